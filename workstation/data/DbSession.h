@@ -1,0 +1,13 @@
+#pragma once
+
+#include "DataStoreHost.h"
+#include "SqlDatabase.h"
+
+#include <QString>
+
+// The state every group of data operations shares: the connection, the active path and the host.
+struct DbSession {
+    SqlDatabase db;
+    QString pathToDb;
+    DataStoreHost* host = nullptr;
+};

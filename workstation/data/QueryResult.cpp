@@ -1,0 +1,11 @@
+#include "QueryResult.h"
+
+#include "DbError.h"
+
+QString QueryResult::value(int row, const QString& column) const {
+    for (int i = 0; i < columnNames.size(); ++i) {
+        if (columnNames.at(i).compare(column, Qt::CaseInsensitive) == 0)
+            return rowTexts.at(row).at(i);
+    }
+    throw DbError(QStringLiteral("Нет столбца \"%1\" в результате запроса").arg(column));
+}

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "QueryResult.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <variant>
+#include <vector>
+
+struct sqlite3;
+
+// A bound statement parameter. Texts are bound as Windows-1251 bytes, so the column's affinity stores
+// exactly what the same literal in the statement text would (a text '25' in a real column is 25.0).
+using SqlValue = std::variant<std::monostate, qint64, double, QString>;
+using SqlParams = std::vector<SqlValue>;
+
+// The one connection of the data store. Statements use "?" placeholders; every failure throws DbError
+// with the data layer's texts.
+class SqlDatabase {
+public:
+    SqlDatabase() = default;
+    ~SqlDatabase();
+    SqlDatabase(const SqlDatabase&) = delete;
+    SqlDatabase& operator=(const SqlDatabase&) = delete;
+
+    void open(const QString& path);
+    void close(); // an open transaction is rolled back first
+    bool isOpen() const { return handle != nullptr; }
+
+    void exec(const QString& sql, const SqlParams& params = {});
+    QueryResult query(const QString& sql, const SqlParams& params = {});
+    qint64 lastInsertRowId() const;
+    bool tableExists(const QString& name);
+
+    void begin(); // throws "Transaction already open" when one is open
+    void commit();
+    void rollback();
+    bool inTransaction() const { return transactionOpen; }
+
+private:
+    sqlite3* handle = nullptr;
+    bool transactionOpen = false;
+};
+
+// Begins on construction; rolls back on destruction unless committed. Never throws from the destructor.
+class Transaction {
+public:
+    explicit Transaction(SqlDatabase& db);
+    ~Transaction();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+    void commit();
+
+private:
+    SqlDatabase& db;
+    bool done = false;
+};
