@@ -1,0 +1,12 @@
+#pragma once
+
+#include "DbSession.h"
+
+class GoodsData {
+public:
+    explicit GoodsData(DbSession& session)
+        : session(session) {}
+
+protected:
+    DbSession& session;
+};

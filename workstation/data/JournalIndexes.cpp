@@ -1,0 +1,5 @@
+#include "JournalIndexes.h"
+
+#include "SqlDatabase.h"
+
+void createJournalIndexes(SqlDatabase&) {}

@@ -1,0 +1,12 @@
+#pragma once
+
+#include "DbSession.h"
+
+class UsersData {
+public:
+    explicit UsersData(DbSession& session)
+        : session(session) {}
+
+protected:
+    DbSession& session;
+};
