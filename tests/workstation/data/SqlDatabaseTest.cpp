@@ -1,0 +1,181 @@
+#include "data/SqlDatabase.h"
+#include "data/DbError.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+namespace {
+
+class SqlDatabaseTest : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    QString path = dir.filePath(QStringLiteral("test.sl3"));
+    SqlDatabase db;
+
+    void SetUp() override {
+        db.open(path);
+        db.exec("CREATE TABLE tblGoods (fId integer PRIMARY KEY AUTOINCREMENT NOT NULL, fName varchar(50), "
+                "fPrice real(50,50) NOT NULL DEFAULT 0, fCount integer)");
+        db.exec("CREATE TABLE tblBox (fId integer PRIMARY KEY AUTOINCREMENT NOT NULL, fGoodId integer, "
+                "fIsClose BOOLEAN NOT NULL DEFAULT 0)");
+    }
+
+    QString errorOf(const std::function<void()>& action) {
+        try {
+            action();
+        } catch (const DbError& e) {
+            return e.text();
+        }
+        return {};
+    }
+};
+
+TEST_F(SqlDatabaseTest, ReadingRulesFollowDeclaredTypeThenFirstRow) {
+    db.exec("INSERT INTO tblGoods (fName, fPrice, fCount) VALUES (?, ?, NULL)",
+            {QString("a"), QString("25")});
+    db.exec("INSERT INTO tblGoods (fName, fPrice, fCount) VALUES (?, ?, 3)", {QString("b"), 12.5});
+    db.exec("INSERT INTO tblBox (fGoodId, fIsClose) VALUES (1, 1)");
+
+    // A text '25' bound to a real column is stored as the literal would be: 25.0.
+    const QueryResult goods =
+        db.query("SELECT fPrice, fCount, fPrice * 2 AS twice FROM tblGoods ORDER BY fId");
+    EXPECT_EQ(goods.value(0, "fPrice"), "25.0");
+    EXPECT_EQ(goods.value(0, "fCount"), ""); // declared lower-case integer: the engine's text of NULL
+    EXPECT_EQ(goods.value(0, "twice"), "50");
+    EXPECT_EQ(goods.value(1, "twice"), "25");
+    EXPECT_EQ(goods.value(1, "fPrice"), "12.5");
+
+    // An expression whose first row is NULL reads empty in every row.
+    const QueryResult firstNull =
+        db.query("SELECT (SELECT MAX(fCount) FROM tblGoods g WHERE g.fId <= tblGoods.fId) AS m FROM tblGoods "
+                 "ORDER BY fId");
+    EXPECT_EQ(firstNull.value(0, "m"), "");
+    EXPECT_EQ(firstNull.value(1, "m"), "");
+
+    // The first row's kind rules the column: a real first row formats later integers as reals too.
+    const QueryResult mixed = db.query("SELECT 0.1 + 0.2 AS v UNION ALL SELECT 7 ORDER BY 1");
+    EXPECT_EQ(mixed.value(0, "v"), "0.3");
+    EXPECT_EQ(mixed.value(1, "v"), "7");
+
+    // BOOLEAN reads as an integer, also as NULL through an outer join.
+    const QueryResult joined =
+        db.query("SELECT g.fId, b.fIsClose, b.fGoodId FROM tblGoods g LEFT JOIN tblBox b "
+                 "ON b.fGoodId = g.fId ORDER BY g.fId");
+    EXPECT_EQ(joined.value(0, "fIsClose"), "1");
+    EXPECT_EQ(joined.value(1, "fIsClose"), "0");
+    EXPECT_EQ(joined.value(1, "fGoodId"), "");
+}
+
+TEST_F(SqlDatabaseTest, TextsAreStoredAsWindows1251AndComeBackUnchanged) {
+    const QStringList texts = {QString::fromUtf8("Сыр «Российский» ёЁ №5"),
+                               "O'Brien'; DROP TABLE tblGoods; --", "", "\"quoted\" and \\ backslash"};
+    for (const QString& text : texts)
+        db.exec("INSERT INTO tblGoods (fName) VALUES (?)", {text});
+
+    const QueryResult rows = db.query("SELECT fName, CAST(fName AS BLOB) AS raw FROM tblGoods ORDER BY fId");
+    ASSERT_EQ(rows.rowCount(), texts.size());
+    for (int i = 0; i < texts.size(); ++i)
+        EXPECT_EQ(rows.value(i, "fName"), texts[i]);
+    EXPECT_TRUE(db.tableExists("TBLGOODS"));
+
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(sqlite3_open(path.toUtf8(), &raw), SQLITE_OK);
+    sqlite3_stmt* stmt = nullptr;
+    sqlite3_prepare_v2(raw, "SELECT CAST(fName AS BLOB) FROM tblGoods WHERE fId = 1", -1, &stmt, nullptr);
+    ASSERT_EQ(sqlite3_step(stmt), SQLITE_ROW);
+    const QByteArray bytes(static_cast<const char*>(sqlite3_column_blob(stmt, 0)),
+                           sqlite3_column_bytes(stmt, 0));
+    EXPECT_EQ(bytes.left(4), QByteArray("\xD1\xFB\xF0\x20")); // "Сыр " in Windows-1251
+    sqlite3_finalize(stmt);
+    sqlite3_close(raw);
+}
+
+TEST_F(SqlDatabaseTest, UnrepresentableTextIsRefusedAndNothingStored) {
+    const QString text = QString::fromUtf8("Käse 😀");
+    const QString error = errorOf([&] {
+        Transaction t(db);
+        db.exec("INSERT INTO tblGoods (fName) VALUES ('x')");
+        db.exec("INSERT INTO tblGoods (fName) VALUES (?)", {text});
+        t.commit();
+    });
+    EXPECT_TRUE(error.contains(text)) << error.toStdString();
+    EXPECT_EQ(db.query("SELECT COUNT(*) AS n FROM tblGoods").value(0, "n"), "0");
+    EXPECT_FALSE(db.inTransaction());
+}
+
+TEST_F(SqlDatabaseTest, EngineErrorsCarryTheDataLayerTexts) {
+    EXPECT_EQ(
+        errorOf([&] { db.query("SELECT * FROM tblMissing"); }),
+        "Could not prepare SQL statement.\nError [1]: SQL logic error.\n\"SELECT * FROM tblMissing\": no "
+        "such table: tblMissing");
+    EXPECT_EQ(errorOf([&] { db.exec("DELETE FROM tblMissing"); }),
+              "Error executing SQL.\nError [1]: SQL logic error.\n\"DELETE FROM tblMissing\": no such table: "
+              "tblMissing");
+    EXPECT_EQ(
+        errorOf([&] { db.exec("INSERT INTO tblGoods (fId, fName) VALUES (1, 'a'), (1, 'b')"); }),
+        "Error executing SQL statement.\nError [19]: constraint failed.\n\"INSERT INTO tblGoods (fId, fName) "
+        "VALUES (1, 'a'), (1, 'b')\": UNIQUE constraint failed: tblGoods.fId");
+
+    const QString badPath = dir.filePath("no/such/folder/x.sl3");
+    EXPECT_EQ(errorOf([&] { db.open(badPath); }),
+              QString("Failed to open database \"%1\" : unable to open database file").arg(badPath));
+    EXPECT_FALSE(db.isOpen());
+    EXPECT_EQ(errorOf([&] { db.query("SELECT 1"); }), QString::fromUtf8("База данных не открыта."));
+}
+
+TEST_F(SqlDatabaseTest, LockedDatabaseFailsAtOnceAsBusy) {
+    db.exec("INSERT INTO tblGoods (fName) VALUES ('a')");
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(path.toUtf8(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+
+    const QString queryError = errorOf([&] { db.query("SELECT fName FROM tblGoods"); });
+    EXPECT_TRUE(queryError.startsWith("Could not prepare SQL statement.\nError [5]: SQLite is Busy.\n"))
+        << queryError.toStdString();
+    const QString writeError = errorOf([&] {
+        Transaction t(db);
+        db.exec("INSERT INTO tblGoods (fName) VALUES ('b')");
+        t.commit();
+    });
+    EXPECT_TRUE(writeError.contains("SQLite is Busy")) << writeError.toStdString();
+    EXPECT_FALSE(db.inTransaction());
+
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    EXPECT_EQ(db.query("SELECT COUNT(*) AS n FROM tblGoods").value(0, "n"), "1");
+}
+
+TEST_F(SqlDatabaseTest, TransactionsRollBackUnlessCommitted) {
+    {
+        Transaction t(db);
+        db.exec("INSERT INTO tblGoods (fName) VALUES ('gone')");
+        EXPECT_EQ(errorOf([&] { db.begin(); }), "Transaction already open");
+    }
+    {
+        Transaction t(db);
+        db.exec("INSERT INTO tblGoods (fName) VALUES ('kept')");
+        t.commit();
+    }
+    const QueryResult rows = db.query("SELECT fName FROM tblGoods");
+    ASSERT_EQ(rows.rowCount(), 1);
+    EXPECT_EQ(rows.value(0, 0), "kept");
+    EXPECT_EQ(db.lastInsertRowId(), 1); // the rolled-back row gave its number back
+
+    // Closing with a transaction open rolls it back.
+    db.begin();
+    db.exec("INSERT INTO tblGoods (fName) VALUES ('dropped')");
+    db.close();
+    db.open(path);
+    EXPECT_EQ(db.query("SELECT COUNT(*) FROM tblGoods").value(0, 0), "1");
+}
+
+TEST_F(SqlDatabaseTest, ParameterCountMustMatch) {
+    EXPECT_FALSE(errorOf([&] { db.exec("INSERT INTO tblGoods (fName) VALUES (?)"); }).isEmpty());
+    EXPECT_FALSE(
+        errorOf([&] { db.exec("INSERT INTO tblGoods (fName) VALUES ('a')", {QString("b")}); }).isEmpty());
+    EXPECT_EQ(db.query("SELECT COUNT(*) FROM tblGoods").value(0, 0), "0");
+}
+
+} // namespace

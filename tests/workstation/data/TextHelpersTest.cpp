@@ -1,0 +1,72 @@
+#include "data/AnsiText.h"
+#include "data/DateSerial.h"
+#include "data/DbError.h"
+#include "data/NumberText.h"
+#include "data/QuoteSqlText.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(NumberText, GeneralForm) {
+    const std::pair<double, const char*> cases[] = {{45000.5, "45000.5"}, {25.0, "25"},       {0.01, "0.01"},
+                                                    {-3.25, "-3.25"},     {0.1 + 0.2, "0.3"}, {0.0, "0"}};
+    for (const auto& [value, text] : cases)
+        EXPECT_EQ(NumberText::generalForm(value), text) << text;
+}
+
+TEST(NumberText, PlainNumbersBindAsTheLiteralWould) {
+    EXPECT_EQ(NumberText::toSqlNumber("42"), SqlValue(qint64(42)));
+    EXPECT_EQ(NumberText::toSqlNumber(" -7 "), SqlValue(qint64(-7)));
+    EXPECT_EQ(NumberText::toSqlNumber("25.0"), SqlValue(25.0));
+    EXPECT_EQ(NumberText::toSqlNumber("0.010"), SqlValue(0.01));
+    EXPECT_EQ(NumberText::toSqlNumber("1e-05"), SqlValue(1e-05));
+    EXPECT_EQ(NumberText::toSqlNumber("99999999999999999999"), SqlValue(1e20));
+
+    for (const char* bad : {"", " ", "1,5", "1 OR 1=1", "abc", "0x10", "1;", "--1", "."}) {
+        try {
+            NumberText::toSqlNumber(bad);
+            ADD_FAILURE() << "accepted: " << bad;
+        } catch (const DbError& e) {
+            EXPECT_TRUE(e.text().contains(QString::fromUtf8("не является числом"))) << bad;
+        }
+    }
+}
+
+TEST(DateSerial, ConvertsBothWays) {
+    const std::pair<QDateTime, double> cases[] = {
+        {QDateTime(QDate(1899, 12, 30), QTime(0, 0)), 0.0},
+        {QDateTime(QDate(2023, 3, 15), QTime(12, 0)), 45000.5},
+        {QDateTime(QDate(2024, 2, 29), QTime(6, 0)), 45351.25},
+        {QDateTime(QDate(1899, 12, 29), QTime(0, 0)), -1.0},
+    };
+    for (const auto& [dateTime, serial] : cases) {
+        EXPECT_DOUBLE_EQ(DateSerial::fromDateTime(dateTime), serial) << serial;
+        EXPECT_EQ(DateSerial::toDateTime(serial), dateTime) << serial;
+    }
+    // A serial computed from a time of day comes back to the millisecond.
+    const QDateTime odd(QDate(2024, 7, 1), QTime(23, 59, 59, 999));
+    EXPECT_EQ(DateSerial::toDateTime(DateSerial::fromDateTime(odd)), odd);
+}
+
+TEST(AnsiText, EncodesCyrillicAndRefusesTheRest) {
+    EXPECT_EQ(AnsiText::encode(QString::fromUtf8("Ёж№")), QByteArray("\xA8\xE6\xB9"));
+    EXPECT_EQ(AnsiText::decode("\xA8\xE6\xB9"), QString::fromUtf8("Ёж№"));
+    for (const char* bad : {"日本", "é", "λ"}) {
+        const QString text = QString::fromUtf8(bad);
+        try {
+            AnsiText::encode(text);
+            ADD_FAILURE() << "accepted: " << bad;
+        } catch (const DbError& e) {
+            EXPECT_TRUE(e.text().contains(text)) << bad;
+        }
+    }
+}
+
+TEST(QuoteSqlText, DoublesSingleQuotesAndKeepsCyrillic) {
+    EXPECT_EQ(QuoteSqlText(""), "");
+    EXPECT_EQ(QuoteSqlText("'"), "''");
+    EXPECT_EQ(QuoteSqlText(QString::fromUtf8("/дом/O'Neil's.sl3")), QString::fromUtf8("/дом/O''Neil''s.sl3"));
+}
+
+} // namespace

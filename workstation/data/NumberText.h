@@ -1,0 +1,19 @@
+#pragma once
+
+#include "SqlDatabase.h"
+
+#include <QString>
+
+// Numbers exchanged with the database use "." whatever the locale.
+namespace NumberText {
+
+// General floating form: up to 15 significant digits, no trailing zeros (45000.5, 25, 0.01).
+QString generalForm(double value);
+
+// A number that travels as text between the parts of the workstation (an id, a weight, a price, a date)
+// and goes into a statement where a bare numeric literal stood: a whole number binds as an integer,
+// any other plain decimal as a real, as the engine would read the literal. Anything else throws DbError
+// and nothing is stored, since a bare text here could change what the statement does.
+SqlValue toSqlNumber(const QString& text);
+
+} // namespace NumberText

@@ -1,0 +1,8 @@
+#pragma once
+
+#include <QString>
+
+// The text as it must stand between single quotes in a statement (every single quote doubled), for the
+// rare statement that keeps a literal in its text. Throws DbError when the text cannot be quoted: an
+// empty result would silently change the statement.
+QString QuoteSqlText(const QString& text);
