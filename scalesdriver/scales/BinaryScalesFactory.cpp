@@ -1,0 +1,5 @@
+#include "ScalesFactory.h"
+
+IScalesObject* createBinaryProtocolScale(int /*type*/) {
+    return nullptr;
+}

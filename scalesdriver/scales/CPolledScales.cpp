@@ -1,0 +1,31 @@
+#include "CPolledScales.h"
+
+int CPolledScales::Connect() {
+    return ConnectWithLine(m_line.parity, m_line.byteSize, m_line.stopBits);
+}
+
+void CPolledScales::PresetOutputs(double& weight, double& price, double& cost, int& stable) {
+    weight = 0.0;
+    price = 0.0;
+    cost = 0.0;
+    stable = 0;
+}
+
+int CPolledScales::GetWeight(double& weight, double& price, double& cost, int& stable) {
+    PresetOutputs(weight, price, cost, stable);
+    int result = 3;
+    if (int r = EnsureConnected(); r != 0)
+        return r;
+    try {
+        BeginExchange();
+        for (int attempt = 0; attempt < Attempts(); ++attempt) {
+            if (WeighOnce(weight, price, cost, stable, result) == Attempt::Finished)
+                break;
+        }
+    } catch (const std::exception&) {
+        Disconnect();
+        return 1;
+    }
+    ReleaseConnection();
+    return result;
+}

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "IScalesObject.h"
+
+#include <stdexcept>
+
+// Raised by a protocol step when the link failed in a way the exchange cannot absorb; the exchange then
+// disconnects and answers 1.
+class ScalesIoError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Serial line of a type, set after every connect at the baud rate given at open.
+struct LineSettings {
+    int parity = LineCode::NoParity;
+    int byteSize = 8;
+    int stopBits = LineCode::OneStopBit;
+};
+
+// The weighing exchange shared by every polled type: preset outputs, result 3, EnsureConnected, up to
+// Attempts() attempts, ReleaseConnection. A class supplies its line, its presets and one attempt (request,
+// collection, validation, decoding); the helpers of FrameCollector.h do the collecting.
+class CPolledScales : public IScalesObject {
+public:
+    explicit CPolledScales(LineSettings line = {})
+        : m_line(line) {}
+
+    int Connect() override;
+    int GetWeight(double& weight, double& price, double& cost, int& stable) final;
+
+protected:
+    enum class Attempt { Retry, Finished };
+
+    virtual int Attempts() const { return 3; }
+    // Default: everything zero. Some types leave the caller's values or preset stability differently.
+    virtual void PresetOutputs(double& weight, double& price, double& cost, int& stable);
+    // After the link is open, before the first attempt (for budgets shared across attempts).
+    virtual void BeginExchange() {}
+    // One attempt. result starts at 3 and keeps what earlier attempts left in it; Finished ends the
+    // exchange with the result as set. May throw ScalesIoError (or any std::exception) for a failure that
+    // must close the link and answer 1.
+    virtual Attempt WeighOnce(double& weight, double& price, double& cost, int& stable, int& result) = 0;
+
+    // Runs one command of the type (tare, zero, price): EnsureConnected, the steps, ReleaseConnection.
+    // 0, the non-zero EnsureConnected result, or 1 with the link closed when the steps throw.
+    template <typename Steps> int RunCommand(Steps steps);
+
+private:
+    LineSettings m_line;
+};
+
+template <typename Steps> int CPolledScales::RunCommand(Steps steps) {
+    if (int r = EnsureConnected(); r != 0)
+        return r;
+    try {
+        steps();
+    } catch (const std::exception&) {
+        Disconnect();
+        return 1;
+    }
+    ReleaseConnection();
+    return 0;
+}

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <string>
+
+class IScalesObject;
+class IScalesEventSink;
+
+// The scale list: up to 100 owned scale objects, found by their number or connection name. It has no
+// lock; callers use one list from one thread at a time.
+class CScalesManager {
+public:
+    static constexpr int kMaxScales = 100;
+    using Factory = std::function<IScalesObject*(int type)>;
+
+    CScalesManager();
+    ~CScalesManager();
+    CScalesManager(const CScalesManager&) = delete;
+    CScalesManager& operator=(const CScalesManager&) = delete;
+
+    // Adds a scale and opens it. With a number, every scale answering to that number is replaced; without
+    // one, every scale answering to the name. The scale stays in the list even when its open failed, and
+    // its next operation tries again. 1 null name, 9 list full, 5 no class for the type, else the open's.
+    int AddScales(const char* name, int rateOrPort, int type, bool tcp, const char* num, int leaveConnect);
+    // AddScales without a number and with leave-connected off (the add-in's open methods).
+    int OpenByName(const char* name, int rateOrPort, int type, bool tcp);
+    int ClosePort(const char* text); // 0; every scale answering to the text goes
+    void CloseAll();
+    IScalesObject* FindScales(const char* text) const; // lowest slot first; null when none answers
+    // Empties the list and adds one scale per "SCALES<N>" section of the settings file, N = 0, 1, ...
+    // until a section has no fNum. 0.
+    int LoadSettings();
+
+    int GetWeight(const char* text, double& weight, double& price, double& cost, int& stable);
+    int SetPrice(const char* text, int price); // 4 for a negative price before any lookup
+    int PressT(const char* text);
+    int SetZero(const char* text);
+    // For the scales created from now on.
+    void SetEventSink(IScalesEventSink* sink) { m_pEventSink = sink; }
+    IScalesEventSink* EventSink() const { return m_pEventSink; }
+
+    // The add-in's properties read these; nothing changes them.
+    int Weight() const { return m_nWeight; }
+    int Price() const { return m_nPrice; }
+    int Cost() const { return m_nCost; }
+    int IsStab() const { return m_nStable; }
+    int Res() const { return m_nResult; }
+
+    // The settings file: "settings.ini" beside the library unless set otherwise (tests do).
+    void SetSettingsPath(std::string path) { m_sSettingsPath = std::move(path); }
+    const std::string& SettingsPath() const { return m_sSettingsPath; }
+    // Replaces the type factory (tests put scale classes of their own in the list).
+    void SetFactory(Factory factory) { m_factory = std::move(factory); }
+
+    IScalesObject* Slot(int index) const;
+    int Count() const;
+
+private:
+    int m_nWeight = 0;
+    int m_nPrice = 0;
+    int m_nCost = 0;
+    int m_nStable = 0;
+    int m_nResult = 9;
+    IScalesEventSink* m_pEventSink = nullptr;
+    std::array<std::unique_ptr<IScalesObject>, kMaxScales> m_slots;
+    std::string m_sSettingsPath;
+    Factory m_factory;
+};
+
+// "settings.ini" in the folder of the binary that holds this code (the driver library), found with dladdr.
+std::string LibrarySettingsPath();

@@ -1,0 +1,9 @@
+#pragma once
+
+#include "CTarvikSocket.h"
+
+class CTarvikClientSocket : public CTarvikSocket {
+public:
+    CTarvikClientSocket()
+        : CTarvikSocket(true) {}
+};

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+// Serial line codes as scale classes pass them to the link.
+namespace LineCode {
+inline constexpr int NoParity = 0;
+inline constexpr int OddParity = 1;
+inline constexpr int EvenParity = 2;
+inline constexpr int MarkParity = 3;
+inline constexpr int SpaceParity = 4;
+inline constexpr int OneStopBit = 0;
+inline constexpr int One5StopBits = 1;
+inline constexpr int TwoStopBits = 2;
+} // namespace LineCode
+
+// What a scale object sees of its link. CTarvikComLanPort is the real one; tests put a scripted one in its
+// place. Failures never arrive as exceptions: the link closes itself and reports a count or a code.
+class IScalesLink {
+public:
+    virtual ~IScalesLink() = default;
+
+    virtual int OpenCom(const std::string& portName) = 0;          // 0 or 1
+    virtual int OpenTcp(const std::string& host, int port) = 0;    // 0 or 1
+    virtual int Close() = 0;                                       // 0
+    virtual int Read(std::uint8_t* buffer, std::size_t count) = 0; // bytes read, 0 when none waits
+    virtual int Write(const std::uint8_t* buffer,
+                      std::size_t count) = 0; // bytes written; -1 closed, -2 failed
+    virtual int SetBaudRate(int rate) = 0;    // 0; -1 no serial port; -2 failed
+    virtual int SetParity(int parity) = 0;
+    virtual int SetByteSize(int bits) = 0;
+    virtual int SetStopBits(int stopBits) = 0;
+    virtual int GetLinkState() const = 0; // 0 open, 2 closed
+
+    // Waits up to timeoutMs for bytes to read; true when some are waiting. Lets a collection react to an
+    // answer at once instead of sleeping a whole step; a closed link returns false at once.
+    virtual bool WaitReadable(int timeoutMs) = 0;
+};

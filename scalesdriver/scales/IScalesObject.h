@@ -1,0 +1,65 @@
+#pragma once
+
+#include "IScalesLink.h"
+
+#include <memory>
+#include <string>
+
+class IScalesEventSink;
+
+// One scale of the list: its link, where it is connected, and the operations every scale type offers.
+// Texts that may be missing are passed as pointers: a null name is refused, as the add-in and the plain
+// exports can hand one over.
+//
+// Leave-connected off (the default, and always for scales opened by name from the add-in): the link is
+// opened at open time only to test it, and every later operation opens it (EnsureConnected) and closes it
+// again (ReleaseConnection), so the port is free between calls. On: the link stays open after the first
+// success, and one found closed is reopened at the start of the next operation.
+class IScalesObject {
+public:
+    IScalesObject();
+    virtual ~IScalesObject();
+    IScalesObject(const IScalesObject&) = delete;
+    IScalesObject& operator=(const IScalesObject&) = delete;
+
+    virtual int OpenPort(const char* name, int baudRate, IScalesEventSink* sink);
+    virtual int OpenEthernetPort(const char* host, int tcpPort, IScalesEventSink* sink);
+    // Closes whatever is open, then opens the serial port by name, or TCP when the TCP port is 1 or more.
+    // Serial types override it to set their line after the base connect (ConnectWithLine).
+    virtual int Connect();
+    virtual int Disconnect();
+    // Outputs: weight, price, cost and stability (0 or 1).
+    virtual int GetWeight(double& weight, double& price, double& cost, int& stable) = 0;
+    virtual int PressT();
+    virtual int SetZero();
+    virtual int SetPrice(int price); // hundredths of the currency unit
+    virtual bool IsMatch(const char* text) const;
+    virtual int SetNum(const char* num);
+    virtual int SetLeaveConnect(int leaveConnect);
+    virtual int GetLinkState() const;
+    virtual int EnsureConnected();
+    virtual int ReleaseConnection();
+
+    const std::string& Name() const { return m_sName; }
+    const std::string& Num() const { return m_sNum; }
+    int BaudRate() const { return m_nBaudRate; }
+    int TcpPort() const { return m_nTcpPort; }
+    int LeaveConnect() const { return m_bLeaveConnect; }
+    IScalesEventSink* EventSink() const { return m_pEventSink; }
+
+    IScalesLink& Link() { return *m_pLink; }
+    // Puts another link in place of the serial/TCP one, so a test can script what the scale answers.
+    void SetLink(std::unique_ptr<IScalesLink> link);
+
+protected:
+    // Base Connect, then baud rate, parity, data bits and stop bits in this order, each result ignored.
+    int ConnectWithLine(int parity, int byteSize, int stopBits);
+
+    std::unique_ptr<IScalesLink> m_pLink;
+    std::string m_sName;
+    int m_nBaudRate = 4800;
+    int m_nTcpPort = 0;
+    int m_bLeaveConnect = 0;
+    std::string m_sNum;
+    IScalesEventSink* m_pEventSink = nullptr;
+};

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "IScalesObject.h"
+
+#include <random>
+
+// Type 20: random readings without any scale, for trying the driver and scripts without hardware.
+// Nothing is ever opened; any connection name is accepted.
+class ScalesEmulyator : public IScalesObject {
+public:
+    ScalesEmulyator();
+
+    int Connect() override; // seeds the generator; 0
+    int GetWeight(double& weight, double& price, double& cost, int& stable) override;
+    int PressT() override;            // 0
+    int SetZero() override;           // 5
+    int SetPrice(int price) override; // stores it; 0
+    // Opening the emulator opens nothing, so it counts as connected once opened.
+    int GetLinkState() const override;
+
+private:
+    int Below(int n);
+
+    std::mt19937 m_random;
+    int m_nPrice = -1; // hundredths; negative: every reading draws its own price
+};
