@@ -121,6 +121,8 @@ void CSerialPort::Open(const std::string& portName) {
         m_pState->c_cc[VMIN] = 0;
         m_pState->c_cc[VTIME] = 0;
         WriteState();
+        // Bytes that reached the device before this open belong to nobody: a fresh port starts empty.
+        ::tcflush(fd, TCIFLUSH);
         SetByteSize(8);
         SetHardwareFlow(false);
         SetParity(0);

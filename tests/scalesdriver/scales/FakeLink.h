@@ -1,0 +1,81 @@
+#pragma once
+
+#include "IScalesLink.h"
+
+#include <algorithm>
+#include <deque>
+#include <functional>
+#include <vector>
+
+// A scripted link: each Read takes the next scripted chunk (an empty chunk is a read that finds nothing;
+// a chunk longer than asked is handed out over several reads), writes are recorded, and waits return at
+// once and are counted, so a collection's budget is counted rather than timed.
+class FakeLink : public IScalesLink {
+public:
+    std::deque<std::vector<std::uint8_t>> reads;
+    std::vector<std::uint8_t> written;
+    std::function<void(FakeLink&, const std::vector<std::uint8_t>&)> onWrite; // e.g. queue the answer
+    int readCalls = 0;
+    int waits = 0;
+    int opens = 0;
+    int closes = 0;
+    int openResult = 0;
+    bool open = false;
+    std::vector<int> line; // baud rate, parity, data bits, stop bits as last set
+
+    void Feed(std::vector<std::uint8_t> bytes) { reads.push_back(std::move(bytes)); }
+
+    int OpenCom(const std::string&) override { return Open(); }
+    int OpenTcp(const std::string&, int) override { return Open(); }
+    int Close() override {
+        closes += open ? 1 : 0;
+        open = false;
+        return 0;
+    }
+    int Read(std::uint8_t* buffer, std::size_t count) override {
+        ++readCalls;
+        if (!open || reads.empty())
+            return 0;
+        auto& chunk = reads.front();
+        std::size_t n = std::min(count, chunk.size());
+        std::copy_n(chunk.begin(), n, buffer);
+        if (n < chunk.size())
+            chunk.erase(chunk.begin(), chunk.begin() + static_cast<long>(n));
+        else
+            reads.pop_front();
+        return static_cast<int>(n);
+    }
+    int Write(const std::uint8_t* buffer, std::size_t count) override {
+        if (!open)
+            return -1;
+        std::vector<std::uint8_t> bytes(buffer, buffer + count);
+        written.insert(written.end(), bytes.begin(), bytes.end());
+        if (onWrite)
+            onWrite(*this, bytes);
+        return static_cast<int>(count);
+    }
+    int SetBaudRate(int rate) override { return SetLine(0, rate); }
+    int SetParity(int parity) override { return SetLine(1, parity); }
+    int SetByteSize(int bits) override { return SetLine(2, bits); }
+    int SetStopBits(int stopBits) override { return SetLine(3, stopBits); }
+    int GetLinkState() const override { return open ? 0 : 2; }
+    bool WaitReadable(int) override {
+        ++waits;
+        return open && !reads.empty();
+    }
+
+private:
+    int Open() {
+        Close();
+        ++opens;
+        open = openResult == 0;
+        return open ? 0 : 1;
+    }
+    int SetLine(std::size_t index, int value) {
+        if (!open)
+            return -1;
+        line.resize(4);
+        line[index] = value;
+        return 0;
+    }
+};

@@ -1,0 +1,5 @@
+#include "SimProtocol.h"
+
+std::unique_ptr<SimProtocol> makeBinarySimProtocol(int /*type*/) {
+    return nullptr;
+}
