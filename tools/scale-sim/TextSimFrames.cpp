@@ -7,7 +7,9 @@
 namespace textsim {
 namespace {
 
-Bytes bytesOf(const std::string& text) { return {text.begin(), text.end()}; }
+Bytes bytesOf(const std::string& text) {
+    return {text.begin(), text.end()};
+}
 
 // Every frame of a fault that the decoder must refuse keeps its length, so the driver collects it whole
 // and has to judge it rather than time out.
@@ -18,7 +20,9 @@ Bytes garbageLike(std::size_t size, std::uint8_t first) {
     return bytes;
 }
 
-long long thousandths(double kg) { return std::llround(std::fabs(kg) * 1000.0); }
+long long thousandths(double kg) {
+    return std::llround(std::fabs(kg) * 1000.0);
+}
 
 std::string digits(long long value, int width) {
     std::string text = std::to_string(value);
@@ -42,7 +46,8 @@ Bytes tbeFrame(const SimReading& reading, SimFault fault) {
     if (fault == SimFault::Garbage || fault == SimFault::BrokenCheck)
         return garbageLike(14, ' ');
     // A blank display: the scale has no weight to show.
-    std::string number = fault == SimFault::ErrorStatus ? std::string(9, ' ') : fixedText(reading.weight, 3, 9);
+    std::string number =
+        fault == SimFault::ErrorStatus ? std::string(9, ' ') : fixedText(reading.weight, 3, 9);
     return bytesOf(" " + number + "kg\r\n");
 }
 
@@ -61,7 +66,8 @@ Bytes vn220Frame(const SimReading& reading, SimFault fault) {
     for (int i = 0; i < 3; ++i)
         frame[2 + i] = static_cast<std::uint8_t>(((packed[2 * i] - '0') << 4) | (packed[2 * i + 1] - '0'));
     // Decimal code 3: the six digits are the grams themselves.
-    frame[5] = static_cast<std::uint8_t>(0x03 | (reading.stable ? 0x04 : 0) | (reading.weight < 0 ? 0x20 : 0));
+    frame[5] =
+        static_cast<std::uint8_t>(0x03 | (reading.stable ? 0x04 : 0) | (reading.weight < 0 ? 0x20 : 0));
     if (fault == SimFault::BrokenCheck)
         frame[6] = 0x3F;
     if (fault == SimFault::ErrorStatus)
@@ -96,7 +102,8 @@ Bytes axisFrame(const SimReading& reading, SimFault fault) {
 Bytes r320Frame(const SimReading& reading, SimFault fault) {
     if (fault == SimFault::Garbage || fault == SimFault::BrokenCheck)
         return bytesOf("20050026:#########\r\n");
-    std::string number = fault == SimFault::ErrorStatus ? std::string(9, ' ') : fixedText(reading.weight, 3, 9);
+    std::string number =
+        fault == SimFault::ErrorStatus ? std::string(9, ' ') : fixedText(reading.weight, 3, 9);
     return bytesOf("20050026:" + number + "\r\n");
 }
 
@@ -107,7 +114,9 @@ Bytes ds2Frame(const SimReading& reading, SimFault fault) {
     for (char& c : number)
         if (c == ' ')
             c = '0';
-    std::string text = std::string("\x02" "AD") + (reading.weight < 0 ? '-' : ' ') + number + "kg" + '\x03';
+    std::string text = std::string("\x02"
+                                   "AD") +
+                       (reading.weight < 0 ? '-' : ' ') + number + "kg" + '\x03';
     Bytes frame = bytesOf(text);
     if (fault == SimFault::BrokenCheck)
         frame[2] = 'X';
@@ -133,9 +142,9 @@ Bytes keliFrame(const SimReading& reading, SimFault fault) {
 Bytes jadeverLine(const SimReading& reading, SimFault fault) {
     if (fault == SimFault::Garbage)
         return bytesOf("###################\r\n");
-    std::string line = std::string(reading.stable ? "ST" : "US") + (fault == SimFault::BrokenCheck ? "#" : " ") +
-                       "GS " + (reading.weight < 0 ? '-' : '+') + " " + fixedText(std::fabs(reading.weight), 3, 9) +
-                       "kg\r\n";
+    std::string line =
+        std::string(reading.stable ? "ST" : "US") + (fault == SimFault::BrokenCheck ? "#" : " ") + "GS " +
+        (reading.weight < 0 ? '-' : '+') + " " + fixedText(std::fabs(reading.weight), 3, 9) + "kg\r\n";
     return bytesOf(line);
 }
 

@@ -1,0 +1,57 @@
+#include "CTextScales.h"
+
+namespace {
+std::vector<std::uint8_t> bytesOf(std::string_view text) {
+    return {text.begin(), text.end()};
+}
+} // namespace
+
+CTextScales::CTextScales(std::string_view request, FrameSpec frame, Decoder decoder, bool drainFirst)
+    : m_request(bytesOf(request))
+    , m_frame(std::move(frame))
+    , m_decoder(decoder)
+    , m_drainFirst(drainFirst) {}
+
+FrameSpec CTextScales::FixedFrame(std::size_t size, std::vector<std::uint8_t> startBytes) {
+    FrameSpec spec;
+    spec.size = size;
+    spec.startBytes = std::move(startBytes);
+    return spec;
+}
+
+FrameSpec CTextScales::TerminatedFrame(std::size_t maxSize, std::vector<std::uint8_t> terminator,
+                                       std::size_t minSize) {
+    FrameSpec spec;
+    spec.size = maxSize;
+    spec.terminator = std::move(terminator);
+    spec.terminatedAfter = minSize;
+    return spec;
+}
+
+CPolledScales::Attempt CTextScales::WeighOnce(double& weight, double& /*price*/, double& /*cost*/,
+                                              int& stable, int& result) {
+    if (m_drainFirst)
+        DrainInput(Link(), m_frame.size);
+    WriteBytes(Link(), m_request);
+    int budget = 500;
+    auto bytes = CollectFrame(Link(), m_frame, budget);
+    return Apply(m_decoder(bytes.data(), bytes.size()), weight, stable, result);
+}
+
+CPolledScales::Attempt CTextScales::Apply(const textframes::Decoded& decoded, double& weight, int& stable,
+                                          int& result) {
+    if (decoded.outcome == textframes::Outcome::Invalid)
+        return Attempt::Retry;
+    weight = decoded.weight;
+    stable = decoded.stable;
+    result = decoded.result;
+    return Attempt::Finished;
+}
+
+int CTextScales::SendCommand(std::string_view bytes, int pauseMs) {
+    return RunCommand([&] {
+        WriteBytes(Link(), bytesOf(bytes));
+        if (pauseMs > 0)
+            PauseMs(pauseMs);
+    });
+}

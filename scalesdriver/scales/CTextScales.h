@@ -1,0 +1,37 @@
+#pragma once
+
+#include "CPolledScales.h"
+#include "FrameCollector.h"
+#include "TextFrames.h"
+
+#include <string_view>
+
+// A polled scale that answers a text request with a text frame: write, collect, decode. The text types
+// differ only in their bytes, frame and decoder, so they share this one attempt.
+class CTextScales : public CPolledScales {
+protected:
+    using Decoder = textframes::Decoded (*)(const std::uint8_t*, std::size_t);
+
+    CTextScales(std::string_view request, FrameSpec frame, Decoder decoder, bool drainFirst = false);
+
+    // A frame of a fixed size that starts with one of the start bytes.
+    static FrameSpec FixedFrame(std::size_t size, std::vector<std::uint8_t> startBytes);
+    // A frame of at most maxSize bytes, complete once more than minSize end with the terminator.
+    static FrameSpec TerminatedFrame(std::size_t maxSize, std::vector<std::uint8_t> terminator,
+                                     std::size_t minSize);
+
+    Attempt WeighOnce(double& weight, double& price, double& cost, int& stable, int& result) override;
+
+    // Applies a decoded frame to the outputs; Retry when the frame was not well formed.
+    static Attempt Apply(const textframes::Decoded& decoded, double& weight, int& stable, int& result);
+    // Writes a command of the type; the pause lets the scale act before the link may be closed.
+    int SendCommand(std::string_view bytes, int pauseMs = 0);
+
+    const FrameSpec& Frame() const { return m_frame; }
+
+private:
+    std::vector<std::uint8_t> m_request;
+    FrameSpec m_frame;
+    Decoder m_decoder;
+    bool m_drainFirst;
+};

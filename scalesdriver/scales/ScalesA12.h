@@ -1,0 +1,12 @@
+#pragma once
+
+#include "CTextScales.h"
+
+// Scale type 8. Answers the single byte R with 13 bytes led by w, the weight in kilograms, CR LF; always
+// stable.
+class ScalesA12 : public CTextScales {
+public:
+    ScalesA12();
+    int PressT() override;
+    int SetZero() override;
+};

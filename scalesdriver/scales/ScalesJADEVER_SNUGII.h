@@ -1,0 +1,18 @@
+#pragma once
+
+#include "CTextScales.h"
+
+// Scale type 19: streams lines by itself and is only listened to. A reading is collected from the CR that
+// ends one line through the next line's CR LF, 23 bytes, so whatever byte the listening starts on, the
+// next CR found puts the frame in step. One budget serves all attempts: a silent scale costs it once.
+class ScalesJADEVER_SNUGII : public CTextScales {
+public:
+    ScalesJADEVER_SNUGII();
+
+protected:
+    void BeginExchange() override;
+    Attempt WeighOnce(double& weight, double& price, double& cost, int& stable, int& result) override;
+
+private:
+    int m_budget = 0;
+};

@@ -1,0 +1,10 @@
+#pragma once
+
+#include "CTextScales.h"
+
+// Scale type 2. Answers G1 with 14 bytes: a blank, the displayed weight in kilograms, CR LF.
+class ScalesTBE : public CTextScales {
+public:
+    ScalesTBE();
+    int PressT() override;
+};

@@ -1,0 +1,181 @@
+#include "ScalesVN_220_Thread_v1107.h"
+
+#include "BinaryFrames.h"
+#include "CAutoLockMutex.h"
+#include "IScalesEventSink.h"
+
+#include <chrono>
+#include <string>
+#include <system_error>
+
+namespace {
+constexpr std::size_t kFrame = binaryframes::kVn220FrameSize;
+constexpr int kFrameBudgetMs = 500;
+constexpr int kStepMs = 50;
+constexpr int kPauseMs = 100;
+constexpr int kCommandPauseMs = 150;
+} // namespace
+
+ScalesVN_220_Thread_v1107::~ScalesVN_220_Thread_v1107() {
+    StopReader();
+    CAutoLockMutex hold(m_lock);
+    m_pLink->Close();
+}
+
+int ScalesVN_220_Thread_v1107::OpenPort(const char* name, int baudRate, IScalesEventSink* sink) {
+    // The previous reader must be gone before anything changes under it, and a new one must never run
+    // beside it.
+    StopReader();
+    if (name == nullptr)
+        return 1;
+    {
+        CAutoLockMutex hold(m_lock);
+        m_sName = name;
+        m_nTcpPort = 0;
+        m_nBaudRate = baudRate;
+        m_pEventSink = sink;
+        int opened = Connect();
+        m_pLink->Close();
+        if (opened != 0)
+            return 1;
+    }
+    m_bStop = false;
+    try {
+        m_reader = std::thread(&ScalesVN_220_Thread_v1107::ReadLoop, this);
+    } catch (const std::system_error&) {
+        return 9;
+    }
+    return 0;
+}
+
+int ScalesVN_220_Thread_v1107::OpenEthernetPort(const char* host, int tcpPort, IScalesEventSink* sink) {
+    StopReader();
+    if (host == nullptr)
+        return 1;
+    CAutoLockMutex hold(m_lock);
+    m_sName = host;
+    m_nBaudRate = 0;
+    m_nTcpPort = tcpPort;
+    m_pEventSink = sink;
+    return 0;
+}
+
+int ScalesVN_220_Thread_v1107::Connect() {
+    CAutoLockMutex hold(m_lock);
+    if (m_pLink->OpenCom(m_sName) != 0)
+        return 1;
+    m_pLink->SetBaudRate(m_nBaudRate);
+    m_pLink->SetParity(LineCode::NoParity);
+    m_pLink->SetByteSize(8);
+    m_pLink->SetStopBits(LineCode::OneStopBit);
+    return 0;
+}
+
+int ScalesVN_220_Thread_v1107::Disconnect() {
+    CAutoLockMutex hold(m_lock);
+    m_bStop = true;
+    return 0;
+}
+
+int ScalesVN_220_Thread_v1107::GetWeight(double&, double&, double&, int&) {
+    return 9;
+}
+
+int ScalesVN_220_Thread_v1107::PressT() {
+    return SendCommand('T');
+}
+
+int ScalesVN_220_Thread_v1107::SetZero() {
+    return SendCommand('0');
+}
+
+int ScalesVN_220_Thread_v1107::SetPrice(int /*price*/) {
+    CAutoLockMutex hold(m_lock);
+    m_bCommandPending = true;
+    return 0;
+}
+
+int ScalesVN_220_Thread_v1107::SendCommand(std::uint8_t letter) {
+    const std::uint8_t command[] = {0x3C, m_address, letter, 0x3E};
+    int written = 0;
+    {
+        CAutoLockMutex hold(m_lock);
+        written = m_pLink->Write(command, sizeof command);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(kCommandPauseMs));
+    // The link is open only while the reader runs; a command that did not reach the scale is a failure,
+    // not a tare done.
+    return written == static_cast<int>(sizeof command) ? 0 : 1;
+}
+
+void ScalesVN_220_Thread_v1107::SendPendingCommand() {
+    {
+        CAutoLockMutex hold(m_lock);
+        if (!m_bCommandPending)
+            return;
+        m_bCommandPending = false;
+        const std::uint8_t command[] = {0x3C, m_address, 'A', 0x3E};
+        m_pLink->Write(command, sizeof command);
+    }
+    PauseUnlessStopped(kCommandPauseMs);
+}
+
+void ScalesVN_220_Thread_v1107::StopReader() {
+    m_bStop = true;
+    // Every wait of the reader is one short step that looks at the flag; it is joined rather than
+    // abandoned so that it never outlives the object it reads for.
+    if (m_reader.joinable())
+        m_reader.join();
+}
+
+void ScalesVN_220_Thread_v1107::PauseUnlessStopped(int ms) {
+    for (int waited = 0; waited < ms && !m_bStop; waited += 10)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+}
+
+void ScalesVN_220_Thread_v1107::ReadLoop() {
+    while (!m_bStop) {
+        bool connected = false;
+        {
+            CAutoLockMutex hold(m_lock);
+            connected = GetLinkState() == 0 || Connect() == 0;
+        }
+        if (!connected) {
+            PauseUnlessStopped(kPauseMs);
+            continue;
+        }
+        std::uint8_t frame[kFrame];
+        std::size_t held = 0;
+        int budget = kFrameBudgetMs;
+        while (budget > 0 && held < kFrame && !m_bStop) {
+            SendPendingCommand();
+            CAutoLockMutex hold(m_lock);
+            if (held == 0) {
+                std::uint8_t byte = 0;
+                if (m_pLink->Read(&byte, 1) == 1 && byte == 0x3C) {
+                    frame[held++] = byte;
+                    continue;
+                }
+            } else if (int n = m_pLink->Read(frame + held, kFrame - held); n > 0) {
+                held += static_cast<std::size_t>(n);
+                continue;
+            }
+            m_pLink->WaitReadable(kStepMs);
+            budget -= kStepMs;
+        }
+        if (m_bStop || held < kFrame)
+            continue;
+        auto decoded = binaryframes::decodeVn220(frame);
+        if (decoded.verdict == binaryframes::PackedVerdict::BadEnds)
+            continue;
+        if (decoded.verdict == binaryframes::PackedVerdict::BadDigit)
+            break;
+        if (IScalesEventSink* sink = EventSink())
+            sink->ExternalEvent("EventScales", "NewData",
+                                std::to_string(static_cast<long long>(decoded.reading.weight)));
+        PauseUnlessStopped(kPauseMs);
+    }
+    CAutoLockMutex hold(m_lock);
+    m_bStop = true;
+    m_pLink->Close();
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "IScalesObject.h"
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <thread>
+
+// Type 5: a serial scale that sends the addressed 7-byte packed-decimal frames by itself. Once opened,
+// a reader thread opens the port from the stored name and baud rate, reads the frames and hands every
+// weight to the event sink as "EventScales"/"NewData"; GetWeight is not offered. Tare and zero from the
+// host's thread and a pending command set by SetPrice share the link with the reader under the lock.
+class ScalesVN_220_Thread_v1107 : public IScalesObject {
+public:
+    ScalesVN_220_Thread_v1107() = default;
+    ~ScalesVN_220_Thread_v1107() override;
+
+    int OpenPort(const char* name, int baudRate, IScalesEventSink* sink) override;
+    int OpenEthernetPort(const char* host, int tcpPort, IScalesEventSink* sink) override;
+    // Opens the serial port by the stored name and sets its line. Unlike the base, it does not go through
+    // Disconnect first, as Disconnect here asks the reader to stop.
+    int Connect() override;
+    int Disconnect() override; // asks the reader to stop
+    int GetWeight(double& weight, double& price, double& cost, int& stable) override; // 9
+    int PressT() override;
+    int SetZero() override;
+    int SetPrice(int price) override; // the price itself is not sent; the scale is told to take it
+
+private:
+    void StopReader();
+    void ReadLoop();
+    // Writes the pending command when SetPrice left one.
+    void SendPendingCommand();
+    int SendCommand(std::uint8_t letter);
+    void PauseUnlessStopped(int ms);
+
+    std::recursive_mutex m_lock;
+    std::atomic<bool> m_bStop{false};
+    bool m_bCommandPending = false; // under m_lock
+    std::uint8_t m_address = 0;
+    std::thread m_reader;
+};

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "IScalesObject.h"
+
+#include <atomic>
+#include <mutex>
+#include <thread>
+
+// Type 15: a scale that streams 25-byte text frames of weight, price and cost. Once opened, a reader
+// thread of its own keeps reading and hands every frame to the event sink as "EventScales"/"NewData";
+// GetWeight is not offered. The lock keeps the host's thread and the reader off the link at the same time.
+class ScalesVTA_Thread_Sbarco : public IScalesObject {
+public:
+    ScalesVTA_Thread_Sbarco() = default;
+    ~ScalesVTA_Thread_Sbarco() override;
+
+    int OpenPort(const char* name, int baudRate, IScalesEventSink* sink) override;
+    int OpenEthernetPort(const char* host, int tcpPort, IScalesEventSink* sink) override;
+    int Connect() override;
+    int Disconnect() override;
+    int GetWeight(double& weight, double& price, double& cost, int& stable) override; // 5
+    int PressT() override;                                                            // 5
+    int SetZero() override;                                                           // 5
+    int SetPrice(int price) override;                                                 // 5
+
+private:
+    template <typename Open> int Reopen(Open open);
+    void StopReader();
+    void ReadLoop();
+    // Sleeps up to ms, returning early once a stop was asked for.
+    void PauseUnlessStopped(int ms);
+
+    std::recursive_mutex m_lock;
+    std::atomic<bool> m_bStop{false};
+    std::thread m_reader;
+};

@@ -1,0 +1,81 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+// Pure decoding of the text scale frames: bytes in, a verdict and a reading out.
+// The scale classes wrap these in their exchanges; the simulator builds frames these accept.
+namespace textframes {
+
+// What a collected frame means for the weighing in progress.
+enum class Outcome {
+    Reading, // a weight was read; the weighing ends with `result`
+    Invalid, // the frame is not well formed: try the next attempt
+    Final,   // the frame ends the weighing with `result` and no further attempt
+};
+
+struct Decoded {
+    Outcome outcome = Outcome::Invalid;
+    double weight = 0.0;
+    int stable = 0;
+    int result = 3;
+};
+
+// The number at the start of a display text as atof reads it (leading blanks, a sign, digits with
+// one point, the rest ignored), but never through the C locale: a host running with a comma locale
+// must not read "1.05" as 1. Empty when no digit is found.
+std::optional<double> readDisplayed(std::string_view text);
+
+// The same number times 1000, truncated toward zero. Worked on the decimal digits themselves, so a
+// displayed 1.005 kg is 1005 g and not the 1004 that binary rounding of 1.005 * 1000 would give.
+std::optional<double> readThousandths(std::string_view text);
+
+// Frame sizes and request bytes, shared with the simulator so both sides agree.
+inline constexpr std::size_t kKeliMaxFrame = 300;
+inline constexpr std::size_t kR320MaxFrame = 30;
+inline constexpr std::size_t kA12Frame = 13;
+inline constexpr std::size_t kA9Frame = 14;
+inline constexpr std::size_t kAxisFrame = 16;
+inline constexpr std::size_t kTb1Frame = 12;
+inline constexpr std::size_t kTbeFrame = 14;
+inline constexpr std::size_t kDs2Frame = 14;
+inline constexpr std::size_t kJadeverFrame = 23;
+inline constexpr std::size_t kSbarcoFrame = 25;
+
+inline constexpr std::string_view kKeliRequest{"\x02"
+                                               "B\x03",
+                                               3};
+inline constexpr std::string_view kKeliZero{"\x02"
+                                            "E\x03",
+                                            3};
+inline constexpr std::string_view kR320Request{"20050027:\r\n", 11};
+inline constexpr std::string_view kA12Request{"R", 1};
+inline constexpr std::string_view kA12Tare{"T", 1};
+inline constexpr std::string_view kA12Zero{"Z", 1};
+inline constexpr std::string_view kA9Request{"\x02\x40\x44\x00\x04\x03", 6};
+inline constexpr std::string_view kAxisRequest{"SI\r\n", 4};
+inline constexpr std::string_view kTb1Request{"G01W\r\n", 6};
+inline constexpr std::string_view kTb1Tare{"S01T\r\n", 6};
+inline constexpr std::string_view kTbeRequest{"G1\r\n", 4};
+inline constexpr std::string_view kTbeTare{"ST\r\n", 4};
+inline constexpr std::string_view kDs2Request{"\x02\x41\x44\x30\x35\x03", 6};
+
+// Each decoder takes the bytes collected for one attempt (`size` of them) and validates them.
+Decoded decodeKeli(const std::uint8_t* bytes, std::size_t size);
+Decoded decodeR320(const std::uint8_t* bytes, std::size_t size);
+Decoded decodeA12(const std::uint8_t* bytes, std::size_t size);
+Decoded decodeA9(const std::uint8_t* bytes, std::size_t size);
+Decoded decodeAxisBtu(const std::uint8_t* bytes, std::size_t size);
+Decoded decodeTb1(const std::uint8_t* bytes, std::size_t size);
+Decoded decodeTbe(const std::uint8_t* bytes, std::size_t size);
+Decoded decodeDs2(const std::uint8_t* bytes, std::size_t size);
+Decoded decodeJadever(const std::uint8_t* bytes, std::size_t size);
+
+// Streamed 25-byte frame of three 7-character fields, each ended by CR, then LF. The event text is
+// the three fields each followed by a semicolon; empty when the frame is not aligned.
+std::optional<std::string> sbarcoEventText(const std::uint8_t* bytes, std::size_t size);
+
+} // namespace textframes
