@@ -7,6 +7,8 @@
 #include <stdexcept>
 #include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -72,6 +74,10 @@ speed_t SpeedCode(int rate) {
 // A write that makes no progress for this long fails rather than hanging the caller on a stalled line.
 constexpr int kWriteStallMs = 2000;
 
+// Device majors of pseudo-terminal slaves.
+constexpr unsigned kPtySlaveMajorFirst = 136;
+constexpr unsigned kPtySlaveMajorLast = 143;
+
 } // namespace
 
 CSerialPort::CSerialPort() = default;
@@ -113,6 +119,9 @@ void CSerialPort::Open(const std::string& portName) {
         Fail("COMPort: failed to open.");
     }
     m_handle = fd;
+    struct stat info {};
+    m_bPseudoTerminal = ::fstat(fd, &info) == 0 && major(info.st_rdev) >= kPtySlaveMajorFirst &&
+                        major(info.st_rdev) <= kPtySlaveMajorLast;
     try {
         ReadState();
         SetTimeouts(0xFFFFFFFFu, 0, 0);
@@ -156,8 +165,16 @@ std::size_t CSerialPort::Read(std::uint8_t* buffer, std::size_t count) {
         return 0;
     for (;;) {
         ssize_t n = ::read(m_handle, buffer, count);
-        if (n >= 0)
+        if (n > 0)
             return static_cast<std::size_t>(n);
+        if (n == 0) {
+            // With reads that return at once, nothing waiting and a line that hung up (device unplugged,
+            // other end of a pseudo-terminal gone) both read as 0 bytes; only the hang-up shows in poll.
+            pollfd p{m_handle, POLLIN, 0};
+            if (::poll(&p, 1, 0) > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL)))
+                Fail("COMPort: read failed.");
+            return 0;
+        }
         if (errno == EINTR)
             continue;
         if (errno == EAGAIN || errno == EWOULDBLOCK)
@@ -196,7 +213,11 @@ void CSerialPort::ReadState() {
 }
 
 void CSerialPort::WriteState() {
-    if (m_handle < 0 || !m_pState || ::tcsetattr(m_handle, TCSANOW, m_pState.get()) != 0)
+    if (m_handle < 0 || !m_pState)
+        Fail("COMPort: could not modify serial port state.");
+    // A pseudo-terminal (a simulated scale) has no wire: it refuses parity and keeps 8 data bits, and
+    // that must not cost the link that a real port would keep.
+    if (::tcsetattr(m_handle, TCSANOW, m_pState.get()) != 0 && !m_bPseudoTerminal)
         Fail("COMPort: could not modify serial port state.");
 }
 
