@@ -5,18 +5,23 @@
 
 #include <Quotrix.h>
 
-QString QuoteSqlText(const QString& text) {
-    const QByteArray ansi = AnsiText::encode(text);
+QByteArray QuoteSqlBytes(const QByteArray& text) {
     int len = 0;
-    int n = GetStringFormatted(ansi.constData(), nullptr, &len);
+    int n = GetStringFormatted(text.constData(), nullptr, &len);
     if (n >= 0) {
         QByteArray buffer(n + 1, '\0');
         len = n + 1;
-        n = GetStringFormatted(ansi.constData(), buffer.data(), &len);
-        if (n >= 0)
-            return AnsiText::decode(QByteArrayView(buffer.constData(), n));
+        n = GetStringFormatted(text.constData(), buffer.data(), &len);
+        if (n >= 0) {
+            buffer.truncate(n);
+            return buffer;
+        }
     }
     throw DbError(QStringLiteral("Не удалось подготовить текст \"%1\" для запроса к базе данных (код %2).")
-                      .arg(text)
+                      .arg(QString::fromUtf8(text))
                       .arg(n));
+}
+
+QString QuoteSqlText(const QString& text) {
+    return AnsiText::decode(QuoteSqlBytes(AnsiText::encode(text)));
 }

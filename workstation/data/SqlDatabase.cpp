@@ -3,6 +3,7 @@
 #include "AnsiText.h"
 #include "DbError.h"
 #include "NumberText.h"
+#include "QuoteSqlText.h"
 
 #include <sqlite3.h>
 
@@ -192,9 +193,8 @@ bool onlyBlanks(const char* from, const char* end) {
 // Runs every statement of the text in turn, binding the parameters in order; onRow sees the rows of
 // each statement that returns any.
 template <typename OnStatement, typename OnRow>
-void run(sqlite3* handle, const QString& sql, const SqlParams& params, const FailureLines& lines,
-         OnStatement onStatement, OnRow onRow) {
-    const QByteArray text = AnsiText::encode(sql);
+void run(sqlite3* handle, const QByteArray& text, const QString& sql, const SqlParams& params,
+         const FailureLines& lines, OnStatement onStatement, OnRow onRow) {
     const char* tail = text.constData();
     const char* const end = text.constData() + text.size();
     size_t next = 0;
@@ -233,7 +233,7 @@ void run(sqlite3* handle, const QString& sql, const SqlParams& params, const Fai
 void SqlDatabase::exec(const QString& sql, const SqlParams& params) {
     const auto ignore = [](sqlite3_stmt*) {
     };
-    run(requireOpen(handle), sql, params, execLines, ignore, ignore);
+    run(requireOpen(handle), AnsiText::encode(sql), sql, params, execLines, ignore, ignore);
 }
 
 QueryResult SqlDatabase::query(const QString& sql, const SqlParams& params) {
@@ -263,8 +263,16 @@ QueryResult SqlDatabase::query(const QString& sql, const SqlParams& params) {
             row << readers[col].read(stmt, int(col));
         rows << row;
     };
-    run(requireOpen(handle), sql, params, queryLines, onStatement, onRow);
+    run(requireOpen(handle), AnsiText::encode(sql), sql, params, queryLines, onStatement, onRow);
     return QueryResult(columns, rows);
+}
+
+void SqlDatabase::attach(const QString& path, const QString& alias) {
+    const QString sql = QStringLiteral("ATTACH '%1' AS %2").arg(path, alias);
+    const QByteArray text = "ATTACH '" + QuoteSqlBytes(path.toUtf8()) + "' AS " + alias.toUtf8();
+    const auto ignore = [](sqlite3_stmt*) {
+    };
+    run(requireOpen(handle), text, sql, {}, execLines, ignore, ignore);
 }
 
 qint64 SqlDatabase::lastInsertRowId() const {

@@ -32,6 +32,10 @@ public:
     QueryResult query(const QString& sql, const SqlParams& params = {});
     qint64 lastInsertRowId() const;
     bool tableExists(const QString& name);
+    // "ATTACH '<path>' AS <alias>": the path is quoted into the statement, which alone goes to the
+    // engine as UTF-8, because the engine takes file names in UTF-8 (a Cyrillic folder name in
+    // Windows-1251 would name another, empty file).
+    void attach(const QString& path, const QString& alias);
 
     void begin(); // throws "Transaction already open" when one is open
     void commit();

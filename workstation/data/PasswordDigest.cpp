@@ -1,0 +1,49 @@
+#include "PasswordDigest.h"
+
+#include "DbError.h"
+#include "MD5Hash.h"
+
+#include <QRegularExpression>
+
+#include <sodium.h>
+
+namespace PasswordDigest {
+
+namespace {
+
+// Prefixed to the password in legacy digests; part of the old file format, so it cannot change.
+const QString legacySalt = QStringLiteral("Kestrelhawk");
+
+void initSodium() {
+    if (sodium_init() < 0)
+        throw DbError(QStringLiteral("Не удалось подготовить проверку паролей (libsodium)."));
+}
+
+} // namespace
+
+QString make(const QString& password) {
+    initSodium();
+    const QByteArray utf8 = password.toUtf8();
+    char out[crypto_pwhash_STRBYTES];
+    if (crypto_pwhash_str(out, utf8.constData(), quint64(utf8.size()), crypto_pwhash_OPSLIMIT_INTERACTIVE,
+                          crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0)
+        throw DbError(QStringLiteral("Недостаточно памяти для вычисления хеша пароля."));
+    return QString::fromLatin1(out);
+}
+
+bool isLegacy(const QString& stored) {
+    static const QRegularExpression hex32(QStringLiteral("^[0-9A-Fa-f]{32}$"));
+    return hex32.match(stored).hasMatch();
+}
+
+bool matches(const QString& stored, const QString& password) {
+    if (isLegacy(stored))
+        // Compared without regard to case, as the column's NOCASE collation did.
+        return stored.compare(MD5Hex(legacySalt + password), Qt::CaseInsensitive) == 0;
+    initSodium();
+    const QByteArray digest = stored.toLatin1();
+    const QByteArray utf8 = password.toUtf8();
+    return crypto_pwhash_str_verify(digest.constData(), utf8.constData(), quint64(utf8.size())) == 0;
+}
+
+} // namespace PasswordDigest

@@ -1,0 +1,181 @@
+#include "TTSqlBD.h"
+
+#include "DatabaseSchema.h"
+#include "DbError.h"
+#include "JournalIndexes.h"
+#include "PasswordDigest.h"
+#include "UserRights.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <sys/stat.h>
+
+namespace {
+
+void seedTable(SqlDatabase& db, const QString& table, bool skipOptionalSeeds) {
+    const auto insertAll = [&db](const QString& sql, const QVector<SqlParams>& rows) {
+        Transaction t(db);
+        for (const SqlParams& row : rows)
+            db.exec(sql, row);
+        t.commit();
+    };
+    if (table == "tblOperTypes") {
+        const char* names[] = {"Продажа",        "Возврат",   "Перемещение в",
+                               "Перемещение из", "Приход",    "Производство из",
+                               "Производство в", "Фасовка в", "Фасовка из"};
+        QVector<SqlParams> rows;
+        for (qint64 id = 1; id <= 9; ++id)
+            rows.push_back({id, QString::fromUtf8(names[id - 1])});
+        insertAll("INSERT INTO tblOperTypes (fId, fName) VALUES (?, ?);", rows);
+    } else if (table == "tblSettings") {
+        insertAll("INSERT INTO tblSettings (fParamName, fParamValue) VALUES (?, ?);",
+                  {{QString("VersionDB"), QString::number(currentDbVersion)}});
+    } else if (skipOptionalSeeds) {
+        return;
+    } else if (table == "tblBoxName") {
+        insertAll("INSERT INTO tblBoxName (fBoxName, fBoxDec, fEtiketka) VALUES (?, ?, ?);",
+                  {{QString("Служебный контейнер"), QString("Создан автоматически"),
+                    QString("box-format-60x40.fr3")}});
+    } else if (table == "tblGoodName") {
+        insertAll("INSERT INTO tblGoodName (fCode, fVesCode, fName, fPrice, fDateExpire, fTara, fFormatBC, "
+                  "fTypeBC, "
+                  "fEtiketka, fDesc1) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?);",
+                  {{QString("1"), QString("1"), QString("Служебный Товар"), qint64(25), qint64(10), 0.010,
+                    QString("23CCCCCWWWWW"), qint64(0), QString("good-format-60x40.fr3"),
+                    QString("Вы можете переименовать \"Служебный товар\". Он создан автоматически вместе с "
+                            "созданием базы данных.")}});
+    } else if (table == "tblUsers") {
+        insertAll("INSERT INTO tblUsers (fLogin, fFullName, fPass, fRights) VALUES (?, ?, ?, ?);",
+                  {{QString("Admin"), QString("Системный пользователь"), PasswordDigest::make(QString()),
+                    qint64(UserRights::AllRights)}});
+    } else if (table == "tblObjects") {
+        insertAll("INSERT INTO tblObjects (fName, fDesc) VALUES (?, ?);",
+                  {{QString("Основной склад"), QString()}});
+    }
+}
+
+bool sameFile(const QString& a, const QString& b) {
+    struct stat sa {};
+    struct stat sb {};
+    if (::stat(QFile::encodeName(a).constData(), &sa) != 0 ||
+        ::stat(QFile::encodeName(b).constData(), &sb) != 0)
+        return false;
+    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+const char* goodsColumns =
+    "fCode,fVesCode,fName,fDesc,fPrice,fTara,fDateTime,fDateExpire,fType,fFormatBC,"
+    "fFormatBC2,fTypeBC,fTypeBC2,fEtiketka,fEtiketka2,fShow,fBoxIdDef,fDesc1,fDesc2,fDesc3,"
+    "fDesc4,fDesc5,fDesc6,fDesc7,fDesc8,fDesc9,fDesc10";
+
+} // namespace
+
+TTSqlBD::TTSqlBD()
+    : DbSession()
+    , GoodsData(sharedSession())
+    , ConteynerData(sharedSession())
+    , OperationsData(sharedSession())
+    , UsersData(sharedSession()) {}
+
+TTSqlBD::~TTSqlBD() = default;
+
+void TTSqlBD::setHost(DataStoreHost* dataStoreHost) {
+    host = dataStoreHost;
+}
+
+int TTSqlBD::OpenBD(const QString& sName) {
+    db.close();
+    pathToDb = sName;
+    if (host)
+        host->writeDbPath(sName);
+    db.open(sName);
+    // Journal indexes only on a database we work on: an outdated or foreign file stays untouched.
+    // They only speed lookups up, so a file that is locked or read-only just goes without them.
+    try {
+        if (db.tableExists("tblSettings") && db.tableExists("tblOperations") &&
+            getVersionDB() == currentDbVersion)
+            createJournalIndexes(db);
+    } catch (const DbError&) {
+    }
+    return 0;
+}
+
+int TTSqlBD::CreateClearBD(const QString& sName) {
+    db.close();
+    pathToDb = sName;
+    db.open(sName);
+    if (host)
+        host->writeDbPath(sName);
+    CreateTablesIfMissing(false);
+    createJournalIndexes(db);
+    return 0;
+}
+
+int TTSqlBD::CreateClearBDWithNomenklatures(const QString& sName) {
+    const QString oldPath = pathToDb;
+    if (sameFile(sName, oldPath))
+        throw DbError(
+            QStringLiteral("Нельзя создать новую базу данных в файле \"%1\": это файл открытой базы "
+                           "данных. Выберите другое имя файла.")
+                .arg(sName));
+    const int oldVersion = getVersionDB();
+    const bool targetExisted = QFileInfo::exists(sName);
+    try {
+        db.close();
+        db.open(sName);
+        CreateTablesIfMissing(true);
+        db.attach(oldPath, "old");
+        // One transaction, so a failed copy does not leave half the catalogues in the target.
+        Transaction t(db);
+        const QString goods = QString::fromLatin1(goodsColumns) +
+                              (oldVersion >= currentDbVersion ? QStringLiteral(", fANumType") : QString());
+        db.exec(
+            QStringLiteral("INSERT INTO main.tblGoodName (%1)SELECT %1  FROM old.tblGoodName").arg(goods));
+        db.exec("INSERT INTO main.tblUsers (fLogin,fFullName,fPass,fRights)SELECT "
+                "fLogin,fFullName,fPass,fRights  "
+                "FROM old.tblUsers");
+        db.exec("INSERT INTO main.tblBoxName (fBoxName,fBoxDec,fEtiketka,fFormatBC,fTypeBC,fTara)SELECT "
+                "fBoxName,fBoxDec,fEtiketka,fFormatBC,fTypeBC,fTara  FROM old.tblBoxName");
+        db.exec("INSERT INTO main.tblObjects (fId,fName,fDesc)SELECT fId,fName,fDesc FROM old.tblObjects");
+        t.commit();
+    } catch (...) {
+        // Back to the database the operator was working on, which still names itself everywhere.
+        db.close();
+        if (!targetExisted)
+            QFile::remove(sName);
+        try {
+            db.open(oldPath);
+        } catch (const DbError&) {
+            // The original failure is the one to report.
+        }
+        throw;
+    }
+    pathToDb = sName;
+    OpenBD(sName);
+    if (host)
+        host->writeDbPath(sName);
+    return 0;
+}
+
+int TTSqlBD::getVersionDB() {
+    const QueryResult result =
+        db.query("SELECT fParamValue  FROM tblSettings  WHERE fParamName = ?", {QString("VersionDB")});
+    if (result.isEmpty())
+        return 0;
+    const QString text = result.value(0, 0);
+    bool ok = false;
+    const int version = text.trimmed().toInt(&ok);
+    if (!ok)
+        throw DbError(QStringLiteral("Версия базы данных \"%1\" не является целым числом.").arg(text));
+    return version;
+}
+
+void TTSqlBD::CreateTablesIfMissing(bool skipOptionalSeeds) {
+    for (const TableSchema& table : databaseTables()) {
+        if (db.tableExists(table.name))
+            continue;
+        db.exec(table.createStatement);
+        seedTable(db, table.name, skipOptionalSeeds);
+    }
+}

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "ConteynerData.h"
+#include "DbSession.h"
+#include "GoodsData.h"
+#include "OperationsData.h"
+#include "UsersData.h"
+
+#include <QString>
+
+// The data-access module: the one connection to the packing database and every operation on it. The
+// operation groups live in their own files; this class adds the database's life (open, create, copy
+// with catalogues, version).
+//
+// DbSession is the first base so that it is constructed before the groups that hold a reference to it.
+class TTSqlBD : protected DbSession,
+                public GoodsData,
+                public ConteynerData,
+                public OperationsData,
+                public UsersData {
+public:
+    // No connection until a database is opened or created.
+    TTSqlBD();
+    // Closes the connection, rolling back an open transaction.
+    ~TTSqlBD();
+    TTSqlBD(const TTSqlBD&) = delete;
+    TTSqlBD& operator=(const TTSqlBD&) = delete;
+
+    // Null is allowed: then no path is recorded in the settings file and no operator is known.
+    void setHost(DataStoreHost* dataStoreHost);
+
+    // Makes sName the active database (records it in the settings file first); creates an empty file
+    // when there is none, but no tables. Always 0.
+    int OpenBD(const QString& sName);
+    // Opens or creates sName and adds every missing table with its seed rows. Always 0.
+    int CreateClearBD(const QString& sName);
+    // Creates sName with the catalogues (goods, operators, container types, objects) of the active
+    // database and makes it active. Refused when sName is the active file itself. Always 0.
+    int CreateClearBDWithNomenklatures(const QString& sName);
+    QString GetActivBase() const { return pathToDb; }
+    // 0 when the version row is missing; throws when tblSettings is missing or the value is not a number.
+    int getVersionDB();
+    // Creates every missing table; the seed rows of the catalogue tables are left out when
+    // skipOptionalSeeds is set (operation types and the version are always written).
+    void CreateTablesIfMissing(bool skipOptionalSeeds);
+
+private:
+    // The groups take the shared state by reference; a plain *this would also match their copy
+    // constructors.
+    DbSession& sharedSession() { return *this; }
+};

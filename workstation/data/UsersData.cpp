@@ -1,0 +1,136 @@
+#include "UsersData.h"
+
+#include "DbError.h"
+#include "NumberText.h"
+#include "PasswordDigest.h"
+#include "UserRights.h"
+
+namespace {
+
+const QString listQuery = QStringLiteral("SELECT fId, fLogin FROM tblUsers ORDER BY fLogin;");
+
+} // namespace
+
+void UsersData::selectUsersToList(StringGrid& list, qint64 selectPos) {
+    list.clear();
+    list.setColumnCount(2);
+    const QueryResult rows = session.db.query(listQuery);
+    const QString selectText = QString::number(selectPos);
+    for (int r = 0; r < rows.rowCount(); ++r) {
+        list.appendRow({rows.value(r, 0), rows.value(r, 1)});
+        if (selectPos != 0 && list.selectedRow < 0 && rows.value(r, 0) == selectText)
+            list.selectedRow = r;
+    }
+}
+
+QStringList UsersData::selectUsersToListComboBox(qint64) {
+    const QueryResult rows = session.db.query(listQuery);
+    QStringList logins;
+    for (int r = 0; r < rows.rowCount(); ++r)
+        logins << rows.value(r, 1);
+    return logins;
+}
+
+int UsersData::GetUserParameters(const QString& pId, QString& pLogin, QString& pFullName, QString& pPass,
+                                 QString& pRights) {
+    const QueryResult rows = session.db.query(QStringLiteral("SELECT * FROM tblUsers WHERE fId = ?;"),
+                                              {NumberText::toSqlNumber(pId)});
+    if (rows.isEmpty()) {
+        pLogin.clear();
+        pFullName.clear();
+        pPass.clear();
+        pRights.clear();
+        return 0;
+    }
+    pLogin = rows.value(0, "fLogin");
+    pFullName = rows.value(0, "fFullName");
+    pPass = rows.value(0, "fPass");
+    pRights = rows.value(0, "fRights");
+    return 1;
+}
+
+bool UsersData::isValidUser(const QString& pUser, const QString& pPass, QString& sUserId, QString& sLogin,
+                            QString& pRights) {
+    // The login still compares by the column's NOCASE collation; the digest is checked here, since an
+    // Argon2id string carries its own salt and cannot be compared in the statement.
+    const QueryResult rows = session.db.query(
+        QStringLiteral("SELECT fId, fLogin, fRights, fPass  FROM tblUsers  WHERE fLogin=? ORDER BY fId"),
+        {pUser});
+    for (int r = 0; r < rows.rowCount(); ++r) {
+        const QString stored = rows.value(r, "fPass");
+        if (!PasswordDigest::matches(stored, pPass))
+            continue;
+        sUserId = rows.value(r, "fId");
+        sLogin = rows.value(r, "fLogin");
+        pRights = rows.value(r, "fRights");
+        if (PasswordDigest::isLegacy(stored)) {
+            // The legacy digest lets any password of the same short length in; it goes at the first
+            // sign-in that proves the real password. A locked or read-only file keeps it until the next
+            // sign-in: the operator has still signed in rightly.
+            try {
+                Transaction t(session.db);
+                session.db.exec(QStringLiteral("UPDATE  tblUsers SET fPass=? WHERE fId = ?;"),
+                                {PasswordDigest::make(pPass), NumberText::toSqlNumber(sUserId)});
+                t.commit();
+            } catch (const DbError&) {
+            }
+        }
+        return true;
+    }
+    pRights = QStringLiteral("0");
+    return false;
+}
+
+bool UsersData::IsAutoLogin(QString& sUserId, QString& sLogin) {
+    const QueryResult rows =
+        session.db.query(QStringLiteral("SELECT fId, fLogin, fPass FROM tblUsers ORDER BY fLogin;"));
+    if (rows.rowCount() != 1 || !PasswordDigest::matches(rows.value(0, "fPass"), QString()))
+        return false;
+    sUserId = rows.value(0, "fId");
+    sLogin = rows.value(0, "fLogin");
+    return true;
+}
+
+qint64 UsersData::SetUserPassword(const QString& pId, const QString& pPass) {
+    const SqlValue id = NumberText::toSqlNumber(pId);
+    const QString digest = PasswordDigest::make(pPass);
+    Transaction t(session.db);
+    session.db.exec(QStringLiteral("UPDATE  tblUsers SET fPass=? WHERE fId = ?;"), {digest, id});
+    const qint64 rowId = session.db.lastInsertRowId();
+    t.commit();
+    return rowId;
+}
+
+void UsersData::SetUserParams(const QString& pId, const QString& userName, qint32 pMask) {
+    const SqlValue id = NumberText::toSqlNumber(pId);
+    Transaction t(session.db);
+    session.db.exec(QStringLiteral("UPDATE  tblUsers SET  fLogin=? ,fFullName=? ,fRights=? WHERE fId = ?;"),
+                    {userName, userName, qint64(pMask), id});
+    t.commit();
+}
+
+qint64 UsersData::CreateNewUser() {
+    const QString digest = PasswordDigest::make(QString());
+    Transaction t(session.db);
+    session.db.exec(
+        QStringLiteral("INSERT INTO tblUsers(fLogin, fFullName, fPass, fRights) VALUES (?, ?, ?, ?);"),
+        {QStringLiteral("Новый оператор"), QString(), digest, qint64(UserRights::AllRights)});
+    const qint64 id = session.db.lastInsertRowId();
+    t.commit();
+    return id;
+}
+
+int UsersData::DeleteUser(const QString& pId) {
+    const SqlValue id = NumberText::toSqlNumber(pId);
+    if (!session.db
+             .query(QStringLiteral("SELECT fId FROM tblOperations WHERE fOperatorID = ? OR fUserId = ?;"),
+                    {id, id})
+             .isEmpty())
+        return 1;
+    if (!session.db.query(QStringLiteral("SELECT fId FROM tblBox WHERE fUserId = ?;"), {id}).isEmpty())
+        return 1;
+    Transaction t(session.db);
+    session.db.exec(QStringLiteral("DELETE FROM tblUsers WHERE fId =?;"), {id});
+    t.commit();
+    return 0;
+}
