@@ -1,0 +1,53 @@
+#pragma once
+
+#include "CNameTable.h"
+
+#include <array>
+#include <string_view>
+
+// The add-in's properties and methods, by index as the host addresses them.
+namespace AddInTables {
+
+enum Property { Weight, Price, Cost, Code, Res, IsNew, IsStab, GetVersion, PropertyCount };
+enum Method {
+    OpenPort,
+    ClosePort,
+    SetPrice,
+    SetScalesType,
+    PressT,
+    GetWeight,
+    OpenEthernetPort,
+    MethodCount
+};
+
+inline constexpr std::array<std::string_view, PropertyCount> kPropertyNames{
+    "Weight,Вес",    "Price,Цена",        "Cost,Стоимость",   "Code,КодТовара",
+    "Res,Результат", "IsNew,НовыеДанные", "IsStab,Стабильно", "GetVersion,ПолучитьВерсию",
+};
+
+inline constexpr std::array<std::string_view, MethodCount> kMethodNames{
+    "OpenPort,ОткрытьПорт",
+    "ClosePort,ЗакрытьПорт",
+    "SetPrice,УстановитьЦену",
+    "SetScalesType",
+    "PressT",
+    "GetWeight",
+    "OpenEthernetPort,ОткрытьСетевоеСоединение",
+};
+
+inline constexpr std::array<int, MethodCount> kParamCounts{3, 1, 2, 1, 1, 5, 3};
+
+// Product code and new-data flag of the property table are fixed numbers kept for scripts that read them.
+inline constexpr int kFixedPropertyValue = 1234;
+
+inline const CNameTable& Properties() {
+    static const CNameTable table(kPropertyNames);
+    return table;
+}
+
+inline const CNameTable& Methods() {
+    static const CNameTable table(kMethodNames);
+    return table;
+}
+
+} // namespace AddInTables

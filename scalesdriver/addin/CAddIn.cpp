@@ -1,0 +1,460 @@
+#include "CAddIn.h"
+
+#include "AddInTables.h"
+#include "CAddInApp.h"
+#include "Utf16Text.h"
+#include "VariantText.h"
+
+#include <new>
+
+using namespace AddInTables;
+
+namespace {
+
+constexpr const char* kExtensionName = "Vesokom";
+constexpr const char* kProfileName = "AddIn Profile Name";
+constexpr LONG kEventBufferDepth = 20;
+constexpr LONG kComponentVersion = 1000; // version 1.0 of the host's component interfaces
+
+// No exception may cross into the host: out of memory becomes E_OUTOFMEMORY, anything else E_UNEXPECTED.
+template <typename Body> HRESULT Guarded(Body body) {
+    try {
+        return body();
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
+    } catch (...) {
+        return E_UNEXPECTED;
+    }
+}
+
+template <typename Interface> Interface* Query(IUnknown* connection, const GUID& iid) {
+    void* out = nullptr;
+    if (connection == nullptr || FAILED(connection->QueryInterface(iid, &out)))
+        return nullptr;
+    return static_cast<Interface*>(out);
+}
+
+template <typename Interface> void ReleaseAndClear(Interface*& pointer) {
+    if (pointer != nullptr)
+        pointer->Release();
+    pointer = nullptr;
+}
+
+bool IsMethod(LONG index) {
+    return index >= 0 && index < MethodCount;
+}
+bool IsProperty(LONG index) {
+    return index >= 0 && index < PropertyCount;
+}
+
+// Parameters are the host's one-dimensional array, element 0 first whatever its lower bound.
+class CParams {
+public:
+    explicit CParams(SAFEARRAY* array)
+        : m_array(array) {}
+
+    bool Holds(int count) const {
+        return m_array != nullptr && m_array->cDims == 1 && (m_array->fFeatures & FADF_VARIANT) != 0 &&
+               m_array->rgsabound[0].cElements >= static_cast<ULONG>(count);
+    }
+
+    // The text of element i as the platform's variant conversion gives it.
+    HRESULT Text(int i, std::string& text) const {
+        VARIANT value;
+        VariantInit(&value);
+        HRESULT hr = Get(i, value);
+        if (SUCCEEDED(hr))
+            hr = VariantToText(value, text);
+        VariantClear(&value);
+        return hr;
+    }
+
+    // The 32-bit payload of element i, taken as it lies: the host passes integers as VT_I4.
+    HRESULT Integer(int i, int32_t& number) const {
+        VARIANT value;
+        VariantInit(&value);
+        const HRESULT hr = Get(i, value);
+        if (SUCCEEDED(hr))
+            number = value.lVal;
+        VariantClear(&value);
+        return hr;
+    }
+
+    HRESULT PutReal(int i, double number) const {
+        VARIANT value;
+        VariantInit(&value);
+        value.vt = VT_R8;
+        value.dblVal = number;
+        return SafeArrayPutVariant(m_array, Index(i), value);
+    }
+
+private:
+    LONG Index(int i) const { return m_array->rgsabound[0].lLbound + i; }
+
+    HRESULT Get(int i, VARIANT& value) const { return SafeArrayGetVariant(m_array, Index(i), &value); }
+
+    SAFEARRAY* m_array;
+};
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------------
+// Life and identity
+
+HRESULT CAddIn::Create(IUnknown* outer, const GUID& iid, void** out) {
+    if (out == nullptr)
+        return E_POINTER;
+    *out = nullptr;
+    if (outer != nullptr && !IsEqualGUID(iid, IID_IUnknown))
+        return CLASS_E_NOAGGREGATION;
+    return Guarded([&] {
+        auto* object = new CAddIn(outer);
+        object->m_inner.AddRef();
+        const HRESULT hr = object->m_inner.QueryInterface(iid, out);
+        object->m_inner.Release(); // destroys the object when the interface was refused
+        return hr;
+    });
+}
+
+CAddIn::CAddIn(IUnknown* outer)
+    : m_inner(*this)
+    , m_pOuter(outer != nullptr ? outer : &m_inner) {
+    CAddInApp::Instance().AddReference();
+}
+
+CAddIn::~CAddIn() {
+    // A host that never called Done still gets its scales closed and its interfaces released.
+    m_scales.CloseAll();
+    m_scales.SetEventSink(nullptr);
+    ReleaseHostInterfaces();
+    CAddInApp::Instance().ReleaseReference();
+}
+
+HRESULT CAddIn::CInnerUnknown::QueryInterface(const GUID& iid, void** out) {
+    if (out == nullptr)
+        return E_POINTER;
+    // Each pointer is converted to its own interface, so that it points at that interface's table.
+    IUnknown* found = nullptr;
+    if (IsEqualGUID(iid, IID_IUnknown))
+        found = this;
+    else if (IsEqualGUID(iid, IID_IInitDone))
+        found = static_cast<IInitDone*>(&m_owner);
+    else if (IsEqualGUID(iid, IID_ILanguageExtender))
+        found = static_cast<ILanguageExtender*>(&m_owner);
+    *out = found;
+    if (found == nullptr)
+        return E_NOINTERFACE;
+    // Through the interface itself: in an aggregate the outer object counts the references it hands out.
+    found->AddRef();
+    return S_OK;
+}
+
+ULONG CAddIn::CInnerUnknown::AddRef() {
+    return ++m_owner.m_nRefs;
+}
+
+ULONG CAddIn::CInnerUnknown::Release() {
+    const ULONG left = --m_owner.m_nRefs;
+    if (left == 0)
+        delete &m_owner;
+    return left;
+}
+
+HRESULT CAddIn::QueryInterface(const GUID& iid, void** out) {
+    return m_pOuter->QueryInterface(iid, out);
+}
+ULONG CAddIn::AddRef() {
+    return m_pOuter->AddRef();
+}
+ULONG CAddIn::Release() {
+    return m_pOuter->Release();
+}
+
+// ---------------------------------------------------------------------------------------------------
+// IInitDone
+
+HRESULT CAddIn::Init(IUnknown* connection) {
+    return Guarded([&] {
+        // A second Init replaces what the first one obtained instead of leaking it.
+        m_scales.CloseAll();
+        m_scales.SetEventSink(nullptr);
+        ReleaseHostInterfaces();
+
+        m_pErrorLog = Query<IErrorLog>(connection, IID_IErrorLog);
+        m_pPropertyProfile = Query<IPropertyProfile>(connection, IID_IPropertyProfile);
+        if (m_pPropertyProfile != nullptr) {
+            BSTR profile = Utf16Text::NewBstr(kProfileName);
+            m_pPropertyProfile->RegisterProfileAs(profile);
+            SysFreeString(profile);
+        }
+        m_pStatusLine = Query<IStatusLine>(connection, IID_IStatusLine);
+        m_pAsyncEvent = Query<IAsyncEvent>(connection, IID_IAsyncEvent);
+        if (m_pAsyncEvent != nullptr) {
+            m_pAsyncEvent->SetEventBufferDepth(kEventBufferDepth);
+            m_eventSink = std::make_unique<CAsyncEventSink>(m_pAsyncEvent);
+        }
+        m_scales.SetEventSink(m_eventSink.get());
+        m_scales.LoadSettings(); // scales that fail to open stay listed; Init succeeds regardless
+        return S_OK;
+    });
+}
+
+HRESULT CAddIn::Done() {
+    return Guarded([&] {
+        m_scales.CloseAll(); // reader threads end here, before the event sink goes
+        m_scales.SetEventSink(nullptr);
+        ReleaseHostInterfaces();
+        return S_OK;
+    });
+}
+
+void CAddIn::ReleaseHostInterfaces() {
+    ReleaseAndClear(m_pStatusLine);
+    ReleaseAndClear(m_pPropertyProfile);
+    ReleaseAndClear(m_pErrorLog);
+    m_eventSink.reset();
+    ReleaseAndClear(m_pAsyncEvent);
+}
+
+HRESULT CAddIn::GetInfo(SAFEARRAY** info) {
+    if (info == nullptr || *info == nullptr)
+        return E_POINTER;
+    VARIANT version;
+    VariantInit(&version);
+    version.vt = VT_I4;
+    version.lVal = kComponentVersion;
+    LONG first = 0;
+    SafeArrayGetLBound(*info, 1, &first);
+    const HRESULT hr = SafeArrayPutVariant(*info, first, version);
+    return FAILED(hr) ? hr : S_OK;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// ILanguageExtender: names and properties
+
+HRESULT CAddIn::RegisterExtensionAs(BSTR* extensionName) {
+    if (extensionName == nullptr)
+        return E_POINTER;
+    *extensionName = Utf16Text::NewBstr(kExtensionName);
+    return *extensionName != nullptr ? S_OK : E_OUTOFMEMORY;
+}
+
+HRESULT CAddIn::GetNProps(LONG* count) {
+    if (count == nullptr)
+        return E_POINTER;
+    *count = PropertyCount;
+    return S_OK;
+}
+
+HRESULT CAddIn::FindProp(BSTR name, LONG* index) {
+    if (index == nullptr)
+        return E_POINTER;
+    *index = -1;
+    return Guarded([&] {
+        *index = Properties().Find(Utf16Text::BstrToUtf8(name));
+        return *index >= 0 ? S_OK : S_FALSE;
+    });
+}
+
+HRESULT CAddIn::GetPropName(LONG index, LONG alias, BSTR* name) {
+    if (name == nullptr)
+        return E_POINTER;
+    const std::string_view text = Properties().Name(index, alias);
+    if (text.empty())
+        return S_FALSE;
+    *name = Utf16Text::NewBstr(text);
+    return *name != nullptr ? S_OK : E_OUTOFMEMORY;
+}
+
+HRESULT CAddIn::GetPropVal(LONG index, VARIANT* value) {
+    if (value == nullptr)
+        return E_POINTER;
+    VariantInit(value);
+    if (!IsProperty(index))
+        return S_FALSE;
+    if (index == GetVersion) {
+        value->bstrVal = Utf16Text::NewBstr(CAddInApp::kVersion);
+        if (value->bstrVal == nullptr)
+            return E_OUTOFMEMORY;
+        value->vt = VT_BSTR;
+        return S_OK;
+    }
+    value->vt = VT_I4;
+    switch (index) {
+    case Weight:
+        value->lVal = m_scales.Weight();
+        break;
+    case Price:
+        value->lVal = m_scales.Price();
+        break;
+    case Cost:
+        value->lVal = m_scales.Cost();
+        break;
+    case Res:
+        value->lVal = m_scales.Res();
+        break;
+    case IsStab:
+        value->lVal = m_scales.IsStab();
+        break;
+    default: // Code, IsNew
+        value->lVal = kFixedPropertyValue;
+        break;
+    }
+    return S_OK;
+}
+
+HRESULT CAddIn::SetPropVal(LONG, VARIANT*) {
+    return S_FALSE;
+}
+
+HRESULT CAddIn::IsPropReadable(LONG index, BOOL*) {
+    return IsProperty(index) ? S_OK : S_FALSE;
+}
+
+HRESULT CAddIn::IsPropWritable(LONG, BOOL*) {
+    return S_FALSE;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// ILanguageExtender: methods
+
+HRESULT CAddIn::GetNMethods(LONG* count) {
+    if (count == nullptr)
+        return E_POINTER;
+    *count = MethodCount;
+    return S_OK;
+}
+
+HRESULT CAddIn::FindMethod(BSTR name, LONG* index) {
+    if (index == nullptr)
+        return E_POINTER;
+    *index = -1;
+    return Guarded([&] {
+        *index = Methods().Find(Utf16Text::BstrToUtf8(name));
+        return S_OK; // also when nothing was found: the index says so
+    });
+}
+
+HRESULT CAddIn::GetMethodName(LONG index, LONG alias, BSTR* name) {
+    if (name == nullptr)
+        return E_POINTER;
+    const std::string_view text = Methods().Name(index, alias);
+    *name = Utf16Text::NewBstr(text);
+    if (*name == nullptr)
+        return E_OUTOFMEMORY;
+    return text.empty() ? S_FALSE : S_OK;
+}
+
+HRESULT CAddIn::GetNParams(LONG index, LONG* count) {
+    if (count == nullptr)
+        return E_POINTER;
+    *count = 0;
+    if (!IsMethod(index))
+        return S_FALSE;
+    *count = kParamCounts[index];
+    return S_OK;
+}
+
+HRESULT CAddIn::GetParamDefValue(LONG index, LONG, VARIANT* value) {
+    if (value == nullptr)
+        return E_POINTER;
+    VariantInit(value);
+    return IsMethod(index) ? S_OK : S_FALSE;
+}
+
+HRESULT CAddIn::HasRetVal(LONG index, BOOL* hasRetVal) {
+    if (hasRetVal == nullptr)
+        return E_POINTER;
+    if (!IsMethod(index))
+        return S_FALSE;
+    *hasRetVal = index != ClosePort;
+    return S_OK;
+}
+
+HRESULT CAddIn::CallAsProc(LONG index, SAFEARRAY** params) {
+    switch (index) {
+    case ClosePort:
+        return Guarded([&] {
+            const CParams in(params != nullptr ? *params : nullptr);
+            if (!in.Holds(kParamCounts[ClosePort]))
+                return DISP_E_BADPARAMCOUNT;
+            std::string name;
+            const HRESULT hr = in.Text(0, name);
+            if (FAILED(hr))
+                return hr;
+            m_scales.ClosePort(name.c_str());
+            return S_OK;
+        });
+    case SetPrice:
+    case PressT:
+    case GetWeight:
+        return S_OK; // called as procedures these do nothing, as scripts written for the host expect
+    default:
+        return S_FALSE;
+    }
+}
+
+HRESULT CAddIn::CallAsFunc(LONG index, VARIANT* retVal, SAFEARRAY** params) {
+    if (retVal == nullptr)
+        return E_POINTER;
+    VariantInit(retVal);
+    if (!IsMethod(index) || index == ClosePort)
+        return S_FALSE;
+    return Guarded([&] { return CallFunction(index, *retVal, params != nullptr ? *params : nullptr); });
+}
+
+HRESULT CAddIn::CallFunction(LONG index, VARIANT& retVal, SAFEARRAY* params) {
+    const CParams in(params);
+    if (!in.Holds(kParamCounts[index]))
+        return DISP_E_BADPARAMCOUNT;
+    // Every parameter is read before anything is done, so a bad one leaves the scales untouched.
+    std::string name;
+    int32_t first = 0;
+    int32_t second = 0;
+    HRESULT hr = index == SetScalesType ? in.Integer(0, first) : in.Text(0, name);
+    if (SUCCEEDED(hr) && (index == OpenPort || index == OpenEthernetPort || index == SetPrice))
+        hr = in.Integer(1, first);
+    if (SUCCEEDED(hr) && (index == OpenPort || index == OpenEthernetPort))
+        hr = in.Integer(2, second);
+    if (FAILED(hr))
+        return hr;
+
+    int result = 0;
+    switch (index) {
+    case OpenPort:
+        result = m_scales.OpenByName(name.c_str(), first, second, false);
+        break;
+    case OpenEthernetPort:
+        result = m_scales.OpenByName(name.c_str(), first, second, true);
+        break;
+    case SetPrice:
+        result = m_scales.SetPrice(name.c_str(), first);
+        break;
+    case SetScalesType:
+        result = 5; // choosing a type apart from opening is not supported
+        break;
+    case PressT:
+        result = m_scales.PressT(name.c_str());
+        break;
+    case GetWeight: {
+        double weight = 0.0;
+        double price = 0.0;
+        double cost = 0.0;
+        int stable = 0;
+        result = m_scales.GetWeight(name.c_str(), weight, price, cost, stable);
+        // The outputs are written whatever the result: a failed reading gives what the scale left.
+        for (const auto& [slot, number] :
+             {std::pair{1, weight}, {2, price}, {3, cost}, {4, stable != 0 ? 1.0 : 0.0}}) {
+            hr = in.PutReal(slot, number);
+            if (FAILED(hr))
+                return hr;
+        }
+        break;
+    }
+    default:
+        return S_FALSE;
+    }
+    retVal.vt = VT_I4;
+    retVal.lVal = result;
+    return S_OK;
+}

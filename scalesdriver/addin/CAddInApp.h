@@ -1,0 +1,30 @@
+#pragma once
+
+#include <CScalesManager.h>
+
+#include <atomic>
+
+// The library itself: one instance lives from the moment the library is loaded until it is unloaded.
+// It counts what keeps the library in use (objects, class factories, server locks) and owns the scale
+// list of the plain exports, which no add-in object shares.
+class CAddInApp {
+public:
+    static constexpr const char* kVersion = "3.4.1 (03.04.2016)";
+
+    static CAddInApp& Instance();
+
+    void AddReference() { ++m_nReferences; }
+    void ReleaseReference() { --m_nReferences; }
+    bool CanUnload() const { return m_nReferences.load() == 0; }
+
+    CScalesManager& ExportScales() { return m_exportScales; }
+
+    CAddInApp() = default;
+    // Closes every scale of the exports' list: links are closed and reader threads joined before the
+    // code they run is unmapped.
+    ~CAddInApp();
+
+private:
+    std::atomic<int> m_nReferences{0};
+    CScalesManager m_exportScales;
+};

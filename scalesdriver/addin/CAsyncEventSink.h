@@ -1,0 +1,21 @@
+#pragma once
+
+#include "ComAbi.h"
+
+#include <IScalesEventSink.h>
+
+// Hands the readings of reader-thread scales to the host's IAsyncEvent, holding one reference on it
+// for as long as it lives. Called from reader threads; it keeps no state of its own besides the pointer.
+class CAsyncEventSink final : public IScalesEventSink {
+public:
+    explicit CAsyncEventSink(IAsyncEvent* host);
+    ~CAsyncEventSink() override;
+    CAsyncEventSink(const CAsyncEventSink&) = delete;
+    CAsyncEventSink& operator=(const CAsyncEventSink&) = delete;
+
+    void ExternalEvent(const std::string& source, const std::string& message,
+                       const std::string& data) override;
+
+private:
+    IAsyncEvent* m_pHost;
+};

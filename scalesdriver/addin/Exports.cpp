@@ -1,0 +1,118 @@
+// The library's C entry points: the in-process server's four and the plain scale functions that work
+// on the library-wide scale list.
+#include "CAddInApp.h"
+#include "CAddInFactory.h"
+#include "CRegistrar.h"
+#include "CRegistryFile.h"
+#include "ComAbi.h"
+
+#include <climits>
+#include <cstring>
+#include <dlfcn.h>
+#include <new>
+#include <string>
+
+namespace {
+
+// The library's own file, made absolute so that the registry entry does not depend on the directory
+// the registering program ran in.
+std::string ModulePath() {
+    Dl_info info{};
+    if (::dladdr(reinterpret_cast<void*>(&ModulePath), &info) == 0 || info.dli_fname == nullptr)
+        return {};
+    char resolved[PATH_MAX];
+    if (::realpath(info.dli_fname, resolved) != nullptr)
+        return resolved;
+    return info.dli_fname;
+}
+
+template <typename Body> auto NoThrow(Body body, decltype(body()) failure) -> decltype(body()) {
+    try {
+        return body();
+    } catch (...) {
+        return failure;
+    }
+}
+
+constexpr int32_t kOutOfMemoryResult = 1;
+
+} // namespace
+
+VESOKOM_EXPORT HRESULT DllGetClassObject(const GUID& clsid, const GUID& iid, void** out) {
+    if (out == nullptr)
+        return E_POINTER;
+    *out = nullptr;
+    if (!IsEqualGUID(clsid, CLSID_Vesokom))
+        return CLASS_E_CLASSNOTAVAILABLE;
+    return CAddInFactory::Create(iid, out);
+}
+
+VESOKOM_EXPORT HRESULT DllCanUnloadNow() {
+    return CAddInApp::Instance().CanUnload() ? S_OK : S_FALSE;
+}
+
+VESOKOM_EXPORT HRESULT DllRegisterServer() {
+    return NoThrow(
+        [] {
+            const std::string module = ModulePath();
+            if (module.empty())
+                return SELFREG_E_CLASS;
+            std::string error;
+            return CRegistrar::Register(CRegistryFile::DefaultPath(), module, error);
+        },
+        E_OUTOFMEMORY);
+}
+
+VESOKOM_EXPORT HRESULT DllUnregisterServer() {
+    return NoThrow(
+        [] {
+            std::string error;
+            return CRegistrar::Unregister(CRegistryFile::DefaultPath(), error);
+        },
+        E_OUTOFMEMORY);
+}
+
+VESOKOM_EXPORT int32_t GetVersionScalesDLL(char* buffer, int32_t size) {
+    // A short buffer gets nothing rather than a cut version text that could be taken for a real one.
+    if (buffer == nullptr || size < VESOKOM_VERSION_SIZE)
+        return 1;
+    std::memcpy(buffer, CAddInApp::kVersion, VESOKOM_VERSION_SIZE);
+    return 0;
+}
+
+VESOKOM_EXPORT int32_t vr1() {
+    return NoThrow([] { return CAddInApp::Instance().ExportScales().LoadSettings(); }, kOutOfMemoryResult);
+}
+
+VESOKOM_EXPORT int32_t gw1(int32_t number, double* weight, double* price, double* cost, int32_t* stable) {
+    double w = 0.0;
+    double p = 0.0;
+    double c = 0.0;
+    int ignoredStable = 0;
+    // The caller's stable value is handed straight on: only a scale that reports stability writes it.
+    int& s = stable != nullptr ? *stable : ignoredStable;
+    const int32_t result = NoThrow(
+        [&] {
+            return CAddInApp::Instance().ExportScales().GetWeight(std::to_string(number).c_str(), w, p, c, s);
+        },
+        kOutOfMemoryResult);
+    if (weight != nullptr)
+        *weight = w;
+    if (price != nullptr)
+        *price = p;
+    if (cost != nullptr)
+        *cost = c;
+    return result;
+}
+
+VESOKOM_EXPORT int32_t pp1(int32_t number, int32_t price) {
+    return NoThrow(
+        [&] { return CAddInApp::Instance().ExportScales().SetPrice(std::to_string(number).c_str(), price); },
+        kOutOfMemoryResult);
+}
+
+VESOKOM_EXPORT int32_t pt1(int32_t number) {
+    return NoThrow(
+        [&] { return CAddInApp::Instance().ExportScales().PressT(std::to_string(number).c_str()); },
+        kOutOfMemoryResult);
+}
