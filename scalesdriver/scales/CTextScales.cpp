@@ -12,22 +12,6 @@ CTextScales::CTextScales(std::string_view request, FrameSpec frame, Decoder deco
     , m_decoder(decoder)
     , m_drainFirst(drainFirst) {}
 
-FrameSpec CTextScales::FixedFrame(std::size_t size, std::vector<std::uint8_t> startBytes) {
-    FrameSpec spec;
-    spec.size = size;
-    spec.startBytes = std::move(startBytes);
-    return spec;
-}
-
-FrameSpec CTextScales::TerminatedFrame(std::size_t maxSize, std::vector<std::uint8_t> terminator,
-                                       std::size_t minSize) {
-    FrameSpec spec;
-    spec.size = maxSize;
-    spec.terminator = std::move(terminator);
-    spec.terminatedAfter = minSize;
-    return spec;
-}
-
 CPolledScales::Attempt CTextScales::WeighOnce(double& weight, double& /*price*/, double& /*cost*/,
                                               int& stable, int& result) {
     if (m_drainFirst)

@@ -14,12 +14,6 @@ protected:
 
     CTextScales(std::string_view request, FrameSpec frame, Decoder decoder, bool drainFirst = false);
 
-    // A frame of a fixed size that starts with one of the start bytes.
-    static FrameSpec FixedFrame(std::size_t size, std::vector<std::uint8_t> startBytes);
-    // A frame of at most maxSize bytes, complete once more than minSize end with the terminator.
-    static FrameSpec TerminatedFrame(std::size_t maxSize, std::vector<std::uint8_t> terminator,
-                                     std::size_t minSize);
-
     Attempt WeighOnce(double& weight, double& price, double& cost, int& stable, int& result) override;
 
     // Applies a decoded frame to the outputs; Retry when the frame was not well formed.

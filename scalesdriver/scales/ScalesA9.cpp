@@ -1,4 +1,5 @@
 #include "ScalesA9.h"
 
 ScalesA9::ScalesA9()
-    : CTextScales(textframes::kA9Request, FixedFrame(textframes::kA9Frame, {0x02}), textframes::decodeA9) {}
+    : CTextScales(textframes::kA9Request, FrameSpec::Fixed(textframes::kA9Frame, {0x02}),
+                  textframes::decodeA9) {}

@@ -1,5 +1,5 @@
 #include "ScalesAxis_BTU.h"
 
 ScalesAxis_BTU::ScalesAxis_BTU()
-    : CTextScales(textframes::kAxisRequest, FixedFrame(textframes::kAxisFrame, {' ', '-'}),
+    : CTextScales(textframes::kAxisRequest, FrameSpec::Fixed(textframes::kAxisFrame, {' ', '-'}),
                   textframes::decodeAxisBtu) {}

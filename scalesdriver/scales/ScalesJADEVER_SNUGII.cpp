@@ -2,18 +2,10 @@
 
 namespace {
 constexpr int kSharedBudgetMs = 500;
-
-FrameSpec StreamedFrame() {
-    FrameSpec spec;
-    spec.size = textframes::kJadeverFrame;
-    spec.startBytes = {0x0D};
-    spec.streamSync = true;
-    return spec;
-}
 } // namespace
 
 ScalesJADEVER_SNUGII::ScalesJADEVER_SNUGII()
-    : CTextScales({}, StreamedFrame(), textframes::decodeJadever) {}
+    : CTextScales({}, FrameSpec::Streamed(textframes::kJadeverFrame, 0x0D), textframes::decodeJadever) {}
 
 void ScalesJADEVER_SNUGII::BeginExchange() {
     m_budget = kSharedBudgetMs;

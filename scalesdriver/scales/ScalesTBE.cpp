@@ -1,7 +1,8 @@
 #include "ScalesTBE.h"
 
 ScalesTBE::ScalesTBE()
-    : CTextScales(textframes::kTbeRequest, FixedFrame(textframes::kTbeFrame, {' '}), textframes::decodeTbe) {}
+    : CTextScales(textframes::kTbeRequest, FrameSpec::Fixed(textframes::kTbeFrame, {' '}),
+                  textframes::decodeTbe) {}
 
 int ScalesTBE::PressT() {
     return SendCommand(textframes::kTbeTare, 150);

@@ -1,7 +1,7 @@
 #include "Scales_KELI.h"
 
 Scales_KELI::Scales_KELI()
-    : CTextScales(textframes::kKeliRequest, TerminatedFrame(textframes::kKeliMaxFrame, {0x03}, 10),
+    : CTextScales(textframes::kKeliRequest, FrameSpec::Terminated(textframes::kKeliMaxFrame, {0x03}, 10),
                   textframes::decodeKeli, true) {}
 
 int Scales_KELI::SetZero() {
