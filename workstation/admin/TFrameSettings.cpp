@@ -1,0 +1,84 @@
+#include "TFrameSettings.h"
+#include "ui_TFrameSettings.h"
+
+#include "shell/WorkstationConfig.h"
+
+TFrameSettings::TFrameSettings(WorkstationConfig& config, QWidget* parent)
+    : TFramePage(parent)
+    , ui(std::make_unique<Ui::TFrameSettings>())
+    , config(config) {
+    ui->setupUi(this);
+    connect(ui->sButtonSave, &QPushButton::clicked, this, &TFrameSettings::sButtonSaveClick);
+    connect(ui->sButtonCancel, &QPushButton::clicked, this, &TFrameSettings::sButtonCancelClick);
+    connect(ui->sSpinEdit1, &QSpinBox::valueChanged, this, &TFrameSettings::sSpinEdit1Change);
+    connect(ui->sSpinEditPointPos, &QSpinBox::valueChanged, this, &TFrameSettings::sSpinEdit1Change);
+    connect(ui->sCheckBoxPointPos, &QCheckBox::toggled, this, &TFrameSettings::sCheckBoxPointPosClick);
+    connect(ui->sCheckBoxIs800480, &QCheckBox::toggled, this, &TFrameSettings::sCheckBoxIs800480Click);
+    connect(ui->sCheckBoContOFF, &QCheckBox::toggled, this, &TFrameSettings::sCheckBoContOFFClick);
+    connect(ui->sCheckBoxAvtomatON, &QCheckBox::toggled, this, &TFrameSettings::sCheckBoxAvtomatONClick);
+    setButtonsEnabled(false);
+}
+
+TFrameSettings::~TFrameSettings() = default;
+
+void TFrameSettings::OnCreated() {
+    // Loading sets the controls, which must not count as a change by the operator.
+    loading = true;
+    ui->sSpinEdit1->setValue(config.PrintCount);
+    const bool fromScale = config.ScalesPosPoint < 0;
+    ui->sSpinEditPointPos->setValue(fromScale ? 3 : config.ScalesPosPoint);
+    ui->sCheckBoxPointPos->setChecked(fromScale);
+    ui->sSpinEditPointPos->setEnabled(!fromScale);
+    ui->sCheckBoxIs800480->setChecked(config.isEkran800480);
+    ui->sCheckBoContOFF->setChecked(config.workWithoutConteyner);
+    ui->sCheckBoxAvtomatON->setChecked(config.AvtomatON);
+    ui->sCheckBoxAvtomatON->setEnabled(ui->sCheckBoContOFF->isChecked());
+    loading = false;
+    setButtonsEnabled(false);
+}
+
+void TFrameSettings::setButtonsEnabled(bool enabled) {
+    ui->sButtonSave->setEnabled(enabled);
+    ui->sButtonCancel->setEnabled(enabled);
+}
+
+void TFrameSettings::sSpinEdit1Change() {
+    if (!loading)
+        setButtonsEnabled(true);
+}
+
+void TFrameSettings::sCheckBoxPointPosClick() {
+    ui->sSpinEditPointPos->setEnabled(!ui->sCheckBoxPointPos->isChecked());
+    if (!loading)
+        setButtonsEnabled(true);
+}
+
+void TFrameSettings::sCheckBoxIs800480Click() {
+    if (!loading)
+        setButtonsEnabled(true);
+}
+
+void TFrameSettings::sCheckBoContOFFClick() {
+    // A disabled automatic-packing box keeps its check mark, and it is saved as it stands.
+    ui->sCheckBoxAvtomatON->setEnabled(ui->sCheckBoContOFF->isChecked());
+    if (!loading)
+        setButtonsEnabled(true);
+}
+
+void TFrameSettings::sCheckBoxAvtomatONClick() {
+    if (!loading)
+        setButtonsEnabled(true);
+}
+
+void TFrameSettings::sButtonSaveClick() {
+    config.PrintCount = ui->sSpinEdit1->value();
+    config.isEkran800480 = ui->sCheckBoxIs800480->isChecked();
+    config.workWithoutConteyner = ui->sCheckBoContOFF->isChecked();
+    config.AvtomatON = ui->sCheckBoxAvtomatON->isChecked();
+    config.ScalesPosPoint = ui->sCheckBoxPointPos->isChecked() ? -1 : ui->sSpinEditPointPos->value();
+    setButtonsEnabled(false);
+}
+
+void TFrameSettings::sButtonCancelClick() {
+    OnCreated();
+}

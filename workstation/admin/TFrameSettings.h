@@ -1,0 +1,40 @@
+#pragma once
+
+#include "shell/TFramePage.h"
+
+#include <memory>
+
+namespace Ui {
+class TFrameSettings;
+}
+struct WorkstationConfig;
+
+// Edits the five workstation settings the main window holds. "Сохранить" changes the main window's
+// values at once; they reach settings.ini when the program closes.
+class TFrameSettings : public TFramePage {
+    Q_OBJECT
+
+public:
+    TFrameSettings(WorkstationConfig& config, QWidget* parent = nullptr);
+    ~TFrameSettings() override;
+
+    // Loads the controls from the main window's values; "Отмена" does the same.
+    void OnCreated();
+
+    void sButtonSaveClick();
+    void sButtonCancelClick();
+    void sSpinEdit1Change();
+    void sCheckBoxPointPosClick();
+    void sCheckBoxIs800480Click();
+    void sCheckBoContOFFClick();
+    void sCheckBoxAvtomatONClick();
+
+    Ui::TFrameSettings* form() const { return ui.get(); }
+
+private:
+    void setButtonsEnabled(bool enabled);
+
+    std::unique_ptr<Ui::TFrameSettings> ui;
+    WorkstationConfig& config;
+    bool loading = false;
+};

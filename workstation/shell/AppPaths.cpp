@@ -1,0 +1,71 @@
+#include "AppPaths.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QTemporaryFile>
+
+namespace {
+
+QString& overriddenDir() {
+    static QString dir;
+    return dir;
+}
+
+// QFileInfo::isWritable answers from the permission bits, which lie for read-only mounts and for root;
+// creating a file is the only honest test.
+bool canCreateFilesIn(const QString& dir) {
+    QTemporaryFile probe(dir + QStringLiteral("/.write-probe-XXXXXX"));
+    return probe.open();
+}
+
+void copyFolderOnce(const QString& from, const QString& to) {
+    QDir source(from);
+    if (!source.exists() || QDir(to).exists())
+        return;
+    QDir().mkpath(to);
+    for (const QFileInfo& entry : source.entryInfoList(QDir::Files))
+        QFile::copy(entry.absoluteFilePath(), to + QLatin1Char('/') + entry.fileName());
+}
+
+} // namespace
+
+QString AppPaths::chooseBaseDir(const QString& executableDir, const QString& userDataDir) {
+    if (canCreateFilesIn(executableDir))
+        return executableDir;
+    QDir().mkpath(userDataDir);
+    copyFolderOnce(executableDir + QStringLiteral("/Formats"), userDataDir + QStringLiteral("/Formats"));
+    return userDataDir;
+}
+
+QString AppPaths::baseDir() {
+    if (!overriddenDir().isEmpty())
+        return overriddenDir();
+    static const QString chosen =
+        chooseBaseDir(QCoreApplication::applicationDirPath(),
+                      QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
+    return chosen;
+}
+
+void AppPaths::setBaseDir(const QString& dir) {
+    overriddenDir() = dir;
+}
+
+QString AppPaths::settingsFile() {
+    return baseDir() + QStringLiteral("/settings.ini");
+}
+
+QString AppPaths::defaultDatabase() {
+    return baseDir() + QStringLiteral("/sqldbquorvel.sl3");
+}
+
+QString AppPaths::formatsDir() {
+    return baseDir() + QStringLiteral("/Formats");
+}
+
+QString AppPaths::skinsDir() {
+    if (!overriddenDir().isEmpty())
+        return overriddenDir() + QStringLiteral("/Skins");
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/Skins");
+}

@@ -1,0 +1,48 @@
+#include "BoxMessages.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace {
+
+void show(QMessageBox::Icon icon, const QString& caption, const QString& text) {
+    QMessageBox box(icon, caption, text, QMessageBox::Ok, QApplication::activeWindow());
+    box.exec();
+}
+
+} // namespace
+
+void BoxMessages::error(const QString& text) {
+    show(QMessageBox::Critical, QStringLiteral("Ошибка"), text);
+}
+
+void BoxMessages::warning(const QString& text) {
+    show(QMessageBox::Warning, QStringLiteral("Предупреждение"), text);
+}
+
+void BoxMessages::information(const QString& text) {
+    show(QMessageBox::Information, QStringLiteral("Информация"), text);
+}
+
+void BoxMessages::attention(const QString& text) {
+    show(QMessageBox::NoIcon, QStringLiteral("Внимание!"), text);
+}
+
+bool BoxMessages::question(const QString& text) {
+    QMessageBox box(QMessageBox::Question, QStringLiteral("Подтверждение"), text, QMessageBox::NoButton,
+                    QApplication::activeWindow());
+    QPushButton* yes = box.addButton(QStringLiteral("Да"), QMessageBox::YesRole);
+    box.addButton(QStringLiteral("Нет"), QMessageBox::NoRole);
+    box.exec();
+    return box.clickedButton() == yes;
+}
+
+void BoxMessages::beep() {
+    QApplication::beep();
+}
+
+int BoxMessages::execDialog(QDialog& dialog) {
+    return dialog.exec();
+}

@@ -1,0 +1,15 @@
+#pragma once
+
+#include "Messages.h"
+
+// Messages as modal message boxes over the active window, with the application's beep.
+class BoxMessages : public Messages {
+public:
+    void error(const QString& text) override;
+    void warning(const QString& text) override;
+    void information(const QString& text) override;
+    void attention(const QString& text) override;
+    bool question(const QString& text) override;
+    void beep() override;
+    int execDialog(QDialog& dialog) override;
+};

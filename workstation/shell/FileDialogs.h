@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+// Open and save dialogs behind one seam, so the database menu and the exports run headless in tests.
+// An empty text means the operator cancelled.
+class FileDialogs {
+public:
+    virtual ~FileDialogs() = default;
+
+    // The chosen file must exist.
+    virtual QString openFileName(QWidget* parent, const QString& filter) = 0;
+    virtual QString saveFileName(QWidget* parent, const QString& filter) = 0;
+
+    static FileDialogs& current();
+    static void install(FileDialogs* dialogs);
+};

@@ -1,0 +1,22 @@
+#include "Messages.h"
+
+#include "BoxMessages.h"
+
+namespace {
+
+Messages*& installed() {
+    static Messages* messages = nullptr;
+    return messages;
+}
+
+} // namespace
+
+Messages& Messages::current() {
+    static BoxMessages boxes;
+    Messages* messages = installed();
+    return messages ? *messages : boxes;
+}
+
+void Messages::install(Messages* messages) {
+    installed() = messages;
+}

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+
+class QDialog;
+
+// Every message to the operator goes through here, so each workflow runs headless in tests: the default
+// shows message boxes and beeps, a test installs a scripted one that records texts and gives answers.
+class Messages {
+public:
+    virtual ~Messages() = default;
+
+    virtual void error(const QString& text) = 0;       // error box, OK
+    virtual void warning(const QString& text) = 0;     // warning box, OK
+    virtual void information(const QString& text) = 0; // information box, OK
+    virtual void attention(const QString& text) = 0;   // plain box captioned "Внимание!", OK
+    virtual bool question(const QString& text) = 0;    // yes/no; true for yes
+    virtual void beep() = 0;                           // the system default beep
+    // Runs a modal dialog of ours (sign-in, confirmations, editors) and returns its result code.
+    virtual int execDialog(QDialog& dialog) = 0;
+
+    // The installed instance; the message-box one until a test installs another.
+    static Messages& current();
+    // Installs an instance owned by the caller; nullptr goes back to the message-box one.
+    static void install(Messages* messages);
+};

@@ -1,0 +1,13 @@
+#pragma once
+
+// The pages the navigation bar opens, and the page shown in place of one whose right is missing.
+enum class PageKind {
+    Fasovka,   // packing
+    BoxesList, // containers
+    Jurnal,    // operations journal
+    Goods,
+    BoxNames, // container types
+    Users,    // operators
+    Settings,
+    PermissDen,
+};

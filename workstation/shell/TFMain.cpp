@@ -1,0 +1,229 @@
+#include "TFMain.h"
+#include "ui_TFMain.h"
+
+#include "AppPaths.h"
+#include "DisplayFormats.h"
+#include "HandlerGuard.h"
+#include "LookBar.h"
+#include "Messages.h"
+#include "StoredSettings.h"
+#include "TFramePage.h"
+#include "data/IniFile.h"
+#include "data/TTSqlBD.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QScreen>
+#include <QStyle>
+
+TFMain::TFMain(QWidget* parent)
+    : QMainWindow(parent)
+    , ui(std::make_unique<Ui::TFMain>())
+    , skinManager(AppPaths::skinsDir()) {
+    ui->setupUi(this);
+    createStatusBar();
+    createDatabaseMenu();
+    createNavigationBar();
+    registerWorkstationPages(pages);
+    ui->WorkArea->installEventFilter(this);
+    ui->LabelVesType->installEventFilter(this);
+    ui->ComboBoxIsGross->installEventFilter(this);
+    qApp->installEventFilter(this);
+    FormCreate();
+    connectControls();
+}
+
+TFMain::~TFMain() {
+    qApp->removeEventFilter(this);
+}
+
+void TFMain::attach(TTSqlBD& sqlBDModule, TFConfirm& confirmDialog,
+                    TFormConfirmCreateNewE& confirmCreateNewDialog) {
+    sqlBD = &sqlBDModule;
+    confirm = &confirmDialog;
+    confirmCreateNew = &confirmCreateNewDialog;
+}
+
+void TFMain::connectControls() {
+    // Connected after FormCreate: loading the stored choices must not open the port.
+    connect(ui->sComboBoxVesType, &QComboBox::activated, this, &TFMain::sComboBoxCOMPortChange);
+    connect(ui->sComboBoxCOMPort, &QComboBox::activated, this, &TFMain::sComboBoxCOMPortChange);
+    connect(ui->sComboBoxCOMPort->lineEdit(), &QLineEdit::editingFinished, this, [this] {
+        if (ui->sComboBoxCOMPort->findText(ui->sComboBoxCOMPort->currentText()) < 0)
+            sComboBoxCOMPortChange();
+    });
+    connect(ui->ComboBoxIsGross, &QComboBox::activated, this, &TFMain::ComboBoxIsGrossChange);
+    connect(ui->sComboBoxSkins, &QComboBox::currentIndexChanged, this, &TFMain::sComboBoxSkinsChange);
+    connect(ui->sCheckBoxSkinned, &QCheckBox::toggled, this, &TFMain::ActionSkinnedExecute);
+}
+
+void TFMain::FormCreate() {
+    ui->DateEditForUse->setDate(QDate::currentDate());
+
+    ui->ImageSupport->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(64, 64));
+    ui->LabelDeveloper->clear();
+
+    SettingsFilePath = AppPaths::settingsFile();
+    const StoredSettings stored = StoredSettings::read(SettingsFilePath);
+
+    if (stored.hasBounds()) {
+        move(stored.Left, stored.Top);
+        resize(stored.Width, stored.Height);
+    } else if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        QRect frame = frameGeometry();
+        frame.moveCenter(screen->availableGeometry().center());
+        move(frame.topLeft());
+    }
+
+    if (!stored.SkinName.isEmpty())
+        skinManager.setSkinName(stored.SkinName);
+    skinManager.setActive(stored.SkinActive);
+    if (!stored.SkinActive) {
+        const QSignalBlocker block(ui->sCheckBoxSkinned);
+        ui->sCheckBoxSkinned->setChecked(false);
+        ui->sComboBoxSkins->setEnabled(false);
+    }
+
+    ui->sComboBoxCOMPort->clear();
+    FillComPortList();
+    int port = ui->sComboBoxCOMPort->findText(stored.COMNAME, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    // A port typed as a path (a pseudo-terminal, a symlinked adapter) is not among the system's ports;
+    // it is offered again while the path exists.
+    if (port < 0 && stored.COMNAME.startsWith(QLatin1Char('/')) && QFileInfo::exists(stored.COMNAME)) {
+        ui->sComboBoxCOMPort->addItem(stored.COMNAME);
+        port = ui->sComboBoxCOMPort->count() - 1;
+    }
+    ui->sComboBoxCOMPort->setCurrentIndex(port);
+    if (port < 0)
+        ui->sComboBoxCOMPort->setEditText(QString());
+    ui->sComboBoxVesType->setCurrentIndex(stored.VESTYPE);
+
+    config = stored.config;
+    ui->ComboBoxIsGross->setCurrentIndex(stored.ComboBoxIsGross);
+    ComboBoxIsGrossChange();
+    ui->CheckBoxSysDate->setChecked(stored.NotUseSysData);
+    if (!ui->CheckBoxSysDate->isChecked() && !stored.DataForUse.isEmpty()) {
+        const QDate date = DisplayFormats::parseShortDate(stored.DataForUse);
+        if (date.isValid())
+            ui->DateEditForUse->setDate(date);
+    }
+    if (config.AvtomatON)
+        scale.VesIsNull = false;
+
+    ui->sPageControl1->setCurrentIndex(1);
+    lastTabIndex = 1;
+}
+
+void TFMain::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (!formShown)
+        // After the window is on screen, so the sign-in dialog and messages have their parent showing.
+        QMetaObject::invokeMethod(this, &TFMain::FormShow, Qt::QueuedConnection);
+}
+
+void TFMain::FormShow() {
+    if (formShown)
+        return;
+    formShown = true;
+    FillSkinsList();
+    runHandler([this] {
+        const QString path =
+            IniReadString(QStringLiteral("DB"), QStringLiteral("PathToDB"), SettingsFilePath);
+        if (!path.isEmpty())
+            sqlBD->OpenBD(path);
+        else
+            sqlBD->CreateClearBD(AppPaths::defaultDatabase());
+        if (!outdatedDatabaseRefused())
+            Login();
+        if (!user.signedIn())
+            return;
+        if (!ui->sComboBoxCOMPort->currentText().isEmpty())
+            sComboBoxCOMPortChange();
+        openFirstPage();
+    });
+}
+
+bool TFMain::outdatedDatabaseRefused() {
+    if (sqlBD->getVersionDB() >= 7)
+        return false;
+    user.GlobalMask = 0;
+    Messages::current().beep();
+    Messages::current().warning(
+        QStringLiteral("База имеет устаревший формат.\nЧтоб преобразовать в новый формат выберите:\n "
+                       "'Файл'->'Создать новую базу со справочниками'"));
+    return true;
+}
+
+void TFMain::closeEvent(QCloseEvent* event) {
+    FormClose();
+    event->accept();
+}
+
+void TFMain::FormClose() {
+    closeScalePort();
+
+    StoredSettings stored;
+    stored.Left = x();
+    stored.Top = y();
+    stored.Width = width();
+    stored.Height = height();
+    stored.SkinDirectory = skinManager.skinDirectory();
+    stored.SkinName = skinManager.skinName();
+    stored.SkinActive = skinManager.active();
+    stored.COMNAME = ui->sComboBoxCOMPort->currentText();
+    stored.VESTYPE = ui->sComboBoxVesType->currentIndex();
+    stored.config = config;
+    stored.ComboBoxIsGross = ui->ComboBoxIsGross->currentIndex();
+    stored.NotUseSysData = ui->CheckBoxSysDate->isChecked();
+    stored.DataForUse = DisplayFormats::shortDate(ui->DateEditForUse->date());
+    stored.write(SettingsFilePath, isMaximized());
+
+    if (CurrentFrame) {
+        SendCloseAndDestroy(CurrentFrame);
+        destroyCurrentFrame();
+    }
+}
+
+QDateTime TFMain::conteynerClosingTime() const {
+    if (ui->CheckBoxSysDate->isChecked())
+        return QDateTime::currentDateTime();
+    return QDateTime(ui->DateEditForUse->date(), QTime(0, 0));
+}
+
+void TFMain::writeDbPath(const QString& path) {
+    SaveToIni(QStringLiteral("DB"), QStringLiteral("PathToDB"), path);
+}
+
+void TFMain::SaveToIni(const QString& section, const QString& param, const QString& value) {
+    IniWriteString(section, param, value, SettingsFilePath);
+}
+
+int TFMain::ReadFromIniInteger(const QString& section, const QString& param, int defValue) {
+    return IniReadInteger(section, param, defValue, SettingsFilePath);
+}
+
+void TFMain::createStatusBar() {
+    for (int i = 0; i < 4; ++i) {
+        statusPanels[i] = new QLabel(this);
+        statusPanels[i]->setObjectName(QStringLiteral("StatusPanel%1").arg(i + 1));
+        statusPanels[i]->setMinimumWidth(100);
+        ui->StatusBar1->addWidget(statusPanels[i], i == 2 ? 1 : 0);
+    }
+    statusPanels[3]->setFixedWidth(300);
+}
+
+QLabel* TFMain::statusPanel(int index) const {
+    return statusPanels[index];
+}
+
+void TFMain::endProgram() {
+    ended = true;
+    if (isVisible())
+        close();
+    else
+        QCoreApplication::exit(0);
+}

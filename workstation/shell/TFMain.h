@@ -1,0 +1,142 @@
+#pragma once
+
+#include "PackingContext.h"
+#include "PageFactory.h"
+#include "ScaleState.h"
+#include "SignedInOperator.h"
+#include "SkinManager.h"
+#include "WorkstationConfig.h"
+#include "data/DataStoreHost.h"
+
+#include <QMainWindow>
+
+#include <memory>
+
+namespace Ui {
+class TFMain;
+}
+class QLabel;
+class QMenu;
+class LookBar;
+class TFConfirm;
+class TFormConfirmCreateNewE;
+class TFramePage;
+class TTSqlBD;
+
+// The workstation's main window and the hub of its state: the configuration from settings.ini, the
+// signed-in operator, the scale state and the packing context live here in plain groups, and the one
+// page on show sits beside the navigation bar.
+class TFMain : public QMainWindow, public DataStoreHost {
+    Q_OBJECT
+
+public:
+    // Reads settings.ini (FormCreate). Nothing touches the database until FormShow.
+    explicit TFMain(QWidget* parent = nullptr);
+    ~TFMain() override;
+
+    // The data-access module and the shared dialogs, created after the window and living as long.
+    void attach(TTSqlBD& sqlBD, TFConfirm& confirm, TFormConfirmCreateNewE& confirmCreateNew);
+    TTSqlBD& SqlBD() const { return *sqlBD; }
+    TFConfirm& FConfirm() const { return *confirm; }
+    TFormConfirmCreateNewE& FormConfirmCreateNewE() const { return *confirmCreateNew; }
+
+    WorkstationConfig config;
+    SignedInOperator user;
+    ScaleState scale;
+    PackingContext packing;
+    QString SettingsFilePath;
+
+    // DataStoreHost
+    QString GlobalUserId() const override { return user.GlobalUserId; }
+    QDateTime conteynerClosingTime() const override;
+    void writeDbPath(const QString& path) override;
+
+    void SaveToIni(const QString& section, const QString& param, const QString& value);
+    int ReadFromIniInteger(const QString& section, const QString& param, int defValue);
+
+    // Start-up once the window is on screen: database, version, sign-in, scale port, first page.
+    void FormShow();
+    // True once a failed or cancelled sign-in has ended the program.
+    bool programEnded() const { return ended; }
+
+    // Sign-in and rights
+    void Login();
+    void N9LockUserClick();
+    bool IfPermissionWriteScales(qint32 pMask) const { return user.IfPermissionWriteScales(pMask); }
+
+    // Database menu
+    void N1OpenDBClick();
+    void N3NewClearDBClick();
+    void N4NewDBWithNomenklaturesClick();
+    void N5ShowPathClick();
+    void popupDatabaseMenu();
+    QMenu* databaseMenu() const { return menuDB; }
+
+    // Pages
+    TFramePage* CurrentFrame = nullptr;
+    TFramePage* PreviousFrame = nullptr;
+    PageFactory& pageFactory() { return pages; }
+    // The click handler of a navigation-bar button.
+    void OpenPage(PageKind kind);
+    void UpdateFrame();
+    void SendCloseAndDestroy(TFramePage* pFrme);
+    LookBar* navigationBar() const { return sFrameLookBar1; }
+    QWidget* workArea() const;
+    // Opens the "Фасовка" section and presses its "Фасовка" button.
+    void openFirstPage();
+
+    // Skins
+    SkinManager& skins() { return skinManager; }
+    void FillSkinsList();
+    void sComboBoxSkinsChange();
+    void ActionSkinnedExecute(bool checked);
+
+    // The "Весы" tab
+    void FillComPortList();
+    void sComboBoxCOMPortChange();
+    void closeScalePort();
+    void LabelVesTypeClick();
+    void ComboBoxIsGrossChange();
+    void ComboBoxIsGrossExit();
+
+    QLabel* statusPanel(int index) const;
+    Ui::TFMain* form() const { return ui.get(); }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void FormCreate();
+    void connectControls();
+    void FormClose();
+    void createStatusBar();
+    void createDatabaseMenu();
+    void createNavigationBar();
+    QWidget* sFrameLookBar1Items0CreateFrame(QWidget* parent);
+    QWidget* sFrameLookBar1Items1CreateFrame(QWidget* parent);
+    QWidget* sFrameLookBar1Items2CreateFrame(QWidget* parent);
+    void wireButton(class QPushButton* button, PageKind kind);
+    void showPage(TFramePage* page);
+    void destroyCurrentFrame();
+    void endProgram();
+    // What every change of database does before signing in again.
+    void afterDatabaseChange(bool checkVersion);
+    bool outdatedDatabaseRefused();
+    void placeNavigationAndPage();
+
+    std::unique_ptr<Ui::TFMain> ui;
+    TTSqlBD* sqlBD = nullptr;
+    TFConfirm* confirm = nullptr;
+    TFormConfirmCreateNewE* confirmCreateNew = nullptr;
+    SkinManager skinManager;
+    PageFactory pages;
+    LookBar* sFrameLookBar1 = nullptr;
+    QMenu* menuDB = nullptr;
+    QLabel* statusPanels[4] = {};
+    bool skinListUpdating = false;
+    bool formShown = false;
+    bool ended = false;
+    int lastTabIndex = 1;
+};

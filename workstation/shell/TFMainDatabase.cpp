@@ -1,0 +1,157 @@
+// The database menu, the sign-in and the change of operator.
+#include "TFMain.h"
+#include "ui_TFMain.h"
+
+#include "DbFileName.h"
+#include "DisplayFormats.h"
+#include "FileDialogs.h"
+#include "HandlerGuard.h"
+#include "Messages.h"
+#include "TFPasw.h"
+#include "TFramePage.h"
+#include "data/TTSqlBD.h"
+
+#include <QLabel>
+#include <QMenu>
+#include <QTabBar>
+
+namespace {
+
+const QString DatabaseFilter = QStringLiteral("База данных Quorvel (*.sl3)");
+
+} // namespace
+
+void TFMain::createDatabaseMenu() {
+    menuDB = new QMenu(this);
+    menuDB->setObjectName(QStringLiteral("PopupMenuDB"));
+    menuDB->setToolTipsVisible(true);
+    menuDB->addAction(ui->N1OpenDB);
+    menuDB->addSeparator();
+    menuDB->addAction(ui->N3NewClearDB);
+    menuDB->addAction(ui->N4NewDBWithNomenklatures);
+    menuDB->addAction(ui->N5ShowPath);
+    menuDB->addSeparator();
+    menuDB->addAction(ui->N9LockUser);
+    menuDB->addSeparator();
+    menuDB->addAction(ui->N11Exit);
+    // On the window too, so the shortcuts work while the menu is closed, before any page sees the keys.
+    addActions({ui->N1OpenDB, ui->N11Exit, ui->N0PopupMenu});
+    for (QAction* action : {ui->N1OpenDB, ui->N11Exit, ui->N0PopupMenu})
+        action->setShortcutContext(Qt::WindowShortcut);
+
+    connect(ui->N1OpenDB, &QAction::triggered, this, [this] { runHandler([this] { N1OpenDBClick(); }); });
+    connect(ui->N3NewClearDB, &QAction::triggered, this,
+            [this] { runHandler([this] { N3NewClearDBClick(); }); });
+    connect(ui->N4NewDBWithNomenklatures, &QAction::triggered, this,
+            [this] { runHandler([this] { N4NewDBWithNomenklaturesClick(); }); });
+    connect(ui->N5ShowPath, &QAction::triggered, this, [this] { runHandler([this] { N5ShowPathClick(); }); });
+    connect(ui->N9LockUser, &QAction::triggered, this, [this] { runHandler([this] { N9LockUserClick(); }); });
+    connect(ui->N11Exit, &QAction::triggered, this, &QWidget::close);
+    connect(ui->N0PopupMenu, &QAction::triggered, this, &TFMain::popupDatabaseMenu);
+
+    // The "Меню" tab is a button for the menu, never a page of its own.
+    connect(ui->sPageControl1->tabBar(), &QTabBar::tabBarClicked, this, [this](int index) {
+        if (index == 0)
+            popupDatabaseMenu();
+    });
+    connect(ui->sPageControl1, &QTabWidget::currentChanged, this, [this](int index) {
+        if (index == 0)
+            ui->sPageControl1->setCurrentIndex(lastTabIndex);
+        else
+            lastTabIndex = index;
+    });
+}
+
+void TFMain::popupDatabaseMenu() {
+    QTabBar* tabs = ui->sPageControl1->tabBar();
+    menuDB->popup(tabs->mapToGlobal(tabs->tabRect(0).bottomLeft()));
+}
+
+void TFMain::afterDatabaseChange(bool checkVersion) {
+    packing.resetConteyner();
+    if (checkVersion) {
+        user.GlobalUserId.clear();
+        statusPanels[3]->clear();
+    }
+    destroyCurrentFrame();
+    if (checkVersion && outdatedDatabaseRefused())
+        return;
+    Login();
+    if (user.signedIn())
+        openFirstPage();
+}
+
+void TFMain::N1OpenDBClick() {
+    const QString path = FileDialogs::current().openFileName(this, DatabaseFilter);
+    if (path.isEmpty())
+        return;
+    sqlBD->OpenBD(path);
+    afterDatabaseChange(true);
+}
+
+void TFMain::N3NewClearDBClick() {
+    const QString name = FileDialogs::current().saveFileName(this, DatabaseFilter);
+    if (name.isEmpty())
+        return;
+    sqlBD->CreateClearBD(withDatabaseExtension(name));
+    afterDatabaseChange(false);
+}
+
+void TFMain::N4NewDBWithNomenklaturesClick() {
+    const QString name = FileDialogs::current().saveFileName(this, DatabaseFilter);
+    if (name.isEmpty())
+        return;
+    sqlBD->CreateClearBDWithNomenklatures(withDatabaseExtension(name));
+    afterDatabaseChange(false);
+}
+
+void TFMain::N5ShowPathClick() {
+    Messages::current().information(sqlBD->GetActivBase());
+}
+
+void TFMain::N9LockUserClick() {
+    destroyCurrentFrame();
+    packing.resetConteyner();
+    if (!outdatedDatabaseRefused())
+        Login();
+    if (user.signedIn())
+        openFirstPage();
+}
+
+void TFMain::Login() {
+    user.GlobalUserId.clear();
+    user.GlobalUserLogin.clear();
+    QString autoId;
+    QString autoLogin;
+    if (sqlBD->IsAutoLogin(autoId, autoLogin)) {
+        user.GlobalUserId = autoId;
+        user.GlobalUserLogin = autoLogin;
+        user.GlobalMask = SignedInOperator::AllRightsMask;
+    } else {
+        user.GlobalMask = 0;
+        try {
+            TFPasw pasw(*sqlBD, this);
+            Messages::current().execDialog(pasw);
+            if (pasw.Enter) {
+                user.GlobalUserId = pasw.sUserId;
+                user.GlobalUserLogin = pasw.sLogin;
+                // Through 64 bits, so a stored mask above the signed range keeps its bit pattern.
+                user.GlobalMask = static_cast<qint32>(pasw.sRights.toLongLong());
+            }
+        } catch (...) {
+            if (!user.signedIn())
+                endProgram();
+            throw;
+        }
+        if (!user.signedIn()) {
+            endProgram();
+            return;
+        }
+    }
+    statusPanels[3]->setText(user.GlobalUserLogin + QStringLiteral(" (") +
+                             DisplayFormats::shortDateLongTime(QDateTime::currentDateTime()) +
+                             QLatin1Char(')'));
+    const bool mayChangeScale = IfPermissionWriteScales(-1);
+    ui->sComboBoxVesType->setEnabled(mayChangeScale);
+    ui->sComboBoxCOMPort->setEnabled(mayChangeScale);
+}

@@ -1,0 +1,199 @@
+// The navigation bar and the one page on show beside it.
+#include "TFMain.h"
+#include "ui_TFMain.h"
+
+#include "HandlerGuard.h"
+#include "LookBar.h"
+#include "TFrameBarPanel_Fas.h"
+#include "TFrameBar_barpanel_nomenlat.h"
+#include "TFrameBar_barpanel_settings.h"
+#include "TFramePermissDen.h"
+#include "WidgetScaling.h"
+#include "ui_TFrameBarPanel_Fas.h"
+#include "ui_TFrameBar_barpanel_nomenlat.h"
+#include "ui_TFrameBar_barpanel_settings.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QGraphicsOpacityEffect>
+#include <QKeyEvent>
+#include <QPropertyAnimation>
+#include <QPushButton>
+
+namespace {
+
+constexpr int NavigationBarWidth = 190;
+
+bool rightHeld(const SignedInOperator& user, PageKind kind) {
+    switch (kind) {
+    case PageKind::Fasovka:
+        return user.IfPermissionWriteOperations(-1);
+    case PageKind::BoxesList:
+        return user.IfPermissionReadConteynerList(-1);
+    case PageKind::Jurnal:
+        return user.IfPermissionReadReport(-1);
+    case PageKind::Goods:
+        return user.IfPermissionWriteGoods(-1);
+    case PageKind::BoxNames:
+        return user.IfPermissionWriteConteynersName(-1);
+    case PageKind::Users:
+        return user.IfPermissionWriteUsers(-1);
+    case PageKind::Settings:
+        return user.IfPermissionWriteSettings(-1);
+    case PageKind::PermissDen:
+        return true;
+    }
+    return false;
+}
+
+} // namespace
+
+void TFMain::createNavigationBar() {
+    sFrameLookBar1 = new LookBar(ui->WorkArea);
+    sFrameLookBar1->setObjectName(QStringLiteral("sFrameLookBar1"));
+    sFrameLookBar1->addSection(QStringLiteral("Фасовка"),
+                               [this](QWidget* parent) { return sFrameLookBar1Items0CreateFrame(parent); });
+    sFrameLookBar1->addSection(QStringLiteral("Справочники"),
+                               [this](QWidget* parent) { return sFrameLookBar1Items1CreateFrame(parent); });
+    sFrameLookBar1->addSection(QStringLiteral("Настройки"),
+                               [this](QWidget* parent) { return sFrameLookBar1Items2CreateFrame(parent); });
+    placeNavigationAndPage();
+}
+
+void TFMain::wireButton(QPushButton* button, PageKind kind) {
+    // A page this build does not have cannot be opened; its right does not matter then.
+    button->setEnabled(pages.has(kind));
+    connect(button, &QPushButton::clicked, this, [this, kind] { OpenPage(kind); });
+}
+
+QWidget* TFMain::sFrameLookBar1Items0CreateFrame(QWidget* parent) {
+    auto* panel = new TFrameBarPanel_Fas(parent);
+    wireButton(panel->form()->ButtonFasovka, PageKind::Fasovka);
+    wireButton(panel->form()->ButtonConteyners, PageKind::BoxesList);
+    wireButton(panel->form()->ButtonJurnal, PageKind::Jurnal);
+    return panel;
+}
+
+QWidget* TFMain::sFrameLookBar1Items1CreateFrame(QWidget* parent) {
+    auto* panel = new TFrameBar_barpanel_nomenlat(parent);
+    wireButton(panel->form()->ButtonGoods, PageKind::Goods);
+    wireButton(panel->form()->ButtonBoxNames, PageKind::BoxNames);
+    wireButton(panel->form()->ButtonUsers, PageKind::Users);
+    return panel;
+}
+
+QWidget* TFMain::sFrameLookBar1Items2CreateFrame(QWidget* parent) {
+    auto* panel = new TFrameBar_barpanel_settings(parent);
+    wireButton(panel->form()->ButtonSettings, PageKind::Settings);
+    return panel;
+}
+
+QWidget* TFMain::workArea() const {
+    return ui->WorkArea;
+}
+
+void TFMain::openFirstPage() {
+    sFrameLookBar1->openSection(0);
+    OpenPage(PageKind::Fasovka);
+}
+
+void TFMain::OpenPage(PageKind kind) {
+    runHandler([this, kind] {
+        const PageType* type = pages.find(kind);
+        const bool permitted = rightHeld(user, kind);
+        if (permitted && !type)
+            return;
+        const PageKind shown = permitted ? kind : PageKind::PermissDen;
+        if (permitted && kind == PageKind::Fasovka && CurrentFrame && CurrentFrame->pageKind() == kind)
+            return;
+        if (CurrentFrame)
+            PreviousFrame = CurrentFrame;
+        // Two pages of one kind never exist at once: the old one goes before the new one is made.
+        if (PreviousFrame && PreviousFrame->pageKind() == shown) {
+            delete PreviousFrame;
+            PreviousFrame = nullptr;
+        }
+        TFramePage* page = permitted ? type->create(*this) : new TFramePermissDen(this);
+        page->setPageKind(shown);
+        CurrentFrame = page;
+        if (permitted && type->beforePlacement)
+            type->beforePlacement(*this, *page);
+        UpdateFrame();
+        if (permitted && type->afterPlacement)
+            type->afterPlacement(*this, *page);
+    });
+}
+
+void TFMain::UpdateFrame() {
+    if (!CurrentFrame)
+        return;
+    TFramePage* page = CurrentFrame;
+    page->hide();
+    if (config.isEkran800480 && page->pageKind() == PageKind::Fasovka &&
+        !page->property("scaled34").toBool()) {
+        scaleWidgetBy(page, 3, 4);
+        page->setProperty("scaled34", true);
+    }
+    if (page->parentWidget() != ui->WorkArea)
+        page->setParent(ui->WorkArea);
+    placeNavigationAndPage();
+    if (skinManager.active()) {
+        auto* fade = new QGraphicsOpacityEffect(page);
+        fade->setOpacity(0);
+        page->setGraphicsEffect(fade);
+        auto* animation = new QPropertyAnimation(fade, "opacity", fade);
+        animation->setDuration(100);
+        animation->setEndValue(1.0);
+        connect(animation, &QPropertyAnimation::finished, page, [page] { page->setGraphicsEffect(nullptr); });
+        page->show();
+        animation->start();
+    } else {
+        page->show();
+        page->repaint();
+    }
+    if (PreviousFrame) {
+        SendCloseAndDestroy(PreviousFrame);
+        delete PreviousFrame;
+        PreviousFrame = nullptr;
+    }
+}
+
+void TFMain::placeNavigationAndPage() {
+    const QRect area = ui->WorkArea->rect();
+    sFrameLookBar1->setGeometry(0, 0, NavigationBarWidth, area.height());
+    if (!CurrentFrame)
+        return;
+    const QRect bar = sFrameLookBar1->geometry();
+    CurrentFrame->setGeometry(bar.left() + bar.width() + 6, bar.top(),
+                              frameGeometry().width() - bar.width() - bar.left() - 24, bar.height());
+}
+
+void TFMain::SendCloseAndDestroy(TFramePage* pFrme) {
+    if (pFrme && pFrme->pageKind() == PageKind::Fasovka)
+        pFrme->OnCloseAndDestroy();
+}
+
+void TFMain::destroyCurrentFrame() {
+    delete CurrentFrame;
+    CurrentFrame = nullptr;
+}
+
+bool TFMain::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == ui->WorkArea && event->type() == QEvent::Resize) {
+        placeNavigationAndPage();
+    } else if (watched == ui->LabelVesType && event->type() == QEvent::MouseButtonRelease) {
+        LabelVesTypeClick();
+    } else if (watched == ui->ComboBoxIsGross && event->type() == QEvent::FocusOut) {
+        // Leaving for the list's own popup is not leaving the list.
+        if (!ui->ComboBoxIsGross->view()->isVisible())
+            ComboBoxIsGrossExit();
+    } else if (event->type() == QEvent::KeyPress && CurrentFrame &&
+               CurrentFrame->pageKind() == PageKind::Fasovka && watched->isWidgetType()) {
+        // Keys go to the packing page first, wherever the focus is in this window; the key is seen once,
+        // at the widget it was sent to.
+        auto* widget = static_cast<QWidget*>(watched);
+        if (widget->window() == this && (widget == QApplication::focusWidget() || widget == this))
+            return CurrentFrame->FormKeyDown(static_cast<QKeyEvent*>(event));
+    }
+    return QMainWindow::eventFilter(watched, event);
+}

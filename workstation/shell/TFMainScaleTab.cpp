@@ -1,0 +1,65 @@
+// The "Весы" tab: scale type, serial port, gross or net weight.
+#include "TFMain.h"
+#include "ui_TFMain.h"
+
+#include <QAbstractItemView>
+#include <QSerialPortInfo>
+
+namespace {
+
+// What the technician sets on the scale itself for each type; none for types 0 and 5.
+QString scaleHint(int type) {
+    switch (type) {
+    case 1:
+        return QStringLiteral(
+            "Настройки весов:\n\n1. Адрес весов = 00 (F1 = 00);\n2. Скорость COM-порта = 4800 "
+            "(F2 = 1);\n3. Номер протокола = 0 (F3 = 0).");
+    case 2:
+        return QStringLiteral("Настройки весов:\n\n1. Скорость COM-порта = 4800 (Param3 = 2);\n2. Командный "
+                              "режим (Param5 = 4).");
+    case 3:
+        return QStringLiteral("Настройки весов:\n\n1. F->Connect->Baud->4800\n2. F->Connect->Print->Instant");
+    case 4:
+        return QStringLiteral("Настройки весов:\n\n1. Адрес = 01;\n2. Скорость COM-порта = 9600.");
+    case 6:
+        return QStringLiteral("Настройки весов:\n\nСкорость COM-порта = 9600.\n8 bit, NONE, 1 stop.");
+    default:
+        return {};
+    }
+}
+
+} // namespace
+
+void TFMain::FillComPortList() {
+    QStringList names;
+    for (const QSerialPortInfo& port : QSerialPortInfo::availablePorts())
+        names << port.portName();
+    names.sort();
+    ui->sComboBoxCOMPort->addItems(names);
+}
+
+void TFMain::sComboBoxCOMPortChange() {
+    const QString hint = scaleHint(ui->sComboBoxVesType->currentIndex());
+    ui->sComboBoxVesType->setToolTip(hint);
+    ui->sComboBoxCOMPort->setToolTip(hint);
+    // Opening the port with the type's line settings and polling it belong to the scale link.
+}
+
+void TFMain::closeScalePort() {}
+
+void TFMain::LabelVesTypeClick() {
+    if (!ui->sComboBoxVesType->isEnabled())
+        return;
+    ui->ComboBoxIsGross->show();
+    ui->ComboBoxIsGross->setFocus();
+    ui->ComboBoxIsGross->showPopup();
+}
+
+void TFMain::ComboBoxIsGrossChange() {
+    ui->LabelVesType->setText(ui->ComboBoxIsGross->currentText());
+    ui->ComboBoxIsGross->hide();
+}
+
+void TFMain::ComboBoxIsGrossExit() {
+    ComboBoxIsGrossChange();
+}
