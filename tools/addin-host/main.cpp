@@ -1,0 +1,148 @@
+// addin-host: checks a scale through the add-in without the accounting platform. It loads the add-in
+// as that platform's host does, runs the calls given on the command line or typed at its prompt, and
+// prints each result and every host event as it arrives.
+#include "CAddInHost.h"
+#include "CHostCommands.h"
+
+#include <CRegistryFile.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <dlfcn.h>
+#include <iostream>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: addin-host [options] [call ...]\n"
+    "  --progid NAME       the add-in registered under NAME (default AddIn.Vesokom) or a {class id}\n"
+    "  --library PATH      the add-in library at PATH instead of the registry\n"
+    "  --registry FILE     the registry file (else $VESOKOM_REGISTRY, else ~/.config/vesokom/classes.reg)\n"
+    "  --no-profile        offer no IPropertyProfile at Init\n"
+    "  --no-events         offer no IAsyncEvent at Init\n"
+    "  --wait MS           after the calls, wait MS milliseconds for events before ending\n"
+    "  --register PATH     register the add-in library at PATH and end\n"
+    "  --unregister PATH   unregister it and end\n"
+    "Each call is one argument, e.g. \"ОткрытьПорт COM1 9600 20\" \"GetWeight COM1\"; without calls\n"
+    "they are read from standard input, one per line (type help for the names).\n";
+
+std::mutex g_output;
+
+void Print(const std::string& text) {
+    std::lock_guard lock(g_output);
+    std::cout << text << std::flush;
+}
+
+// Calls the library's own registration entry and reports its HRESULT.
+int RunRegistration(const std::string& path, const char* entry) {
+    void* library = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (library == nullptr) {
+        std::cerr << "addin-host: " << ::dlerror() << "\n";
+        return 1;
+    }
+    auto function = reinterpret_cast<PFN_DllRegisterServer>(::dlsym(library, entry));
+    int status = 1;
+    if (function == nullptr) {
+        std::cerr << "addin-host: the library exports no " << entry << "\n";
+    } else {
+        const HRESULT hr = function();
+        std::cout << entry << ": " << CHostCommands::HresultText(hr) << " (" << CRegistryFile::DefaultPath()
+                  << ")\n";
+        status = SUCCEEDED(hr) ? 0 : 1;
+    }
+    ::dlclose(library);
+    return status;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::string progId = VESOKOM_PROGID;
+    std::string libraryPath;
+    std::string registerPath;
+    const char* registrationEntry = nullptr;
+    long waitMs = 0;
+    CHostConnection::Offer offer;
+    std::vector<std::string> calls;
+
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        auto value = [&]() -> std::string {
+            if (i + 1 >= argc) {
+                std::cerr << "addin-host: " << arg << " needs a value\n" << kUsage;
+                std::exit(2);
+            }
+            return argv[++i];
+        };
+        if (arg == "--progid")
+            progId = value();
+        else if (arg == "--library")
+            libraryPath = value();
+        else if (arg == "--registry")
+            ::setenv("VESOKOM_REGISTRY", value().c_str(), 1); // the library registers where we look
+        else if (arg == "--no-profile")
+            offer.propertyProfile = false;
+        else if (arg == "--no-events")
+            offer.asyncEvent = false;
+        else if (arg == "--wait")
+            waitMs = std::strtol(value().c_str(), nullptr, 10);
+        else if (arg == "--register")
+            registerPath = value(), registrationEntry = "DllRegisterServer";
+        else if (arg == "--unregister")
+            registerPath = value(), registrationEntry = "DllUnregisterServer";
+        else if (arg == "--help" || arg == "-h") {
+            std::cout << kUsage;
+            return 0;
+        } else if (arg.starts_with("--")) {
+            std::cerr << "addin-host: unknown option " << arg << "\n" << kUsage;
+            return 2;
+        } else
+            calls.push_back(arg);
+    }
+    if (registrationEntry != nullptr)
+        return RunRegistration(registerPath, registrationEntry);
+
+    CAddInHost host(offer);
+    std::string error;
+    const bool loaded = libraryPath.empty() ? host.LoadRegistered(CRegistryFile::DefaultPath(), progId, error)
+                                            : host.LoadLibrary(libraryPath, CLSID_Vesokom, error);
+    if (!loaded || !host.CreateObject(error)) {
+        std::cerr << "addin-host: " << error << "\n";
+        return 1;
+    }
+    host.Connection().SetListener([](const HostEvent& event) {
+        Print("event " + event.source + " " + event.message + " " + event.data + "\n");
+    });
+    const HRESULT hr = host.Init();
+    Print("loaded " + host.LibraryPath() + ", Init " + CHostCommands::HresultText(hr) + "\n");
+
+    CHostCommands commands(host);
+    bool quit = false;
+    if (!calls.empty()) {
+        for (const std::string& call : calls) {
+            Print(commands.Run(call, quit));
+            if (quit)
+                break;
+        }
+    } else {
+        const bool prompt = ::isatty(STDIN_FILENO) != 0;
+        std::string line;
+        while (!quit) {
+            if (prompt)
+                Print("> ");
+            if (!std::getline(std::cin, line))
+                break;
+            Print(commands.Run(line, quit));
+        }
+    }
+    if (waitMs > 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(waitMs));
+    host.Close(); // Done joins the reader threads, so no event arrives after this
+    return 0;
+}
