@@ -1,11 +1,26 @@
 #pragma once
 
 #include "DbSession.h"
+#include "GoodParameters.h"
+#include "StringGrid.h"
 
+// The goods catalogue (tblGoodName): the list, one good's record, new, change and delete.
 class GoodsData {
 public:
     explicit GoodsData(DbSession& session)
         : session(session) {}
+
+    // Every good ordered by name, one row each: fId (the caption), fName, fVesCode. The good numbered
+    // selectPos (not 0) becomes the selected row.
+    void selectGoodsToList(StringGrid& list, qint64 selectPos);
+    // 1 with every field of good set; 0 when there is no such good (good untouched).
+    int GetGoodParameters(const QString& pId, GoodParameters& good);
+    // The new good's fId.
+    qint64 NewGoodParameters(const GoodParameters& good);
+    // The connection's last inserted row number, which an update leaves as it was.
+    qint64 UpdateGoodParameters(const QString& pId, const GoodParameters& good);
+    // 0 deleted; 1 refused because items were packed with the good.
+    int DeleteGoods(const QString& pId);
 
 protected:
     DbSession& session;

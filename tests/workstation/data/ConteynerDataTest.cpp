@@ -1,0 +1,320 @@
+#include "PackingDbTest.h"
+
+#include "data/DbError.h"
+#include "data/DisplayText.h"
+
+namespace {
+
+using ConteynerDataTest = PackingDbTest;
+
+TEST_F(ConteynerDataTest, ContainerTypesRoundTrip) {
+    const qint64 id = bd.createBoxName(QStringLiteral("Ящик 'большой'; 60x40"), QStringLiteral("Описание"),
+                                       QStringLiteral("box.fr3"), QStringLiteral("0"),
+                                       QStringLiteral("26AAAAAAAAAA"), QStringLiteral("0.5"));
+    EXPECT_EQ(id, 2);
+
+    double tara = -1;
+    QString kind;
+    QString shablon;
+    bd.GetConteinerTaraAndBC(QString::number(id), tara, kind, shablon);
+    EXPECT_DOUBLE_EQ(tara, 0.5);
+    EXPECT_EQ(kind, QStringLiteral("0"));
+    EXPECT_EQ(shablon, QStringLiteral("26AAAAAAAAAA"));
+
+    bd.updateBoxName(QString::number(id), QStringLiteral("Ящик"), QStringLiteral("Д"), QString(),
+                     QStringLiteral("1"), QStringLiteral("COPY"), QStringLiteral("2"));
+    StringGrid list;
+    bd.selectBoxNameToList(list, id);
+    ASSERT_EQ(list.rowCount(), 2);
+    EXPECT_EQ(list.row(1),
+              QStringList({QStringLiteral("2"), QStringLiteral("Ящик"), QStringLiteral("Д"), QString(),
+                           QStringLiteral("1"), QStringLiteral("COPY"), QStringLiteral("2.0")}));
+    EXPECT_EQ(list.selectedRow, 1);
+
+    QVector<MenuEntry> menu{{QStringLiteral("stale"), 99}};
+    bd.selectBoxNameToMeny(menu);
+    ASSERT_EQ(menu.size(), 2);
+    EXPECT_EQ(menu[0].caption, QStringLiteral("Служебный контейнер"));
+    EXPECT_EQ(menu[0].tag, 1);
+    EXPECT_EQ(menu[1].tag, 2);
+
+    // An unknown type leaves the outputs as they were.
+    tara = 7;
+    bd.GetConteinerTaraAndBC(QStringLiteral("42"), tara, kind, shablon);
+    EXPECT_DOUBLE_EQ(tara, 7);
+    EXPECT_EQ(shablon, QStringLiteral("26AAAAAAAAAA"));
+}
+
+TEST_F(ConteynerDataTest, TypeValuesThatAreNotNumbersAreRefused) {
+    EXPECT_THROW(bd.createBoxName(QStringLiteral("a"), QString(), QString(), QStringLiteral("0"), QString(),
+                                  QStringLiteral("0,5")),
+                 DbError);
+    EXPECT_THROW(bd.createBoxName(QStringLiteral("a"), QString(), QString(), QStringLiteral("'"), QString(),
+                                  QStringLiteral("0")),
+                 DbError);
+    EXPECT_THROW(bd.updateBoxName(QStringLiteral("1"), QStringLiteral("a"), QString(), QString(),
+                                  QStringLiteral("0"), QString(), QString()),
+                 DbError);
+    EXPECT_EQ(rowCount(QStringLiteral("tblBoxName")), 1);
+    EXPECT_EQ(rawValue(QStringLiteral("SELECT fBoxName FROM tblBoxName")),
+              QStringLiteral("Служебный контейнер"));
+}
+
+TEST_F(ConteynerDataTest, LiveTotalsAndClosingFreezeThem) {
+    const qint64 type =
+        bd.createBoxName(QStringLiteral("Ящик"), QString(), QStringLiteral("box.fr3"), QStringLiteral("0"),
+                         QStringLiteral("28SSSSSSWWWW"), QStringLiteral("0.5"));
+    host.userId = QStringLiteral("1");
+    const qint64 box = bd.createBox(QString::number(type));
+    const QString good = addGood(QStringLiteral("Сыр"));
+    pack(box, good, QStringLiteral("1.234"), QStringLiteral("0.01"), QStringLiteral("10"));
+    pack(box, good, QStringLiteral("0.766"), QStringLiteral("0.02"), QStringLiteral("45.99"));
+
+    ConteinerState state;
+    ASSERT_EQ(bd.GetConteinerState(box, state), 1);
+    EXPECT_EQ(state.sCount, QStringLiteral("2"));
+    EXPECT_EQ(state.sVesNetto, QStringLiteral("2")); // a whole sum reads without a decimal point
+    EXPECT_EQ(state.sVesGross, QStringLiteral("2.03"));
+    EXPECT_EQ(state.sCost, QStringLiteral("47.57")); // 12.34 + 35.23, each item rounded first
+    EXPECT_EQ(state.sName, QStringLiteral("Ящик"));
+    EXPECT_EQ(state.fIdConteynerName, type);
+    EXPECT_TRUE(state.isOpened);
+    EXPECT_FALSE(bd.ifConteynerClosed(box));
+
+    EXPECT_EQ(bd.CloseConteyner(box, QString()), 1);
+    EXPECT_TRUE(bd.ifConteynerClosed(box));
+    const QueryResult row =
+        raw.query(QStringLiteral(
+                      "SELECT fIsClose, fCount, fVes, fTara, fDateClose, fBarCode FROM tblBox WHERE fId = ?"),
+                  {box});
+    EXPECT_EQ(row.value(0, 0), QStringLiteral("1"));
+    EXPECT_EQ(row.value(0, 1), QStringLiteral("2"));
+    EXPECT_EQ(row.value(0, 2), QStringLiteral("2.0"));
+    EXPECT_EQ(row.value(0, 3), QStringLiteral("0.53")); // items' tares and the container's own
+    EXPECT_EQ(row.value(0, 4), serialText(host.closingTime));
+    EXPECT_EQ(row.value(0, 5), QStringLiteral("2800475720001"));
+
+    ASSERT_EQ(bd.GetConteinerState(box, state), 1);
+    EXPECT_FALSE(state.isOpened);
+}
+
+TEST_F(ConteynerDataTest, EmptyContainerClosesWithItsOwnTare) {
+    const qint64 type = bd.createBoxName(QStringLiteral("Лоток"), QString(), QString(), QStringLiteral("0"),
+                                         QString(), QStringLiteral("0.5"));
+    const qint64 box = bd.createBox(QString::number(type));
+    ConteinerState state;
+    bd.GetConteinerState(box, state);
+    EXPECT_EQ(QStringList({state.sCount, state.sVesNetto, state.sVesGross, state.sCost}),
+              QStringList({"0", "0", "0", "0"}));
+
+    bd.CloseConteyner(box, QString());
+    const QueryResult row =
+        raw.query(QStringLiteral("SELECT fCount, fVes, fTara, fBarCode FROM tblBox WHERE fId = ?"), {box});
+    EXPECT_EQ(row.value(0, 0), QStringLiteral("0"));
+    EXPECT_EQ(row.value(0, 1), QStringLiteral("0.0"));
+    EXPECT_EQ(row.value(0, 2), QStringLiteral("0.5"));
+    EXPECT_EQ(row.value(0, 3), QString()); // no template, no barcode
+}
+
+TEST_F(ConteynerDataTest, CopyTemplateTakesTheCallersTemplateOrNothing) {
+    raw.exec(QStringLiteral("UPDATE tblBoxName SET fFormatBC = 'COPY', fTypeBC = 0 WHERE fId = 1"));
+    const QString good = addGood(QStringLiteral("Сыр"), QStringLiteral("7"));
+
+    const qint64 fromList = bd.createBox(QStringLiteral("1"));
+    pack(fromList, good, QStringLiteral("1"));
+    bd.CloseConteyner(fromList, QString());
+    EXPECT_EQ(rawValue(QStringLiteral("SELECT fBarCode FROM tblBox WHERE fId = ?"), {fromList}), QString());
+
+    // The item template's C and P are plain letters in a container code.
+    const qint64 perGood = bd.createBox(QStringLiteral("1"));
+    pack(perGood, good, QStringLiteral("1.5"));
+    bd.CloseConteyner(perGood, QStringLiteral("29WWWWCCPPPP"));
+    EXPECT_EQ(rawValue(QStringLiteral("SELECT fBarCode FROM tblBox WHERE fId = ?"), {perGood}),
+              QStringLiteral("291500CCPPPP3"));
+}
+
+TEST_F(ConteynerDataTest, ReopenAndCloseAgainCountsTheNewItem) {
+    const QString good = addGood(QStringLiteral("Сыр"));
+    const qint64 box = bd.createBox(QStringLiteral("1"));
+    pack(box, good, QStringLiteral("1"));
+    bd.CloseConteyner(box, QString());
+
+    EXPECT_EQ(bd.OpenConteyner(box), 1);
+    EXPECT_EQ(
+        rawRow(QStringLiteral(
+                   "SELECT fIsClose, fCount, fVes, fTara, fDateClose, fBarCode FROM tblBox WHERE fId = ?"),
+               {box}),
+        QStringList({"0", "0", "0.0", "0.0", "0.0", ""}));
+
+    pack(box, good, QStringLiteral("2.5"));
+    host.closingTime = host.closingTime.addDays(1);
+    bd.CloseConteyner(box, QString());
+    const QueryResult closed =
+        raw.query(QStringLiteral("SELECT fCount, fVes, fDateClose FROM tblBox WHERE fId = ?"), {box});
+    EXPECT_EQ(closed.value(0, 0), QStringLiteral("2"));
+    EXPECT_EQ(closed.value(0, 1), QStringLiteral("3.5"));
+    EXPECT_EQ(closed.value(0, 2), serialText(host.closingTime));
+}
+
+TEST_F(ConteynerDataTest, ClosedTestsByContainerAndByItem) {
+    const QString good = addGood(QStringLiteral("Сыр"));
+    const qint64 open = bd.createBox(QStringLiteral("1"));
+    const qint64 closed = bd.createBox(QStringLiteral("1"));
+    const qint64 inOpen = pack(open, good, QStringLiteral("1"));
+    const qint64 inClosed = pack(closed, good, QStringLiteral("1"));
+    const qint64 loose = pack(0, good, QStringLiteral("1"));
+    bd.CloseConteyner(closed, QString());
+
+    EXPECT_FALSE(bd.ifConteynerClosed(open));
+    EXPECT_TRUE(bd.ifConteynerClosed(closed));
+    EXPECT_FALSE(bd.ifConteynerClosed(999));
+    EXPECT_FALSE(bd.ifGoodInConteynerClosed(QString::number(inOpen)));
+    EXPECT_TRUE(bd.ifGoodInConteynerClosed(QString::number(inClosed)));
+    EXPECT_FALSE(bd.ifGoodInConteynerClosed(QString::number(loose)));
+    EXPECT_FALSE(bd.ifGoodInConteynerClosed(QStringLiteral("999")));
+}
+
+TEST_F(ConteynerDataTest, UnknownContainerReadsZeroAndClosingWritesNothing) {
+    ConteinerState state;
+    state.sName = QStringLiteral("stale");
+    state.isOpened = true;
+    EXPECT_EQ(bd.GetConteinerState(77, state), 1);
+    EXPECT_EQ(state.sName, QString());
+    EXPECT_FALSE(state.isOpened);
+    EXPECT_EQ(state.sCount, QStringLiteral("0"));
+    EXPECT_EQ(bd.CloseConteyner(77, QString()), 1);
+    EXPECT_EQ(rowCount(QStringLiteral("tblBox")), 0);
+}
+
+TEST_F(ConteynerDataTest, ItemsOutsideContainersMoveIntoAPerGoodContainer) {
+    const QString cheese = addGood(QStringLiteral("Сыр"), QStringLiteral("7"), QStringLiteral("10"),
+                                   QStringLiteral("28SSSSSSWWWW"));
+    const QString milk = addGood(QStringLiteral("Молоко"));
+    pack(0, cheese, QStringLiteral("1.25"));
+    pack(0, cheese, QStringLiteral("0.75"), QStringLiteral("0.1"));
+    pack(0, milk, QStringLiteral("3"));
+    host.userId = QStringLiteral("2");
+    pack(0, cheese, QStringLiteral("9"));
+    host.userId = QStringLiteral("1");
+
+    ConteinerState state;
+    state.sName = QStringLiteral("stale");
+    ASSERT_EQ(bd.GetConteinerStateCont0(QStringLiteral("1"), cheese, state), 1);
+    EXPECT_EQ(QStringList({state.sCount, state.sVesNetto, state.sVesGross, state.sCost}),
+              QStringList({"2", "2", "2.1", "50"}));
+    EXPECT_EQ(state.sName, QString());
+    EXPECT_EQ(bd.GetConteinerStateCont0(QStringLiteral("1"), QString(), state), 1);
+    EXPECT_EQ(state.sCount, QStringLiteral("0")) << "an empty good counts as good 0";
+
+    // The container is described by the good's tenth print field, else by its name.
+    QString shablon = QStringLiteral("stale");
+    const qint64 box = bd.createBoxForGoodId(cheese, QStringLiteral("1"), shablon);
+    EXPECT_EQ(shablon, QStringLiteral("28SSSSSSWWWW"));
+    EXPECT_EQ(rawValue(QStringLiteral("SELECT fBoxDesc FROM tblBox WHERE fId = ?"), {box}),
+              QStringLiteral("Сыр"));
+    EXPECT_EQ(bd.UpdateGoodInNewConteyner0(QStringLiteral("1"), cheese, QString::number(box)), box);
+
+    EXPECT_EQ(rawValue(QStringLiteral("SELECT COUNT(*) FROM tblOperations WHERE fAcct = ?"), {box}),
+              QStringLiteral("2"));
+    EXPECT_EQ(rawValue(QStringLiteral("SELECT COUNT(*) FROM tblOperations WHERE fAcct = 0")),
+              QStringLiteral("2"))
+        << "the milk and the other operator's cheese stay outside";
+    bd.GetConteinerStateCont0(QStringLiteral("1"), cheese, state);
+    EXPECT_EQ(state.sCount, QStringLiteral("0"));
+
+    GoodParameters withMemo;
+    ASSERT_EQ(bd.GetGoodParameters(milk, withMemo), 1);
+    withMemo.sMemo10 = QStringLiteral("Молоко 3,2%");
+    bd.UpdateGoodParameters(milk, withMemo);
+    const qint64 milkBox = bd.createBoxForGoodId(milk, QStringLiteral("1"), shablon);
+    EXPECT_EQ(rawValue(QStringLiteral("SELECT fBoxDesc FROM tblBox WHERE fId = ?"), {milkBox}),
+              QStringLiteral("Молоко 3,2%"));
+}
+
+TEST_F(ConteynerDataTest, OperatorAndIdsMustBeNumbers) {
+    host.userId = QString(); // nobody signed in
+    EXPECT_THROW(bd.createBox(QStringLiteral("1")), DbError);
+    host.userId = QStringLiteral("1");
+    EXPECT_THROW(bd.createBox(QStringLiteral("1; DROP TABLE tblBox")), DbError);
+    EXPECT_THROW(bd.UpdateGoodInNewConteyner0(QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("x")),
+                 DbError);
+    EXPECT_EQ(rowCount(QStringLiteral("tblBox")), 0);
+}
+
+class ContainerListTest : public PackingDbTest {
+protected:
+    qint64 open = 0;
+    qint64 closed = 0;
+    qint64 perGood = 0;
+
+    void SetUp() override {
+        PackingDbTest::SetUp();
+        raw.exec(QStringLiteral(
+            "INSERT INTO tblUsers (fLogin, fFullName, fPass, fRights) VALUES ('Оля', 'Оля', '', 0)"));
+        const QString good = addGood(QStringLiteral("Сыр"));
+        open = bd.createBox(QStringLiteral("1"));
+        closed = bd.createBox(QStringLiteral("1"));
+        pack(closed, good, QStringLiteral("1.5"));
+        bd.CloseConteyner(closed, QString());
+        host.userId = QStringLiteral("2");
+        QString shablon;
+        perGood = bd.createBoxForGoodId(good, QStringLiteral("1"), shablon);
+        // Opening times on three days.
+        raw.exec(QStringLiteral("UPDATE tblBox SET fDateTime = 45366.25 + fId"));
+    }
+};
+
+TEST_F(ContainerListTest, RowsShowStateWeightsAndOperator) {
+    StringGrid grid(7);
+    grid.appendRow({"№п/п", "Дата создания", "Имя", "Вес,кг.", "К-во", "Дата закрытия", "Оператор"});
+    EXPECT_EQ(bd.refreshConteyner(grid, QDateTime(), QDateTime(), closed, true, QString()), 2);
+
+    ASSERT_EQ(grid.rowCount(), 4);
+    EXPECT_EQ(grid.cell(0, 0), QStringLiteral("№п/п")) << "the header row stays";
+    EXPECT_EQ(grid.row(1),
+              QStringList({QString::number(open), DisplayText::dateTime(QStringLiteral("45367.25")),
+                           QStringLiteral("Служебный контейнер"), QString(), QString(),
+                           QStringLiteral("открыт"), QStringLiteral("Admin")}));
+    EXPECT_EQ(grid.row(2),
+              QStringList({QString::number(closed), DisplayText::dateTime(QStringLiteral("45368.25")),
+                           QStringLiteral("Служебный контейнер"), QStringLiteral("1,5"), QStringLiteral("1"),
+                           DisplayText::dateTime(serialText(host.closingTime)), QStringLiteral("Admin")}));
+    EXPECT_EQ(grid.cell(3, 2), QStringLiteral("Сыр [Служебный контейнер]"));
+    EXPECT_EQ(grid.cell(3, 6), QStringLiteral("Оля"));
+}
+
+TEST_F(ContainerListTest, FiltersByOperatorAndOpeningTime) {
+    struct Case {
+        const char* name;
+        bool showAll;
+        QString userId;
+        QDateTime from;
+        QDateTime to;
+        QStringList ids;
+    };
+    const QDateTime day2 = DateSerial::toDateTime(45368);
+    const Case cases[] = {
+        {"all", true, QString(), {}, {}, {"1", "2", "3"}},
+        {"one operator", true, QStringLiteral("2"), {}, {}, {"3"}},
+        {"period, both ends included",
+         false,
+         QString(),
+         day2.addSecs(6 * 3600),
+         DateSerial::toDateTime(45369.25),
+         {"2", "3"}},
+        {"period and operator", false, QStringLiteral("1"), day2, day2.addDays(2), {"2"}},
+        {"nothing", false, QString(), day2.addDays(10), day2.addDays(11), {""}},
+    };
+    for (const Case& c : cases) {
+        StringGrid grid(7);
+        grid.appendRow({"header"});
+        bd.refreshConteyner(grid, c.from, c.to, 0, c.showAll, c.userId);
+        QStringList ids;
+        for (int r = 1; r < grid.rowCount(); ++r)
+            ids << grid.cell(r, 0);
+        EXPECT_EQ(ids, c.ids) << c.name;
+        EXPECT_EQ(grid.columnCount(), 7) << c.name;
+    }
+}
+
+} // namespace

@@ -1,0 +1,305 @@
+#include "PackingDbTest.h"
+
+#include "data/DbError.h"
+#include "data/DisplayText.h"
+
+#include <sqlite3.h>
+
+#include <memory>
+
+namespace {
+
+using OperationsDataTest = PackingDbTest;
+
+TEST_F(OperationsDataTest, RunningNumbersCountWithinContainerAndGood) {
+    const QString cheese = addGood(QStringLiteral("Сыр"));
+    const QString milk = addGood(QStringLiteral("Молоко"));
+    const qint64 box = bd.createBox(QStringLiteral("1"));
+    const qint64 other = bd.createBox(QStringLiteral("1"));
+
+    struct Step {
+        qint64 box;
+        QString good;
+        const char* num1;
+        const char* num2;
+    };
+    const Step steps[] = {
+        {box, cheese, "1", "1"},   {box, milk, "2", "1"}, {box, cheese, "3", "2"},
+        {other, cheese, "1", "1"}, // every container counts from 1
+        {0, cheese, "1", "1"},     {0, milk, "1", "1"},   {0, cheese, "2", "2"}, // outside: per good only
+    };
+    qint64 last = 0;
+    for (const Step& s : steps) {
+        QString num1;
+        QString num2;
+        EXPECT_EQ(bd.GetNextNumerators(s.box, s.good, num1, num2), 0);
+        EXPECT_EQ(num1, QString::fromLatin1(s.num1))
+            << "container " << s.box << " good " << s.good.toStdString();
+        EXPECT_EQ(num2, QString::fromLatin1(s.num2))
+            << "container " << s.box << " good " << s.good.toStdString();
+        last = pack(s.box, s.good, QStringLiteral("1"));
+    }
+
+    // Deleting the last item frees its numbers; a gap left by an earlier one stays.
+    bd.DeleteEtiketka(QString::number(last));
+    QString num1;
+    QString num2;
+    bd.GetNextNumerators(0, cheese, num1, num2);
+    EXPECT_EQ(QStringList({num1, num2}), QStringList({"2", "2"}));
+    const QString firstInBox =
+        rawValue(QStringLiteral("SELECT MIN(fId) FROM tblOperations WHERE fAcct = ?"), {box});
+    bd.DeleteEtiketka(firstInBox);
+    bd.GetNextNumerators(box, cheese, num1, num2);
+    EXPECT_EQ(QStringList({num1, num2}), QStringList({"4", "3"}));
+}
+
+TEST_F(OperationsDataTest, RecordedItemReadsBackForItsLabel) {
+    raw.exec(QStringLiteral("UPDATE tblGoodName SET fDesc = 'Описание', fDesc3 = 'третье' WHERE fId = 1"));
+    const qint64 box = bd.createBox(QStringLiteral("1"));
+    const QString note = QStringLiteral("Примечание: 'в кавычках'; и \"двойных\" --");
+    const QString barCode = QStringLiteral("2300001010004");
+    const qint64 id = pack(box, QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("0"),
+                           QStringLiteral("25"), note, barCode);
+    EXPECT_GT(id, 0);
+
+    ItemPrintFields fields;
+    ASSERT_EQ(bd.GetPrintParams(QString::number(id), fields), 1);
+    EXPECT_EQ(fields.sPrintAutoNum, QString::number(id));
+    EXPECT_EQ(fields.sPrintName, QStringLiteral("Служебный Товар"));
+    EXPECT_EQ(fields.sPrintCode, QStringLiteral("1"));
+    EXPECT_EQ(fields.sPrintDesc, QStringLiteral("Описание"));
+    // Whole numbers get their decimals: a stored real reads 25.0, an expression 1 or 25.
+    EXPECT_EQ(fields.sPrintPrice, QStringLiteral("25.0"));
+    EXPECT_EQ(fields.sPrintCost, QStringLiteral("25.00"));
+    EXPECT_EQ(fields.sPintVes, QStringLiteral("1.0"));
+    EXPECT_EQ(fields.sPrintTara, QStringLiteral("0.0"));
+    EXPECT_EQ(fields.sPrintGross, QStringLiteral("1.0"));
+    EXPECT_EQ(fields.sPrintDate, DisplayText::shortDate(packingDay()));
+    EXPECT_EQ(fields.sPrintExpire,
+              DisplayText::shortDate(serialText(QDateTime(QDate(2024, 3, 20), QTime(0, 0)))));
+    EXPECT_EQ(fields.sPrintBarCode, barCode);
+    EXPECT_EQ(fields.sPrintNote, note);
+    EXPECT_TRUE(fields.sPrintMemo1.startsWith(QStringLiteral("Вы можете переименовать")));
+    EXPECT_EQ(fields.sPrintMemo3, QStringLiteral("третье"));
+    EXPECT_EQ(fields.sPrintMemo10, QString());
+    EXPECT_EQ(fields.sPrintEtiketka, QStringLiteral("good-format-60x40.fr3"));
+    EXPECT_EQ(fields.sPintTypeBC, QStringLiteral("0"));
+    EXPECT_EQ(fields.sPrintOperatorName, QStringLiteral("Admin"));
+    EXPECT_EQ(fields.sPrintNumer1, QStringLiteral("1"));
+    EXPECT_EQ(fields.sPrintNumer2, QStringLiteral("1"));
+
+    // The columns the packing workflow always writes the same way.
+    EXPECT_EQ(
+        rawRow(QStringLiteral("SELECT fOperType, fAcct, fPartnerID, fObjectId, fOperatorID, fUserId, fSign, "
+                              "fPriceIn, fDiscount, fSrcDocID, fDeleted FROM tblOperations WHERE fId = ?"),
+               {id}),
+        QStringList({"8", QString::number(box), "1", "1", "1", "1", "1", "0.0", "0.0", "0", "0"}));
+    const double written =
+        rawValue(QStringLiteral("SELECT fUserRealTime FROM tblOperations WHERE fId = ?"), {id}).toDouble();
+    EXPECT_NEAR(written, DateSerial::fromDateTime(QDateTime::currentDateTime()), 1.0 / 24);
+}
+
+TEST_F(OperationsDataTest, ItemBarCodeIsSetAfterRecording) {
+    const qint64 id = pack(0, QStringLiteral("1"), QStringLiteral("0.35"));
+    EXPECT_EQ(bd.UpdateBarCodeOperations(QString::number(id), QStringLiteral("2600000015028")), 0);
+    ItemPrintFields fields;
+    bd.GetPrintParams(QString::number(id), fields);
+    EXPECT_EQ(fields.sPrintBarCode, QStringLiteral("2600000015028"));
+    EXPECT_EQ(fields.sPintVes, QStringLiteral("0.35"));
+}
+
+TEST_F(OperationsDataTest, UnknownItemEmptiesOnlyTheLabelFile) {
+    ItemPrintFields fields;
+    fields.sPrintEtiketka = QStringLiteral("old.fr3");
+    fields.sPrintName = QStringLiteral("old name");
+    EXPECT_EQ(bd.GetPrintParams(QStringLiteral("404"), fields), 0);
+    EXPECT_EQ(fields.sPrintEtiketka, QString());
+    EXPECT_EQ(fields.sPrintName, QStringLiteral("old name"));
+}
+
+TEST_F(OperationsDataTest, SummaryLabelOfOpenClosedAndEmptyContainers) {
+    const qint64 box = bd.createBox(QStringLiteral("1"));
+    pack(box, QStringLiteral("1"), QStringLiteral("1.2"), QStringLiteral("0.05"), QStringLiteral("12.5"));
+    pack(box, QStringLiteral("1"), QStringLiteral("0.8"), QStringLiteral("0.05"), QStringLiteral("12.5"));
+    raw.exec(QStringLiteral("UPDATE tblBox SET fDateTime = 45366.5"));
+
+    ContainerPrintFields open;
+    ASSERT_EQ(bd.GetPrintSummParams(QString::number(box), open), 1);
+    EXPECT_EQ(open.sContName, QStringLiteral("Служебный контейнер"));
+    EXPECT_EQ(open.sContDesc, QStringLiteral("Создан автоматически"));
+    EXPECT_EQ(open.sContCounts, QStringLiteral("2"));
+    EXPECT_EQ(open.sContVesNetto, QStringLiteral("2.0"));
+    EXPECT_EQ(open.sContVesTara, QStringLiteral("0.0"));
+    EXPECT_EQ(open.sContVesGross, QStringLiteral("2.0"));
+    EXPECT_EQ(open.sContCost, QStringLiteral("25.00"));
+    EXPECT_EQ(open.sContDateCreate, DisplayText::shortDate(QStringLiteral("45366")));
+    EXPECT_EQ(open.sContDateClosed, QStringLiteral("-----"));
+    EXPECT_EQ(open.sPrintEtiketkaBox, QStringLiteral("box-format-60x40.fr3"));
+    EXPECT_EQ(open.sContOperator, QStringLiteral("Admin"));
+    EXPECT_EQ(open.sContBarCode, QString());
+
+    raw.exec(QStringLiteral("UPDATE tblBoxName SET fFormatBC = '26AAAAAAAAAA', fTara = 0.4"));
+    bd.CloseConteyner(box, QString());
+    ContainerPrintFields closed;
+    ASSERT_EQ(bd.GetPrintSummParams(QString::number(box), closed), 1);
+    EXPECT_EQ(closed.sContVesTara, QStringLiteral("0.5"));
+    EXPECT_EQ(closed.sContVesGross, QStringLiteral("2.5"));
+    EXPECT_EQ(closed.sContDateClosed, DisplayText::shortDate(serialText(host.closingTime)));
+    EXPECT_EQ(closed.sContBarCode, QStringLiteral("2600000000017"));
+
+    const qint64 empty = bd.createBox(QStringLiteral("1"));
+    ContainerPrintFields none;
+    none.sContBarCode = QStringLiteral("stale");
+    none.sContName = QStringLiteral("stale");
+    EXPECT_EQ(bd.GetPrintSummParams(QString::number(empty), none), 0);
+    EXPECT_EQ(none.sContBarCode, QString());
+    EXPECT_EQ(none.sContName, QStringLiteral("stale"));
+
+    // A type without a summary label prints none.
+    raw.exec(QStringLiteral("UPDATE tblBoxName SET fEtiketka = ''"));
+    EXPECT_EQ(bd.GetPrintSummParams(QString::number(box), closed), 0);
+}
+
+TEST_F(OperationsDataTest, ContentsGridShowsDecimalCommasAndFindsTheItem) {
+    const qint64 box = bd.createBox(QStringLiteral("1"));
+    const qint64 first = pack(box, QStringLiteral("1"), QStringLiteral("1.25"), QStringLiteral("0.01"),
+                              QStringLiteral("10"), QString(), QStringLiteral("2300001012500"));
+    const qint64 second = pack(box, QStringLiteral("1"), QStringLiteral("2"));
+
+    StringGrid grid(20); // the window's design has 20 columns until rows arrive
+    grid.appendRow({"№", "Наменование"});
+    EXPECT_EQ(bd.RefreshGoodList(grid, box, second), 2);
+    ASSERT_EQ(grid.rowCount(), 3);
+    EXPECT_EQ(grid.columnCount(), 10);
+    EXPECT_EQ(grid.cell(0, 1), QStringLiteral("Наменование"));
+    EXPECT_EQ(grid.row(1), QStringList({QString::number(first), "Служебный Товар", "1", "2300001012500",
+                                        "1,25", "0,01", "1,26", "10,0", "12,5", "1"}));
+    EXPECT_EQ(grid.row(2).mid(4), QStringList({"2,0", "0,0", "2", "25,0", "50", "2"}));
+    EXPECT_EQ(bd.RefreshGoodList(grid, box, 0), 0);
+
+    StringGrid empty(20);
+    empty.appendRow({"№"});
+    EXPECT_EQ(bd.RefreshGoodList(empty, 999, first), 0);
+    ASSERT_EQ(empty.rowCount(), 2);
+    EXPECT_EQ(empty.columnCount(), 20);
+    EXPECT_EQ(empty.row(1), QStringList(20, QString()));
+}
+
+TEST_F(OperationsDataTest, JournalListsThePeriodsOperations) {
+    const qint64 box = bd.createBox(QStringLiteral("1"));
+    raw.exec(QStringLiteral("UPDATE tblBox SET fDateTime = 45366.5, fBarCode = '2600000000017'"));
+    const qint64 inBox =
+        pack(box, QStringLiteral("1"), QStringLiteral("1.5"), QStringLiteral("0.25"), QStringLiteral("10"),
+             QStringLiteral("заметка"), QStringLiteral("2300001015009"));
+    const qint64 loose = pack(0, QStringLiteral("1"), QStringLiteral("2"));
+    const QDateTime now = QDateTime::currentDateTime();
+
+    StringGrid grid(22);
+    grid.appendRow({"№"});
+    bd.ShowJurnal(grid, now.addSecs(-3600), now.addSecs(3600));
+    ASSERT_EQ(grid.rowCount(), 3);
+    const QString written =
+        rawValue(QStringLiteral("SELECT fUserRealTime FROM tblOperations WHERE fId = ?"), {inBox});
+    EXPECT_EQ(grid.row(1),
+              QStringList({QString::number(inBox),
+                           "Фасовка в",
+                           QString::number(box),
+                           "Служебный контейнер",
+                           DisplayText::dateTime(QStringLiteral("45366.5")),
+                           "открыт",
+                           "Служебный Товар",
+                           "",
+                           "1",
+                           "1,5",
+                           "1,75",
+                           "0,25",
+                           "10,0",
+                           "15",
+                           DisplayText::dateTime(packingDay()),
+                           DisplayText::dateTime(serialText(QDateTime(QDate(2024, 3, 20), QTime(0, 0)))),
+                           "заметка",
+                           DisplayText::dateTime(written),
+                           "2300001015009",
+                           "1",
+                           "Admin",
+                           "2600000000017"}));
+    // Outside containers: container 0, no type, no opening time, shown as open.
+    EXPECT_EQ(grid.cell(2, 0), QString::number(loose));
+    EXPECT_EQ(grid.row(2).mid(2, 4), QStringList({"0", "", "", "открыт"}));
+    EXPECT_EQ(grid.cell(2, 21), QString());
+
+    bd.CloseConteyner(box, QString());
+    bd.ShowJurnal(grid, now.addSecs(-3600), now.addSecs(3600));
+    EXPECT_EQ(grid.cell(1, 5), DisplayText::dateTime(serialText(host.closingTime)));
+
+    bd.ShowJurnal(grid, now.addDays(-3), now.addDays(-2));
+    ASSERT_EQ(grid.rowCount(), 2);
+    EXPECT_EQ(grid.cell(0, 0), QStringLiteral("№"));
+    EXPECT_EQ(grid.row(1), QStringList(22, QString()));
+}
+
+TEST_F(OperationsDataTest, ValuesThatAreNotNumbersStoreNothing) {
+    struct Case {
+        const char* name;
+        QStringList values; // box, good, qtty, tara, price, date, expire, num1, num2
+    };
+    const QStringList good{"0", "1", "1.5", "0", "25", "45366", "45371", "1", "1"};
+    auto with = [&](int index, const char* value) {
+        QStringList v = good;
+        v[index] = QString::fromUtf8(value);
+        return v;
+    };
+    const Case cases[] = {
+        {"container", with(0, "")},
+        {"good", with(1, "1); DELETE FROM tblGoodName; --")},
+        {"weight with comma", with(2, "1,5")},
+        {"tare", with(3, "abc")},
+        {"price", with(4, "25 руб")},
+        {"packing date", with(5, "15.03.2024")},
+        {"expiry date", with(6, "'")},
+        {"number in container", with(7, "")},
+        {"number of good", with(8, "x")},
+    };
+    for (const Case& c : cases) {
+        const QStringList& v = c.values;
+        EXPECT_THROW(
+            bd.InsertNewGoodFas(v[0], v[1], v[2], v[3], v[4], v[5], v[6], QString(), QString(), v[7], v[8]),
+            DbError)
+            << c.name;
+    }
+    EXPECT_THROW(bd.InsertNewGoodFas("0", "1", "1", "0", "25", "45366", "45371", QStringLiteral("茶"),
+                                     QString(), "1", "1"),
+                 DbError);
+    host.userId = QString();
+    EXPECT_THROW(
+        bd.InsertNewGoodFas("0", "1", "1", "0", "25", "45366", "45371", QString(), QString(), "1", "1"),
+        DbError);
+    EXPECT_EQ(rowCount(QStringLiteral("tblOperations")), 0);
+    EXPECT_EQ(rowCount(QStringLiteral("tblGoodName")), 1);
+
+    QString num1;
+    QString num2;
+    EXPECT_THROW(bd.GetNextNumerators(0, QStringLiteral("1 OR 1=1"), num1, num2), DbError);
+    EXPECT_THROW(bd.UpdateBarCodeOperations(QStringLiteral("1 OR 1=1"), QStringLiteral("1")), DbError);
+    EXPECT_THROW(bd.DeleteEtiketka(QStringLiteral("")), DbError);
+}
+
+TEST_F(OperationsDataTest, FailedWriteLeavesTheDatabaseAsItWas) {
+    const qint64 kept = pack(0, QStringLiteral("1"), QStringLiteral("1"));
+
+    // Another program holds the write lock; there is no busy timeout, so the write fails at once.
+    sqlite3* handle = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(path.toUtf8().constData(), &handle, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    const std::unique_ptr<sqlite3, int (*)(sqlite3*)> locker(handle, sqlite3_close);
+    ASSERT_EQ(sqlite3_exec(locker.get(), "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    EXPECT_THROW(pack(0, QStringLiteral("1"), QStringLiteral("2")), DbError);
+    EXPECT_THROW(bd.DeleteEtiketka(QString::number(kept)), DbError);
+    sqlite3_exec(locker.get(), "ROLLBACK", nullptr, nullptr, nullptr);
+
+    EXPECT_EQ(rowCount(QStringLiteral("tblOperations")), 1);
+    // No transaction was left open: the next write works.
+    EXPECT_EQ(bd.DeleteEtiketka(QString::number(kept)), 0);
+    EXPECT_EQ(rowCount(QStringLiteral("tblOperations")), 0);
+}
+
+} // namespace

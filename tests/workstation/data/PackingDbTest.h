@@ -1,0 +1,91 @@
+#pragma once
+
+#include "data/DataStoreHost.h"
+#include "data/DateSerial.h"
+#include "data/NumberText.h"
+#include "data/SqlDatabase.h"
+#include "data/TTSqlBD.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+// The main window as the data store sees it: a signed-in operator and the closing time of containers.
+class PackingHost : public DataStoreHost {
+public:
+    QString userId = QStringLiteral("1");
+    QDateTime closingTime = QDateTime(QDate(2024, 3, 15), QTime(18, 30));
+
+    QString GlobalUserId() const override { return userId; }
+    QDateTime conteynerClosingTime() const override { return closingTime; }
+    void writeDbPath(const QString&) override {}
+};
+
+// A new database with its seed rows (service good 1, container type 1, operator 1 "Admin"), the data
+// store on it, and a second connection that reads what was really stored.
+class PackingDbTest : public testing::Test {
+protected:
+    QTemporaryDir dir;
+    QString path = dir.filePath(QStringLiteral("packing.sl3"));
+    PackingHost host;
+    TTSqlBD bd;
+    SqlDatabase raw;
+
+    void SetUp() override {
+        bd.setHost(&host);
+        bd.CreateClearBD(path);
+        raw.open(path);
+    }
+
+    QString rawValue(const QString& sql, const SqlParams& params = {}) {
+        const QueryResult rows = raw.query(sql, params);
+        return rows.isEmpty() ? QStringLiteral("<no row>") : rows.value(0, 0);
+    }
+    QStringList rawRow(const QString& sql, const SqlParams& params = {}) {
+        const QueryResult rows = raw.query(sql, params);
+        QStringList cells;
+        for (int c = 0; !rows.isEmpty() && c < rows.columns().size(); ++c)
+            cells << rows.value(0, c);
+        return cells;
+    }
+    int rowCount(const QString& table) {
+        return rawValue(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table)).toInt();
+    }
+
+    static QString serialText(const QDateTime& moment) {
+        return NumberText::generalForm(DateSerial::fromDateTime(moment));
+    }
+    static QString packingDay() { return serialText(QDateTime(QDate(2024, 3, 15), QTime(0, 0))); }
+
+    // A good with the given code, price and template; returns its id.
+    QString addGood(const QString& name, const QString& code = QStringLiteral("15"),
+                    const QString& price = QStringLiteral("25"),
+                    const QString& shablon = QStringLiteral("23CCCCCWWWWW")) {
+        GoodParameters good;
+        good.sName = name;
+        good.sCode = code;
+        good.sPrice = price;
+        good.sDate = QStringLiteral("0");
+        good.sExpire = QStringLiteral("5");
+        good.sEtiketka = QStringLiteral("good.fr3");
+        good.sEan13 = QStringLiteral("0");
+        good.sShablonBarCode = shablon;
+        good.sEan132 = QStringLiteral("0");
+        good.sANumType = QStringLiteral("1");
+        return QString::number(bd.NewGoodParameters(good));
+    }
+
+    // Packs one item the way the packing page does: next numbers, then the record.
+    qint64 pack(qint64 box, const QString& goodId, const QString& qtty,
+                const QString& tara = QStringLiteral("0"), const QString& price = QStringLiteral("25"),
+                const QString& note = QString(), const QString& barCode = QString()) {
+        QString num1;
+        QString num2;
+        bd.GetNextNumerators(box, goodId, num1, num2);
+        const QString day = packingDay();
+        const QString expire =
+            NumberText::generalForm(DateSerial::fromDateTime(QDateTime(QDate(2024, 3, 20), QTime(0, 0))));
+        return bd.InsertNewGoodFas(QString::number(box), goodId, qtty, tara, price, day, expire, note,
+                                   barCode, num1, num2);
+    }
+};

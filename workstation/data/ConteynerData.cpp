@@ -1,0 +1,305 @@
+#include "ConteynerData.h"
+
+#include "DateSerial.h"
+#include "DbError.h"
+#include "DisplayText.h"
+#include "GoodsData.h"
+#include "GridRows.h"
+#include "NumberText.h"
+#include "packing/BarCodeTemplate.h"
+
+namespace {
+
+const QString totalsColumns =
+    QStringLiteral("SELECT COUNT(t1.fId) as fCount, round(SUM(t1.fQtty), 3) as Qtty, round(SUM(t1.fQtty + "
+                   "t1.fTara), 3) AS fGross,  round(SUM(round((t1.fQtty * t1.fPriceOut), 2)),2) AS fCostOut  "
+                   "FROM tblOperations t1  ");
+
+double numberOf(const QString& text) {
+    const SqlValue value = NumberText::toSqlNumber(text);
+    if (const auto* whole = std::get_if<qint64>(&value))
+        return double(*whole);
+    return std::get<double>(value);
+}
+
+// A moment as the statements of the original program wrote it: 15 significant digits.
+SqlValue serialValue(const QDateTime& moment) {
+    return NumberText::toSqlNumber(NumberText::generalForm(DateSerial::fromDateTime(moment)));
+}
+
+QString signedInOperator(const DbSession& session) {
+    if (!session.host)
+        throw DbError(QStringLiteral("Оператор не определён."));
+    return session.host->GlobalUserId();
+}
+
+QString orZero(const QString& text) {
+    return text.isEmpty() ? QStringLiteral("0") : text;
+}
+
+int readTotals(SqlDatabase& db, const QString& where, const SqlParams& params, ConteinerState& state) {
+    state.sCount = state.sVesNetto = state.sVesGross = state.sCost = QStringLiteral("0");
+    const QueryResult totals = db.query(totalsColumns + where, params);
+    if (totals.isEmpty())
+        return 0;
+    // SUM over no items reads empty; the totals of an empty container are "0".
+    state.sCount = orZero(totals.value(0, 0));
+    state.sVesNetto = orZero(totals.value(0, 1));
+    state.sVesGross = orZero(totals.value(0, 2));
+    state.sCost = orZero(totals.value(0, 3));
+    return 1;
+}
+
+} // namespace
+
+qint64 ConteynerData::createBoxName(const QString& pName, const QString& pDec, const QString& pFile,
+                                    const QString& pTypeBC, const QString& pShablonBC, const QString& pTara) {
+    const SqlParams values{
+        pName, pDec, pFile, NumberText::toSqlNumber(pTypeBC), pShablonBC, NumberText::toSqlNumber(pTara)};
+    Transaction transaction(session.db);
+    session.db.exec(
+        QStringLiteral("INSERT INTO tblBoxName(fBoxName, fBoxDec, fEtiketka, fTypeBC, fFormatBC, fTara) "
+                       "VALUES (?, ?, ?, ?, ?, ?);"),
+        values);
+    const qint64 id = session.db.lastInsertRowId();
+    transaction.commit();
+    return id;
+}
+
+qint64 ConteynerData::updateBoxName(const QString& pId, const QString& pName, const QString& pDec,
+                                    const QString& pFile, const QString& pTypeBC, const QString& pShablonBC,
+                                    const QString& pTara) {
+    const SqlParams values{pName,
+                           pDec,
+                           pFile,
+                           NumberText::toSqlNumber(pTypeBC),
+                           pShablonBC,
+                           NumberText::toSqlNumber(pTara),
+                           NumberText::toSqlNumber(pId)};
+    Transaction transaction(session.db);
+    session.db.exec(QStringLiteral("UPDATE tblBoxName SET fBoxName=?,fBoxDec = ?,fEtiketka = ?,fTypeBC = ?,"
+                                   "fFormatBC = ?,fTara = ? WHERE fId = ?;"),
+                    values);
+    const qint64 id = session.db.lastInsertRowId();
+    transaction.commit();
+    return id;
+}
+
+void ConteynerData::selectBoxNameToList(StringGrid& list, qint64 selectPos) {
+    list.clear();
+    list.setColumnCount(7);
+    const QueryResult rows = session.db.query(QStringLiteral(
+        "SELECT fBoxName, fId, fBoxDec, fEtiketka, fTypeBC, fFormatBC, fTara  FROM tblBoxName"));
+    const QString selectText = QString::number(selectPos);
+    for (int r = 0; r < rows.rowCount(); ++r) {
+        list.appendRow({rows.value(r, 1), rows.value(r, 0), rows.value(r, 2), rows.value(r, 3),
+                        rows.value(r, 4), rows.value(r, 5), rows.value(r, 6)});
+        if (selectPos != 0 && list.selectedRow < 0 && rows.value(r, 1) == selectText)
+            list.selectedRow = r;
+    }
+}
+
+void ConteynerData::selectBoxNameToMeny(QVector<MenuEntry>& pPopupMenu1) {
+    pPopupMenu1.clear();
+    const QueryResult rows =
+        session.db.query(QStringLiteral("SELECT fBoxName, fId, fBoxDec, fEtiketka  FROM tblBoxName"));
+    for (int r = 0; r < rows.rowCount(); ++r)
+        pPopupMenu1.append({rows.value(r, 0), rows.value(r, 1).toLongLong()});
+}
+
+double ConteynerData::GetConteinerTaraAndBC(const QString& pIdConteynerName, double& pTara, QString& pBCType,
+                                            QString& pBCShablon) {
+    const QueryResult rows =
+        session.db.query(QStringLiteral("SELECT fTara, fTypeBC, fFormatBC  FROM tblBoxName  WHERE fId = ?;"),
+                         {NumberText::toSqlNumber(pIdConteynerName)});
+    if (!rows.isEmpty()) {
+        pTara = numberOf(rows.value(0, 0));
+        pBCType = rows.value(0, 1);
+        pBCShablon = rows.value(0, 2);
+    }
+    return 0;
+}
+
+qint64 ConteynerData::createBox(const QString& pIdName) {
+    const SqlParams values{serialValue(QDateTime::currentDateTime()), NumberText::toSqlNumber(pIdName),
+                           NumberText::toSqlNumber(signedInOperator(session))};
+    Transaction transaction(session.db);
+    session.db.exec(
+        QStringLiteral("INSERT INTO tblBox(fDateTime, fNameId, fIsClose, fUserId) VALUES (?,?,'0',?);"),
+        values);
+    const qint64 id = session.db.lastInsertRowId();
+    transaction.commit();
+    return id;
+}
+
+qint64 ConteynerData::createBoxForGoodId(const QString& pIdGood, const QString& pIdName,
+                                         QString& psShablonBarCode) {
+    psShablonBarCode.clear();
+    GoodParameters good;
+    GoodsData goods(session);
+    if (goods.GetGoodParameters(pIdGood, good))
+        psShablonBarCode = good.sShablonBarCode;
+    // The label names the good by its tenth print field when it has one.
+    const QString description = good.sMemo10.isEmpty() ? good.sName : good.sMemo10;
+    const SqlParams values{serialValue(QDateTime::currentDateTime()), NumberText::toSqlNumber(pIdName),
+                           NumberText::toSqlNumber(signedInOperator(session)), description};
+    Transaction transaction(session.db);
+    session.db.exec(
+        QStringLiteral("INSERT INTO tblBox(fDateTime, fNameId, fIsClose, fUserId, fBoxDesc) VALUES "
+                       "(?,?,'0',?,?);"),
+        values);
+    const qint64 id = session.db.lastInsertRowId();
+    transaction.commit();
+    return id;
+}
+
+qint64 ConteynerData::UpdateGoodInNewConteyner0(const QString& pUserId, const QString& pGoodId,
+                                                const QString& pConterunerID) {
+    const SqlParams values{NumberText::toSqlNumber(pConterunerID), NumberText::toSqlNumber(orZero(pGoodId)),
+                           NumberText::toSqlNumber(pUserId)};
+    Transaction transaction(session.db);
+    session.db.exec(
+        QStringLiteral("UPDATE  tblOperations SET fAcct=? WHERE fGoodId = ? AND       fUserId = ? AND"
+                       "       fAcct = '0' AND (fOperType=8);"),
+        values);
+    const qint64 id = session.db.lastInsertRowId();
+    transaction.commit();
+    return id;
+}
+
+int ConteynerData::CloseConteyner(qint64 pId, const QString& sShablonBarCode) {
+    ConteinerState state;
+    GetConteinerState(pId, state);
+    double typeTara = 0;
+    QString kind;
+    QString shablon;
+    GetConteinerTaraAndBC(QString::number(state.fIdConteynerName), typeTara, kind, shablon);
+    if (shablon == BarCodeTemplate::CopyKeyword)
+        shablon = sShablonBarCode;
+    if (!session.host)
+        throw DbError(QStringLiteral("Время закрытия контейнера не определено."));
+    const QDateTime closingTime = session.host->conteynerClosingTime();
+
+    const double net = numberOf(state.sVesNetto);
+    const QString barCode =
+        shablon.isEmpty() ? QString() : GetActivBarCodeBox(pId, kind, shablon, net, numberOf(state.sCost));
+    // The container's own tare is counted once, on top of the items' tares.
+    const double totalTara =
+        double(BarCodeTemplate::roundHalfEven((numberOf(state.sVesGross) + typeTara - net) * 10000)) / 10000;
+
+    const SqlParams values{NumberText::toSqlNumber(state.sCount),
+                           NumberText::toSqlNumber(state.sVesNetto),
+                           NumberText::toSqlNumber(NumberText::generalForm(totalTara)),
+                           serialValue(closingTime),
+                           barCode,
+                           pId};
+    Transaction transaction(session.db);
+    session.db.exec(QStringLiteral("UPDATE tblBox SET fIsClose=1, fCount=?, fVes=?, fTara=?, fDateClose=?, "
+                                   "fBarCode=? WHERE (fId = ?);"),
+                    values);
+    transaction.commit();
+    return 1;
+}
+
+int ConteynerData::OpenConteyner(qint64 pId) {
+    Transaction transaction(session.db);
+    session.db.exec(QStringLiteral("UPDATE tblBox SET fIsClose=0, fCount=0, fVes=0, fDateClose=0, fTara=0, "
+                                   "fBarCode='' WHERE (fId = ?);"),
+                    {pId});
+    transaction.commit();
+    return 1;
+}
+
+bool ConteynerData::ifConteynerClosed(qint64 pId) {
+    const QueryResult rows =
+        session.db.query(QStringLiteral("SELECT t1.fIsClose FROM tblBox t1  WHERE fId = ?;"), {pId});
+    return !rows.isEmpty() && rows.value(0, 0) != u"0";
+}
+
+bool ConteynerData::ifGoodInConteynerClosed(const QString& pId) {
+    // An item outside containers joins no row, and its fIsClose reads "0".
+    const QueryResult rows =
+        session.db.query(QStringLiteral("SELECT t1.fIsClose FROM tblOperations t0  LEFT JOIN "
+                                        "tblBox t1 ON t1.fId = t0.fAcct WHERE t0.fId = ?;"),
+                         {NumberText::toSqlNumber(pId)});
+    return !rows.isEmpty() && rows.value(0, 0) != u"0";
+}
+
+int ConteynerData::GetConteinerStateNames(qint64 fIdConteyner, QString& sName, qint64& fIdConteynerName,
+                                          bool& isOpened, QString& sDateOpen) {
+    sName.clear();
+    isOpened = false;
+    fIdConteynerName = 0;
+    const QueryResult rows = session.db.query(
+        QStringLiteral("SELECT T1.fIsClose, T2.fBoxName, T2.fId, T1.fDateTime  FROM tblBox T1  LEFT JOIN "
+                       "tblBoxName T2 ON T1.fNameId = T2.fId WHERE (t1.fId = ?);"),
+        {fIdConteyner});
+    if (rows.isEmpty())
+        return 0;
+    sName = rows.value(0, 1);
+    isOpened = rows.value(0, 0) != u"1";
+    fIdConteynerName = rows.value(0, 2).toLongLong();
+    sDateOpen = DisplayText::dateTime(rows.value(0, 3));
+    return 1;
+}
+
+int ConteynerData::GetConteinerState(qint64 fIdConteyner, ConteinerState& state) {
+    GetConteinerStateNames(fIdConteyner, state.sName, state.fIdConteynerName, state.isOpened,
+                           state.sDateOpen);
+    return readTotals(session.db, QStringLiteral("WHERE (t1.fAcct = ?) AND (t1.fOperType=8);"),
+                      {fIdConteyner}, state);
+}
+
+int ConteynerData::GetConteinerStateCont0(const QString& pUserId, const QString& pGoodId,
+                                          ConteinerState& state) {
+    state.sName.clear();
+    state.fIdConteynerName = 0;
+    state.isOpened = false;
+    return readTotals(session.db,
+                      QStringLiteral("WHERE (t1.fAcct = 0) AND (t1.fOperType=8) AND (t1.fGoodId=?) AND "
+                                     "(t1.fUserId = ?);"),
+                      {NumberText::toSqlNumber(orZero(pGoodId)), NumberText::toSqlNumber(pUserId)}, state);
+}
+
+QString ConteynerData::GetActivBarCodeBox(qint64 pId, const QString& pEAN13, const QString& pShablonBarCode,
+                                          double vesForSave, double pCost) {
+    return BarCodeTemplate::composeBox(pShablonBarCode, pEAN13, pId, vesForSave, pCost);
+}
+
+int ConteynerData::refreshConteyner(StringGrid& pGreed, const QDateTime& pDateFrom, const QDateTime& pDateTo,
+                                    qint64 pId, bool showAll, const QString& pUserId) {
+    QString sql = QStringLiteral(
+        "SELECT t1.fId, ( t2.fBoxName  ) as fNameBoxCompl, t1.fDateTime, t1.fIsClose, t1.fDateClose, "
+        "t1.fVes, "
+        "t1.fCount, t3.fLogin, t1.fBoxDesc as fBoxGoodName FROM tblBox t1  LEFT JOIN tblUsers t3 ON t3.fId = "
+        "t1.fUserId  LEFT JOIN tblBoxName t2 ON t2.fId = t1.fNameId ");
+    SqlParams params;
+    if (!showAll) {
+        sql += QStringLiteral("WHERE (fDateTime >= ?) AND ( fDateTime <= ?)");
+        params.push_back(
+            NumberText::toSqlNumber(NumberText::generalForm(DateSerial::fromDateTime(pDateFrom))));
+        params.push_back(NumberText::toSqlNumber(NumberText::generalForm(DateSerial::fromDateTime(pDateTo))));
+    }
+    if (!pUserId.isEmpty()) {
+        sql += showAll ? QStringLiteral("WHERE t1.fUserId=?") : QStringLiteral(" AND (t1.fUserId=?)");
+        params.push_back(NumberText::toSqlNumber(pUserId));
+    }
+    const QueryResult rows = session.db.query(sql + u';', params);
+    if (rows.isEmpty()) {
+        GridRows::leaveOneEmptyRow(pGreed);
+        return 0;
+    }
+    GridRows::keepHeaderOnly(pGreed);
+    for (int r = 0; r < rows.rowCount(); ++r) {
+        const bool closed = rows.value(r, 3) != u"0";
+        const QString typeName = rows.value(r, 1);
+        const QString goodName = rows.value(r, 8);
+        pGreed.appendRow({rows.value(r, 0), DisplayText::dateTime(rows.value(r, 2)),
+                          goodName.isEmpty() ? typeName : goodName + QStringLiteral(" [") + typeName + u']',
+                          closed ? DisplayText::decimalComma(rows.value(r, 5)) : QString(),
+                          closed ? DisplayText::decimalComma(rows.value(r, 6)) : QString(),
+                          closed ? DisplayText::dateTime(rows.value(r, 4)) : QStringLiteral("открыт"),
+                          rows.value(r, 7)});
+    }
+    return GridRows::rowOfId(pGreed, pId);
+}

@@ -1,0 +1,121 @@
+#include "GoodsData.h"
+
+#include "NumberText.h"
+
+namespace {
+
+// Price, tare and shelf life typed empty are stored as 0, as is an empty scale code.
+QString orZero(const QString& text) {
+    return text.isEmpty() ? QStringLiteral("0") : text;
+}
+
+// The values both writes store, in the column order of their statements. Texts are bound as texts,
+// which the columns' affinity stores exactly as the quoted literal would; the barcode kinds and the
+// numbering kind are numbers and refused otherwise.
+SqlParams goodValues(const GoodParameters& good, const SqlValue& date) {
+    SqlParams values{good.sName,
+                     good.sCode,
+                     good.sDesc,
+                     orZero(good.sPrice),
+                     orZero(good.sTara),
+                     date,
+                     orZero(good.sExpire),
+                     good.sShablonBarCode,
+                     good.sShablonBarCode2,
+                     NumberText::toSqlNumber(good.sEan13),
+                     NumberText::toSqlNumber(good.sEan132),
+                     good.sEtiketka,
+                     good.sEtiketka2,
+                     orZero(good.sVesCode),
+                     NumberText::toSqlNumber(good.sANumType)};
+    for (int n = 1; n <= 10; ++n)
+        values.push_back(good.memo(n));
+    return values;
+}
+
+} // namespace
+
+void GoodsData::selectGoodsToList(StringGrid& list, qint64 selectPos) {
+    list.clear();
+    list.setColumnCount(3);
+    const QueryResult rows =
+        session.db.query(QStringLiteral("SELECT fId, fName, fVesCode FROM tblGoodName ORDER BY fName;"));
+    const QString selectText = QString::number(selectPos);
+    for (int r = 0; r < rows.rowCount(); ++r) {
+        list.appendRow({rows.value(r, 0), rows.value(r, 1), rows.value(r, 2)});
+        if (selectPos != 0 && list.selectedRow < 0 && rows.value(r, 0) == selectText)
+            list.selectedRow = r;
+    }
+}
+
+int GoodsData::GetGoodParameters(const QString& pId, GoodParameters& good) {
+    const QueryResult rows = session.db.query(QStringLiteral("SELECT * FROM tblGoodName WHERE fId = ?;"),
+                                              {NumberText::toSqlNumber(pId)});
+    if (rows.isEmpty())
+        return 0;
+    auto column = [&](const char* name) {
+        return rows.value(0, QString::fromLatin1(name));
+    };
+    good.sName = column("fName");
+    good.sCode = column("fCode");
+    good.sDesc = column("fDesc");
+    good.sPrice = column("fPrice");
+    good.sTara = column("fTara");
+    good.sDate = column("fDateTime");
+    good.sExpire = column("fDateExpire");
+    good.sEtiketka = column("fEtiketka");
+    good.sEan13 = column("fTypeBC");
+    good.sShablonBarCode = column("fFormatBC");
+    good.sVesCode = column("fVesCode");
+    for (int n = 1; n <= 10; ++n)
+        good.memo(n) = rows.value(0, QStringLiteral("fDesc%1").arg(n));
+    good.sEtiketka2 = column("fEtiketka2");
+    good.sEan132 = column("fTypeBC2");
+    good.sShablonBarCode2 = column("fFormatBC2");
+    good.sANumType = column("fANumType");
+    return 1;
+}
+
+qint64 GoodsData::NewGoodParameters(const GoodParameters& good) {
+    // The fixed packing date goes in as a number here, while the update stores it as typed.
+    const SqlParams values = goodValues(good, NumberText::toSqlNumber(good.sDate));
+    Transaction transaction(session.db);
+    session.db.exec(
+        QStringLiteral(
+            "INSERT INTO tblGoodName (fName, fCode, fDesc, fPrice, fTara, fDateTime, fDateExpire, fType, "
+            "fFormatBC, fFormatBC2, fTypeBC, fTypeBC2, fEtiketka, fEtiketka2, fVesCode, fANumType, "
+            "fDesc1,fDesc2,fDesc3,fDesc4,fDesc5,fDesc6,fDesc7,fDesc8,fDesc9,fDesc10 ) VALUES "
+            "(?, ?, ?, ?, ?, ?, ?, '1', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?);"),
+        values);
+    const qint64 id = session.db.lastInsertRowId();
+    transaction.commit();
+    return id;
+}
+
+qint64 GoodsData::UpdateGoodParameters(const QString& pId, const GoodParameters& good) {
+    SqlParams values = goodValues(good, good.sDate);
+    values.push_back(NumberText::toSqlNumber(pId));
+    Transaction transaction(session.db);
+    session.db.exec(
+        QStringLiteral("UPDATE  tblGoodName SET fName=?, fCode=?, fDesc=?, fPrice=?, fTara=?, "
+                       "fDateTime=?, fDateExpire=?, fType='1', fFormatBC=?, fFormatBC2=?, fTypeBC=?, "
+                       "fTypeBC2=?, fEtiketka=?, fEtiketka2=?, fVesCode=?, fANumType=?, fDesc1=?, "
+                       "fDesc2=?, fDesc3=?, fDesc4=?, fDesc5=?, fDesc6=?, fDesc7=?, fDesc8=?, "
+                       "fDesc9=?, fDesc10=? WHERE fId = ?;"),
+        values);
+    const qint64 id = session.db.lastInsertRowId();
+    transaction.commit();
+    return id;
+}
+
+int GoodsData::DeleteGoods(const QString& pId) {
+    const SqlValue id = NumberText::toSqlNumber(pId);
+    // One row answers whether the good was ever packed; the journal may hold thousands of its items.
+    if (!session.db.query(QStringLiteral("SELECT fId FROM tblOperations WHERE fGoodId = ? LIMIT 1;"), {id})
+             .isEmpty())
+        return 1;
+    Transaction transaction(session.db);
+    session.db.exec(QStringLiteral("DELETE FROM tblGoodName WHERE fId =?;"), {id});
+    transaction.commit();
+    return 0;
+}

@@ -1,0 +1,258 @@
+#include "OperationsData.h"
+
+#include "DateSerial.h"
+#include "DbError.h"
+#include "DisplayText.h"
+#include "GridRows.h"
+#include "NumberText.h"
+
+namespace {
+
+SqlValue serialValue(const QDateTime& moment) {
+    return NumberText::toSqlNumber(NumberText::generalForm(DateSerial::fromDateTime(moment)));
+}
+
+// Labels show whole weights and prices with a decimal part: 1 -> 1.0, 25 -> 25.00.
+QString withDecimals(const QString& number, const QString& decimals) {
+    return number.contains(u'.') ? number : number + decimals;
+}
+QString withOneDecimal(const QString& number) {
+    return withDecimals(number, QStringLiteral(".0"));
+}
+QString withTwoDecimals(const QString& number) {
+    return withDecimals(number, QStringLiteral(".00"));
+}
+
+// A number in the next-number form: "1" when the query read empty (no items yet).
+QString nextNumber(SqlDatabase& db, const QString& sql, const SqlParams& params) {
+    const QueryResult rows = db.query(sql, params);
+    const QString value = rows.isEmpty() ? QString() : rows.value(0, 0);
+    return value.isEmpty() ? QStringLiteral("1") : value;
+}
+
+} // namespace
+
+qint64 OperationsData::InsertNewGoodFas(const QString& pBoxId, const QString& pGoodId, const QString& pQtty,
+                                        const QString& pTara, const QString& pPriceOut, const QString& pDate,
+                                        const QString& pDateExpire, const QString& pNote,
+                                        const QString& pBarCode, const QString& pNum1, const QString& pNum2) {
+    if (!session.host)
+        throw DbError(QStringLiteral("Оператор не определён."));
+    const SqlValue operatorId = NumberText::toSqlNumber(session.host->GlobalUserId());
+    const SqlParams values{NumberText::toSqlNumber(pBoxId),
+                           NumberText::toSqlNumber(pGoodId),
+                           operatorId,
+                           NumberText::toSqlNumber(pQtty),
+                           NumberText::toSqlNumber(pTara),
+                           NumberText::toSqlNumber(pPriceOut),
+                           NumberText::toSqlNumber(pDate),
+                           NumberText::toSqlNumber(pDateExpire),
+                           pNote,
+                           operatorId,
+                           serialValue(QDateTime::currentDateTime()),
+                           pBarCode,
+                           NumberText::toSqlNumber(pNum1),
+                           NumberText::toSqlNumber(pNum2)};
+    Transaction transaction(session.db);
+    session.db.exec(
+        QStringLiteral(
+            "INSERT INTO tblOperations (fOperType, fAcct, fGoodId, fPartnerId, fObjectId, fOperatorId,   "
+            "fQtty, fTara, fSign, fPriceIn, fPriceOut, fDiscount, fDate, fDateExpire,    fNote, fSrcDocId, "
+            "fUserId, fUserRealTime, fBarCode, fNumer1, fNumer2)  VALUES (8,?,?,1,1,?,?,?,1,0,?,0,?,?,?,0,"
+            "?,?,?,?,?);"),
+        values);
+    const qint64 id = session.db.lastInsertRowId();
+    transaction.commit();
+    return id;
+}
+
+qint64 OperationsData::UpdateBarCodeOperations(const QString& pOpID, const QString& pBarCode) {
+    const SqlParams values{pBarCode, NumberText::toSqlNumber(pOpID)};
+    Transaction transaction(session.db);
+    session.db.exec(QStringLiteral("UPDATE tblOperations  SET fBarCode=? WHERE fId = ?;"), values);
+    transaction.commit();
+    return 0;
+}
+
+int OperationsData::GetNextNumerators(qint64 fIdConteyner, const QString& goodId, QString& sNum1,
+                                      QString& sNum2) {
+    sNum1 = sNum2 = QStringLiteral("0");
+    sNum2 = nextNumber(session.db,
+                       QStringLiteral("SELECT (MAX(t1.fNumer2)+1) as fMaxNumer2 FROM tblOperations t1  WHERE "
+                                      "(t1.fAcct = ?) AND (t1.fGoodId=?) AND (t1.fOperType=8);"),
+                       {fIdConteyner, NumberText::toSqlNumber(goodId)});
+    if (fIdConteyner == 0) {
+        sNum1 = sNum2;
+        return 0;
+    }
+    sNum1 = nextNumber(session.db,
+                       QStringLiteral("SELECT (MAX(t1.fNumer1)+1) as fMaxNumer1 FROM tblOperations t1  WHERE "
+                                      "(t1.fAcct = ?) AND (t1.fOperType=8);"),
+                       {fIdConteyner});
+    return 0;
+}
+
+int OperationsData::DeleteEtiketka(const QString& pID) {
+    const SqlValue id = NumberText::toSqlNumber(pID);
+    Transaction transaction(session.db);
+    session.db.exec(QStringLiteral("DELETE FROM  tblOperations WHERE fId = ?;"), {id});
+    transaction.commit();
+    return 0;
+}
+
+int OperationsData::GetPrintParams(const QString& pId, ItemPrintFields& fields) {
+    fields.sPrintEtiketka.clear();
+    const QueryResult rows = session.db.query(
+        QStringLiteral(
+            "SELECT t1.fQtty, t1.fTara,(t1.fQtty+t1.fTara)as fGross,  round(t1.fQtty * t1.fPriceOut, 2) as "
+            "fCost, "
+            "t1.fPriceOut, t1.fDate, t1.fDateExpire, t1.fNote, t1.fBarCode,  t2.fCode, t2.fName, t2.fDesc, "
+            "t3.fLogin as fOperator, t1.fNumer1, t1.fNumer2,  t2.fDesc1, t2.fDesc2, t2.fDesc3, t2.fDesc4, "
+            "t2.fDesc5, t2.fDesc6, t2.fDesc7, t2.fDesc8, t2.fDesc9, t2.fDesc10,  t2.fEtiketka,  t2.fTypeBC  "
+            "FROM "
+            "tblOperations t1  LEFT JOIN tblGoodName t2 ON T2.fId = t1.fGoodId  LEFT JOIN tblUsers t3 ON "
+            "T3.fId = "
+            "t1.fOperatorId  WHERE (t1.fId = ?);"),
+        {NumberText::toSqlNumber(pId)});
+    if (rows.isEmpty())
+        return 0;
+    auto column = [&](const char* name) {
+        return rows.value(0, QString::fromLatin1(name));
+    };
+    fields.sPrintAutoNum = pId;
+    fields.sPrintName = column("fName");
+    fields.sPrintCode = column("fCode");
+    fields.sPrintDesc = column("fDesc");
+    fields.sPrintPrice = withTwoDecimals(column("fPriceOut"));
+    fields.sPrintTara = withOneDecimal(column("fTara"));
+    fields.sPintVes = withOneDecimal(column("fQtty"));
+    fields.sPrintGross = withOneDecimal(column("fGross"));
+    fields.sPrintCost = withTwoDecimals(column("fCost"));
+    fields.sPrintDate = DisplayText::shortDate(column("fDate"));
+    fields.sPrintExpire = DisplayText::shortDate(column("fDateExpire"));
+    fields.sPrintBarCode = column("fBarCode");
+    for (int n = 1; n <= 10; ++n)
+        fields.memo(n) = rows.value(0, QStringLiteral("fDesc%1").arg(n));
+    fields.sPrintNote = column("fNote");
+    fields.sPrintEtiketka = column("fEtiketka");
+    fields.sPintTypeBC = column("fTypeBC");
+    fields.sPrintOperatorName = column("fOperator");
+    fields.sPrintNumer1 = column("fNumer1");
+    fields.sPrintNumer2 = column("fNumer2");
+    return 1;
+}
+
+int OperationsData::GetPrintSummParams(const QString& pId, ContainerPrintFields& fields) {
+    fields.sPrintEtiketkaBox.clear();
+    fields.sContBarCode.clear();
+    const QueryResult rows = session.db.query(
+        QStringLiteral(
+            "SELECT COUNT(t1.fId) as fCount, round(SUM(t1.fQtty), 3) as Qtty, t0.fTara AS fTara, (t0.fTara + "
+            "round(SUM(t1.fQtty), 3)) AS fGross,  round(SUM(round((t1.fQtty * t1.fPriceOut), 2)),2) AS "
+            "fCostOut , "
+            "t2.fBoxName, t2.fBoxDec, t2.fEtiketka, t0.fDateTime, t0.fDateClose, T3.fLogin as fOperator, "
+            "t0.fBarCode AS fBarCodeBox, t0.fBoxDesc as fBoxGoodName FROM tblOperations t1  LEFT JOIN tblBox "
+            "t0 "
+            "ON t0.fId = t1.fAcct LEFT JOIN tblBoxName t2 ON t2.fId = t0.fNameId LEFT JOIN tblUsers t3 ON "
+            "t3.fId "
+            "= t0.fUserId WHERE (t1.fAcct = ?) AND (t1.fOperType=8);"),
+        {NumberText::toSqlNumber(pId)});
+    // Without items the joined columns read empty, the summary label among them.
+    if (rows.isEmpty() || rows.value(0, QStringLiteral("fEtiketka")).isEmpty())
+        return 0;
+    auto column = [&](const char* name) {
+        return rows.value(0, QString::fromLatin1(name));
+    };
+    fields.sContName = column("fBoxName");
+    fields.sContDesc = column("fBoxDec");
+    fields.sContCounts = column("fCount");
+    fields.sContVesNetto = withOneDecimal(column("Qtty"));
+    fields.sContVesTara = withOneDecimal(column("fTara"));
+    fields.sContVesGross = withOneDecimal(column("fGross"));
+    fields.sContDateCreate = DisplayText::shortDate(column("fDateTime"));
+    const QString closed = column("fDateClose");
+    bool isNumber = false;
+    const double closedSerial = closed.toDouble(&isNumber);
+    fields.sContDateClosed =
+        isNumber && closedSerial >= 1 ? DisplayText::shortDate(closed) : QStringLiteral("-----");
+    fields.sContCost = withTwoDecimals(column("fCostOut"));
+    fields.sPrintEtiketkaBox = column("fEtiketka");
+    fields.sContOperator = column("fOperator");
+    fields.sContBarCode = column("fBarCodeBox");
+    fields.sContGoodName = column("fBoxGoodName");
+    return 1;
+}
+
+int OperationsData::RefreshGoodList(StringGrid& pGreed, qint64 pConteynerId, qint64 pId) {
+    const QueryResult rows = session.db.query(
+        QStringLiteral(
+            "SELECT t1.fId, t2.fName, t2.fCode, t1.fBarCode, t1.fQtty, t1.fTara, (t1.fQtty + "
+            "t1.fTara) AS fGross,  t1.fPriceOut, round((t1.fQtty * t1.fPriceOut), 2) AS fCostOut, "
+            "t1.fNumer1  FROM tblOperations t1  LEFT JOIN tblGoodName t2 ON (t2.fId = t1.fGoodId) WHERE "
+            "(t1.fAcct = ?) AND (t1.fOperType=8);"),
+        {pConteynerId});
+    if (rows.isEmpty()) {
+        // The grid keeps the columns of its design; only the data row is emptied.
+        GridRows::leaveOneEmptyRow(pGreed);
+        return 0;
+    }
+    pGreed.setColumnCount(int(rows.columns().size()));
+    GridRows::keepHeaderOnly(pGreed);
+    for (int r = 0; r < rows.rowCount(); ++r) {
+        QStringList cells;
+        for (int c = 0; c < rows.columns().size(); ++c)
+            cells << (c >= 4 && c <= 8 ? DisplayText::decimalComma(rows.value(r, c)) : rows.value(r, c));
+        pGreed.appendRow(cells);
+    }
+    return GridRows::rowOfId(pGreed, pId);
+}
+
+void OperationsData::ShowJurnal(StringGrid& pGreed, const QDateTime& pDateFrom, const QDateTime& pDateTo) {
+    const QueryResult rows = session.db.query(
+        QStringLiteral(
+            "SELECT t1.fId, t1.fAcct, t1.fQtty, t1.fTara,(t1.fQtty+t1.fTara)as fGross,  round(t1.fQtty * "
+            "t1.fPriceOut, 2) as fCost, t1.fPriceOut, t1.fDate, t1.fDateExpire, t1.fNote, t1.fBarCode,  "
+            "tGood.fCode, tGood.fName, tGood.fDesc,  tTypes.fName AS OperTypeName, tBox.fDateTime As "
+            "BoxDateTime,tBox.fDateClose As BoxDateClose,  tBoxName.fBoxName AS BoxName, t1.fUserRealTime, "
+            "tU.fId "
+            "AS UserId, tU.fLogin as UserName, tBox.fBarCode AS fBarCodeBox FROM tblOperations t1  LEFT JOIN "
+            "tblGoodName tGood ON tGood.fId = t1.fGoodId  LEFT JOIN tblOperTypes tTypes ON tTypes.fId = "
+            "t1.fOperType  LEFT JOIN tblBox tBox ON tBox.fId = t1.fAcct  LEFT JOIN tblBoxName tBoxName ON "
+            "tBoxName.fId = tBox.fNameID  LEFT JOIN tblUsers tU ON tU.fId = t1.fOperatorID  WHERE "
+            "(t1.fUserRealTime >= ? AND t1.fUserRealTime <=?);"),
+        {serialValue(pDateFrom), serialValue(pDateTo)});
+    if (rows.isEmpty()) {
+        GridRows::leaveOneEmptyRow(pGreed);
+        return;
+    }
+    GridRows::keepHeaderOnly(pGreed);
+    for (int r = 0; r < rows.rowCount(); ++r) {
+        auto column = [&](const char* name) {
+            return rows.value(r, QString::fromLatin1(name));
+        };
+        const QString boxClose = column("BoxDateClose");
+        const bool open = boxClose.isEmpty() || boxClose == u"0" || boxClose == u"0.0";
+        pGreed.appendRow({column("fId"),
+                          column("OperTypeName"),
+                          column("fAcct"),
+                          column("BoxName"),
+                          DisplayText::dateTime(column("BoxDateTime")),
+                          open ? QStringLiteral("открыт") : DisplayText::dateTime(boxClose),
+                          column("fName"),
+                          column("fDesc"),
+                          column("fCode"),
+                          DisplayText::decimalComma(column("fQtty")),
+                          DisplayText::decimalComma(column("fGross")),
+                          DisplayText::decimalComma(column("fTara")),
+                          DisplayText::decimalComma(column("fPriceOut")),
+                          DisplayText::decimalComma(column("fCost")),
+                          DisplayText::dateTime(column("fDate")),
+                          DisplayText::dateTime(column("fDateExpire")),
+                          column("fNote"),
+                          DisplayText::dateTime(column("fUserRealTime")),
+                          column("fBarCode"),
+                          column("UserId"),
+                          column("UserName"),
+                          column("fBarCodeBox")});
+    }
+}
