@@ -19,9 +19,7 @@ void initSodium() {
         throw DbError(QStringLiteral("Не удалось подготовить проверку паролей (libsodium)."));
 }
 
-} // namespace
-
-QString make(const QString& password) {
+QString hash(const QString& password) {
     initSodium();
     const QByteArray utf8 = password.toUtf8();
     char out[crypto_pwhash_STRBYTES];
@@ -29,6 +27,18 @@ QString make(const QString& password) {
                           crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0)
         throw DbError(QStringLiteral("Недостаточно памяти для вычисления хеша пароля."));
     return QString::fromLatin1(out);
+}
+
+} // namespace
+
+QString make(const QString& password) {
+    // Every new database and every new operator starts with the empty password, which is no secret;
+    // hashing it once per run keeps creating databases quick without weakening any real password.
+    if (password.isEmpty()) {
+        static const QString emptyDigest = hash(QString());
+        return emptyDigest;
+    }
+    return hash(password);
 }
 
 bool isLegacy(const QString& stored) {

@@ -137,7 +137,11 @@ int TTSqlBD::CreateClearBDWithNomenklatures(const QString& sName) {
                 "FROM old.tblUsers");
         db.exec("INSERT INTO main.tblBoxName (fBoxName,fBoxDec,fEtiketka,fFormatBC,fTypeBC,fTara)SELECT "
                 "fBoxName,fBoxDec,fEtiketka,fFormatBC,fTypeBC,fTara  FROM old.tblBoxName");
-        db.exec("INSERT INTO main.tblObjects (fId,fName,fDesc)SELECT fId,fName,fDesc FROM old.tblObjects");
+        // Objects keep their numbers, so a target that has objects already (every database has object 1)
+        // would stop the whole copy at a duplicate number; the target's own object of that number stays.
+        db.exec("INSERT INTO main.tblObjects (fId,fName,fDesc)SELECT fId,fName,fDesc FROM old.tblObjects "
+                "WHERE fId "
+                "NOT IN (SELECT fId FROM main.tblObjects)");
         t.commit();
     } catch (...) {
         // Back to the database the operator was working on, which still names itself everywhere.

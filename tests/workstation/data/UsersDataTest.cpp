@@ -1,0 +1,261 @@
+#include "LegacyDatabase.h"
+
+#include "data/DbError.h"
+#include "data/MD5Hash.h"
+#include "data/PasswordDigest.h"
+#include "data/SqlDatabase.h"
+#include "data/TTSqlBD.h"
+#include "data/UserRights.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct SignIn {
+    bool ok = false;
+    QString userId = "untouched";
+    QString login = "untouched";
+    QString rights = "untouched";
+};
+
+SignIn signIn(TTSqlBD& sqlBD, const QString& user, const QString& password) {
+    SignIn s;
+    s.ok = sqlBD.isValidUser(user, password, s.userId, s.login, s.rights);
+    return s;
+}
+
+QString storedDigest(const QString& path, const QString& login) {
+    SqlDatabase db;
+    db.open(path);
+    return db.query("SELECT fPass FROM tblUsers WHERE fLogin = ?", {login}).value(0, 0);
+}
+
+class UsersDataTest : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    QString path = dir.filePath("users.sl3");
+    TTSqlBD sqlBD;
+
+    void SetUp() override { sqlBD.CreateClearBD(path); }
+
+    QString count(const QString& sql) {
+        SqlDatabase db;
+        db.open(path);
+        return db.query(sql).value(0, 0);
+    }
+};
+
+TEST_F(UsersDataTest, AutomaticSignInOnlyForASingleOperatorWithoutPassword) {
+    QString id, login;
+    EXPECT_TRUE(sqlBD.IsAutoLogin(id, login));
+    EXPECT_EQ(id, "1");
+    EXPECT_EQ(login, "Admin");
+
+    sqlBD.SetUserPassword("1", "x");
+    QString id2 = "kept", login2 = "kept";
+    EXPECT_FALSE(sqlBD.IsAutoLogin(id2, login2));
+    EXPECT_EQ(id2, "kept");
+
+    sqlBD.SetUserPassword("1", "");
+    EXPECT_TRUE(sqlBD.IsAutoLogin(id, login));
+    sqlBD.CreateNewUser();
+    EXPECT_FALSE(sqlBD.IsAutoLogin(id, login));
+}
+
+TEST_F(UsersDataTest, PasswordCheck) {
+    const qint64 id = sqlBD.CreateNewUser();
+    sqlBD.SetUserParams(QString::number(id), "Petrov", 65);
+    sqlBD.SetUserPassword(QString::number(id), QString::fromUtf8("пароль1"));
+
+    const SignIn good = signIn(sqlBD, "PETROV", QString::fromUtf8("пароль1"));
+    EXPECT_TRUE(good.ok);
+    EXPECT_EQ(good.userId, QString::number(id));
+    EXPECT_EQ(good.login, "Petrov");
+    EXPECT_EQ(good.rights, "65");
+
+    for (const QString& wrong : {QString::fromUtf8("пароль2"), QString::fromUtf8("Пароль1"), QString()}) {
+        const SignIn bad = signIn(sqlBD, "Petrov", wrong);
+        EXPECT_FALSE(bad.ok);
+        EXPECT_EQ(bad.rights, "0");
+        EXPECT_EQ(bad.userId, "untouched");
+        EXPECT_EQ(bad.login, "untouched");
+    }
+    EXPECT_FALSE(signIn(sqlBD, "Nobody", "").ok);
+    // An operator name that would close the statement's quote is only a name.
+    EXPECT_FALSE(signIn(sqlBD, "' OR '1'='1", "").ok);
+    EXPECT_TRUE(signIn(sqlBD, "admin", "").ok);
+}
+
+TEST_F(UsersDataTest, ReadChangeAndCreate) {
+    QString login, fullName, pass, rights;
+    EXPECT_EQ(sqlBD.GetUserParameters("1", login, fullName, pass, rights), 1);
+    EXPECT_EQ(login, "Admin");
+    EXPECT_EQ(fullName, QString::fromUtf8("Системный пользователь"));
+    EXPECT_EQ(rights, "2147483647");
+    EXPECT_TRUE(PasswordDigest::matches(pass, ""));
+
+    const qint64 id = sqlBD.CreateNewUser();
+    EXPECT_EQ(id, 2);
+    EXPECT_EQ(sqlBD.GetUserParameters("2", login, fullName, pass, rights), 1);
+    EXPECT_EQ(login, QString::fromUtf8("Новый оператор"));
+    EXPECT_EQ(fullName, "");
+    EXPECT_EQ(rights, "2147483647");
+
+    const QString name = QString::fromUtf8("O'Нил; DROP TABLE tblUsers; --");
+    sqlBD.SetUserParams("2", name, UserRights::WriteOperations | UserRights::ReadConteyner);
+    EXPECT_EQ(sqlBD.GetUserParameters("2", login, fullName, pass, rights), 1);
+    EXPECT_EQ(login, name);
+    EXPECT_EQ(fullName, name);
+    EXPECT_EQ(rights, "65");
+
+    // The update leaves the last inserted row number as it was.
+    EXPECT_EQ(sqlBD.SetUserPassword("2", "secret"), 2);
+
+    EXPECT_EQ(sqlBD.GetUserParameters("99", login, fullName, pass, rights), 0);
+    EXPECT_TRUE(login.isEmpty() && fullName.isEmpty() && pass.isEmpty() && rights.isEmpty());
+}
+
+TEST_F(UsersDataTest, NonNumericIdsAreRefusedAndNothingIsStored) {
+    sqlBD.CreateNewUser();
+    const QString before = count("SELECT group_concat(fId || fLogin || fPass || fRights) FROM tblUsers");
+    QString a, b, c, d;
+    for (const QString& id : {QString("1 OR 1=1"), QString(""), QString("2; DELETE FROM tblUsers")}) {
+        EXPECT_THROW(sqlBD.GetUserParameters(id, a, b, c, d), DbError);
+        EXPECT_THROW(sqlBD.SetUserParams(id, "x", 0), DbError);
+        EXPECT_THROW(sqlBD.SetUserPassword(id, "x"), DbError);
+        EXPECT_THROW(sqlBD.DeleteUser(id), DbError);
+    }
+    EXPECT_EQ(count("SELECT group_concat(fId || fLogin || fPass || fRights) FROM tblUsers"), before);
+}
+
+TEST_F(UsersDataTest, DeleteIsRefusedWhileOperationsOrContainersReferToTheOperator) {
+    for (int i = 0; i < 4; ++i)
+        sqlBD.CreateNewUser();
+    {
+        SqlDatabase db;
+        db.open(path);
+        db.exec("INSERT INTO tblOperations (fOperType, fAcct, fGoodId, fPartnerID, fObjectId, fOperatorID, "
+                "fSign, "
+                "fUserId) VALUES (8, 0, 1, 1, 1, 2, 1, 1)");
+        db.exec("INSERT INTO tblOperations (fOperType, fAcct, fGoodId, fPartnerID, fObjectId, fOperatorID, "
+                "fSign, "
+                "fUserId) VALUES (8, 0, 1, 1, 1, 1, 1, 3)");
+        db.exec("INSERT INTO tblBox (fNameId, fUserId) VALUES (1, 4)"); // an empty container is enough
+    }
+    struct Case {
+        const char* id;
+        int result;
+    };
+    for (const Case& c : {Case{"2", 1}, Case{"3", 1}, Case{"4", 1}, Case{"5", 0}})
+        EXPECT_EQ(sqlBD.DeleteUser(c.id), c.result) << c.id;
+    EXPECT_EQ(count("SELECT group_concat(fId) FROM tblUsers"), "1,2,3,4");
+}
+
+TEST_F(UsersDataTest, ListsAreOrderedByLogin) {
+    sqlBD.SetUserParams(QString::number(sqlBD.CreateNewUser()), "boris", 0);
+    sqlBD.SetUserParams(QString::number(sqlBD.CreateNewUser()), "Anna", 0);
+
+    StringGrid list;
+    sqlBD.selectUsersToList(list, 3);
+    ASSERT_EQ(list.rowCount(), 3);
+    EXPECT_EQ(list.row(0), QStringList({"1", "Admin"}));
+    EXPECT_EQ(list.row(1), QStringList({"3", "Anna"}));
+    EXPECT_EQ(list.row(2), QStringList({"2", "boris"}));
+    EXPECT_EQ(list.selectedRow, 1);
+
+    sqlBD.selectUsersToList(list, 0);
+    EXPECT_EQ(list.rowCount(), 3);
+    EXPECT_EQ(list.selectedRow, -1);
+
+    EXPECT_EQ(sqlBD.selectUsersToListComboBox(0), QStringList({"Admin", "Anna", "boris"}));
+}
+
+// Databases of the original program: Windows-1251 names and legacy digests.
+TEST(LegacyOperators, SignInByLegacyDigestUpgradesIt) {
+    LegacyDatabase legacy({"legacy_users.sql"});
+    TTSqlBD sqlBD;
+    sqlBD.OpenBD(legacy.path());
+    const QString storekeeper = QString::fromUtf8("Кладовщик");
+
+    QString id, login;
+    EXPECT_FALSE(sqlBD.IsAutoLogin(id, login));
+    EXPECT_EQ(sqlBD.selectUsersToListComboBox(0),
+              QStringList({"Admin", storekeeper, QString::fromUtf8("Мастер")}));
+
+    // NOCASE folds Latin letters only: a Cyrillic name in other capitals is another name.
+    EXPECT_FALSE(signIn(sqlBD, QString::fromUtf8("кладовщик"), "secret").ok);
+    EXPECT_TRUE(PasswordDigest::isLegacy(storedDigest(legacy.path(), storekeeper)));
+
+    const SignIn s = signIn(sqlBD, storekeeper, "secret");
+    EXPECT_TRUE(s.ok);
+    EXPECT_EQ(s.userId, "2");
+    EXPECT_EQ(s.login, storekeeper);
+    EXPECT_EQ(s.rights, "65");
+
+    // From now on only the real password opens it, not any other of the same length.
+    const QString upgraded = storedDigest(legacy.path(), storekeeper);
+    EXPECT_TRUE(upgraded.startsWith("$argon2id$"));
+    EXPECT_FALSE(signIn(sqlBD, storekeeper, "qwerty").ok);
+    EXPECT_TRUE(signIn(sqlBD, storekeeper, "secret").ok);
+
+    EXPECT_TRUE(signIn(sqlBD, QString::fromUtf8("Мастер"), QString::fromUtf8("Длинный пароль 2024")).ok);
+    EXPECT_TRUE(signIn(sqlBD, "ADMIN", "").ok);
+    EXPECT_TRUE(storedDigest(legacy.path(), "Admin").startsWith("$argon2id$"));
+}
+
+TEST(LegacyOperators, SingleLegacyOperatorWithoutPasswordSignsInAutomatically) {
+    LegacyDatabase legacy;
+    TTSqlBD sqlBD;
+    sqlBD.OpenBD(legacy.path());
+    QString id, login;
+    EXPECT_TRUE(sqlBD.IsAutoLogin(id, login));
+    EXPECT_EQ(id, "1");
+    EXPECT_EQ(login, "Admin");
+    QString l, fullName, pass, rights;
+    sqlBD.GetUserParameters("1", l, fullName, pass, rights);
+    EXPECT_EQ(fullName, QString::fromUtf8("Системный пользователь"));
+}
+
+TEST(PasswordDigest, LegacyRuleAsTheOldFilesHoldIt) {
+    EXPECT_EQ(MD5Hex("Kestrelhawk"), "32759E50B06B2F060E312FF149EADC8F");
+    const QString secret = "6F771B580C25C8221184A0FF463D1296";
+    struct Case {
+        const char* password;
+        bool matches;
+    };
+    // Up to 11 characters only the length counts; from the 12th the password's leading bytes do.
+    const Case cases[] = {{"secret", true}, {"qwerty", true}, {"secre", false}, {"", false}};
+    for (const Case& c : cases)
+        EXPECT_EQ(PasswordDigest::matches(secret, c.password), c.matches) << c.password;
+    EXPECT_TRUE(PasswordDigest::matches(secret.toLower(), "secret"));
+    EXPECT_TRUE(PasswordDigest::matches("32759E50B06B2F060E312FF149EADC8F", ""));
+    EXPECT_FALSE(PasswordDigest::matches("32759E50B06B2F060E312FF149EADC8F", "x"));
+
+    const QString fresh = PasswordDigest::make("secret");
+    EXPECT_FALSE(PasswordDigest::isLegacy(fresh));
+    EXPECT_TRUE(PasswordDigest::matches(fresh, "secret"));
+    EXPECT_FALSE(PasswordDigest::matches(fresh, "qwerty"));
+    EXPECT_FALSE(PasswordDigest::matches("garbage", ""));
+}
+
+TEST(UserRights, MasksGrantTheirBits) {
+    using namespace UserRights;
+    const std::pair<Right, qint32> bits[] = {{ReadConteyner, 1},       {ReadConteynerList, 2},
+                                             {ReadReport, 4},          {WriteAllConteyners, 8},
+                                             {ReadUsers, 16},          {ReadConteynerNames, 32},
+                                             {WriteOperations, 64},    {WriteDeleteFromOpenCont, 128},
+                                             {WriteDoOpenedCont, 256}, {WriteGoods, 512},
+                                             {WriteUsers, 1024},       {WriteConteynersName, 2048},
+                                             {WriteScales, 4096},      {WriteSettings, 8192}};
+    for (const auto& [right, value] : bits) {
+        EXPECT_EQ(qint32(right), value);
+        EXPECT_TRUE(granted(AutoLoginMask, right)) << value;
+        EXPECT_TRUE(granted(AllRights, right)) << value;
+        EXPECT_FALSE(granted(0, right)) << value;
+        EXPECT_FALSE(granted(AllRights & ~value, right)) << value;
+    }
+}
+
+} // namespace
