@@ -14,6 +14,13 @@ std::string LibrarySettingsPath() {
     std::string binary;
     if (::dladdr(reinterpret_cast<void*>(&LibrarySettingsPath), &info) != 0 && info.dli_fname != nullptr)
         binary = info.dli_fname;
+    if (!binary.empty() && binary[0] != '/' && binary.find('/') != std::string::npos) {
+        // Loaded by a relative path: relative to the folder the program was in, which is still the current
+        // one unless the program moved since.
+        char cwd[PATH_MAX];
+        if (::getcwd(cwd, sizeof cwd) != nullptr)
+            binary = std::string(cwd) + "/" + binary;
+    }
     if (binary.find('/') == std::string::npos) {
         // Only a bare name is known (or nothing): fall back to the running program's folder.
         char self[PATH_MAX];

@@ -1,7 +1,6 @@
 #include "ScalesEmulyator.h"
 
 #include <chrono>
-#include <cmath>
 
 ScalesEmulyator::ScalesEmulyator() {
     Connect();
@@ -21,22 +20,27 @@ int ScalesEmulyator::Below(int n) {
 int ScalesEmulyator::GetWeight(double& weight, double& price, double& cost, int& stable) {
     stable = Below(5) == 0 ? 0 : 1;
     Below(105000); // drawn and not used, so the sequence of draws stays that of the scale it imitates
+    // Grams and hundredths as integers: truncating the floating product would lose a hundredth now and
+    // then (2.098 kg at 150.00 would cost 314.69).
+    long long grams = 0;
     switch (Below(4)) {
     case 0:
-        weight = 0.08 + Below(30) * 0.001;
+        grams = 80 + Below(30);
         break;
     case 1:
-        weight = 2 + Below(1000) * 0.001;
+        grams = 2000 + Below(1000);
         break;
     case 2:
-        weight = 19 + Below(3000) * 0.001;
+        grams = 19000 + Below(3000);
         break;
     default:
-        weight = 95 + Below(10000) * 0.001;
+        grams = 95000 + Below(10000);
         break;
     }
-    price = m_nPrice < 0 ? Below(99999) * 0.01 : m_nPrice * 0.01;
-    cost = std::trunc(price * 100 * weight) / 100;
+    const long long hundredths = m_nPrice < 0 ? Below(99999) : m_nPrice;
+    weight = grams / 1000.0;
+    price = hundredths / 100.0;
+    cost = static_cast<double>(hundredths * grams / 1000) / 100;
     return Below(10) == 0 ? 3 : 0;
 }
 

@@ -1,0 +1,260 @@
+#include "CScalesManager.h"
+#include "CTarvikComLanPort.h"
+#include "IScalesObject.h"
+#include "ScriptedSimProtocol.h"
+#include "SimEndpoint.h"
+#include "TestScales.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kEmulator = 20;
+constexpr int kTestType = 99; // the test factory's polled scale
+
+class ScalesManagerTest : public testing::Test {
+protected:
+    void SetUp() override {
+        char dir[] = "/tmp/scales-list-XXXXXX";
+        m_dir = ::mkdtemp(dir);
+        list.SetSettingsPath(m_dir + "/settings.ini");
+    }
+    void TearDown() override {
+        list.CloseAll();
+        std::remove((m_dir + "/settings.ini").c_str());
+        std::remove((m_dir + "/port").c_str());
+        ::rmdir(m_dir.c_str());
+    }
+    void WriteSettings(const std::string& text) { std::ofstream(list.SettingsPath()) << text; }
+    // Types 20 and 21 as built; kTestType a polled scale on a real link.
+    void UseTestFactory() {
+        list.SetFactory([](int type) -> IScalesObject* {
+            return type == kTestType ? new TestPolledScales() : CreateScalesObjectForTest(type);
+        });
+    }
+    static IScalesObject* CreateScalesObjectForTest(int type);
+
+    CScalesManager list;
+    std::string m_dir;
+};
+
+} // namespace
+
+#include "ScalesFactory.h"
+
+IScalesObject* ScalesManagerTest::CreateScalesObjectForTest(int type) {
+    return CreateScalesObject(type);
+}
+
+namespace {
+
+TEST_F(ScalesManagerTest, StartsEmptyWithItsFixedProperties) {
+    EXPECT_EQ(list.Count(), 0);
+    EXPECT_EQ(list.Weight(), 0);
+    EXPECT_EQ(list.Price(), 0);
+    EXPECT_EQ(list.Cost(), 0);
+    EXPECT_EQ(list.IsStab(), 0);
+    EXPECT_EQ(list.Res(), 9);
+}
+
+TEST_F(ScalesManagerTest, OpeningByNameReplacesTheScaleOnThatName) {
+    EXPECT_EQ(list.OpenByName("COM1", 9600, kEmulator, false), 0);
+    IScalesObject* first = list.FindScales("COM1");
+    EXPECT_EQ(list.OpenByName("COM1", 4800, kEmulator, false), 0);
+    EXPECT_EQ(list.Count(), 1);
+    EXPECT_EQ(list.FindScales("COM1")->BaudRate(), 4800);
+    EXPECT_EQ(list.Slot(0), list.FindScales("COM1"));
+    (void)first;
+}
+
+TEST_F(ScalesManagerTest, AddingByNumberReplacesOnlyScalesWithThatNumber) {
+    ASSERT_EQ(list.AddScales("COM1", 9600, kEmulator, false, "5", 0), 0);
+    ASSERT_EQ(list.AddScales("COM2", 9600, kEmulator, false, "6", 0), 0);
+    // A new number on a name in use closes nothing.
+    ASSERT_EQ(list.AddScales("COM1", 9600, kEmulator, false, "7", 0), 0);
+    EXPECT_EQ(list.Count(), 3);
+    // A number in use replaces every scale answering to it, whatever its name.
+    ASSERT_EQ(list.AddScales("COM9", 9600, kEmulator, false, "5", 0), 0);
+    EXPECT_EQ(list.Count(), 3);
+    EXPECT_EQ(list.FindScales("5")->Name(), "COM9");
+    EXPECT_EQ(list.FindScales("COM1")->Num(), "7");
+}
+
+TEST_F(ScalesManagerTest, HundredScalesFillTheList) {
+    for (int i = 0; i < CScalesManager::kMaxScales; ++i)
+        ASSERT_EQ(list.OpenByName(("COM" + std::to_string(i)).c_str(), 9600, kEmulator, false), 0);
+    EXPECT_EQ(list.OpenByName("COM100", 9600, kEmulator, false), 9);
+    EXPECT_EQ(list.Count(), 100);
+    EXPECT_EQ(list.FindScales("COM100"), nullptr);
+    // Replacing one on a name in use still finds its freed slot.
+    EXPECT_EQ(list.OpenByName("COM42", 9600, kEmulator, false), 0);
+}
+
+TEST_F(ScalesManagerTest, RefusalsTouchNoScale) {
+    ASSERT_EQ(list.OpenByName("COM1", 9600, kEmulator, false), 0);
+    double weight = 1, price = 1, cost = 1;
+    int stable = 1;
+    struct Case {
+        const char* name;
+        int result;
+        int expected;
+    };
+    const Case cases[] = {
+        {"null name", list.OpenByName(nullptr, 9600, kEmulator, false), 1},
+        {"type 6", list.AddScales("COM2", 9600, 6, false, "2", 0), 5},
+        {"type 21", list.AddScales("COM2", 9600, 21, false, "2", 0), 5},
+        {"type -1", list.AddScales("COM2", 9600, -1, false, "2", 0), 5},
+        {"negative price, unknown scale", list.SetPrice("COM7", -1), 4},
+        {"negative price, known scale", list.SetPrice("COM1", -1), 4},
+        {"weight of unknown scale", list.GetWeight("COM7", weight, price, cost, stable), 8},
+        {"weight of null name", list.GetWeight(nullptr, weight, price, cost, stable), 8},
+        {"price of unknown scale", list.SetPrice("COM7", 100), 8},
+        {"tare of unknown scale", list.PressT("COM7"), 8},
+        {"zero of unknown scale", list.SetZero("COM7"), 8},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.result, c.expected) << c.name;
+    EXPECT_EQ(list.Count(), 1);
+    EXPECT_EQ(stable, 1) << "an unknown scale writes no output";
+}
+
+TEST_F(ScalesManagerTest, ClosePortRemovesEveryScaleAnsweringToTheText) {
+    list.AddScales("COM1", 9600, kEmulator, false, "1", 0);
+    list.AddScales("COM2", 9600, kEmulator, false, "COM1", 0);
+    list.AddScales("COM3", 9600, kEmulator, false, "3", 0);
+    EXPECT_EQ(list.ClosePort("COM1"), 0);
+    EXPECT_EQ(list.Count(), 1);
+    EXPECT_EQ(list.ClosePort("nothing"), 0);
+    EXPECT_EQ(list.ClosePort(nullptr), 0);
+    EXPECT_NE(list.FindScales("3"), nullptr);
+}
+
+TEST_F(ScalesManagerTest, LongNamesAndNumbersAreKeptWhole) {
+    const std::string name(1000, 'n');
+    const std::string num(400, '7');
+    ASSERT_EQ(list.AddScales(name.c_str(), 9600, kEmulator, false, num.c_str(), 0), 0);
+    EXPECT_EQ(list.FindScales(name.c_str())->Name(), name);
+    EXPECT_NE(list.FindScales(num.c_str()), nullptr);
+    EXPECT_EQ(list.FindScales(num.substr(0, 253).c_str()), nullptr);
+}
+
+TEST_F(ScalesManagerTest, SettingsAreReadUpToTheFirstMissingSection) {
+    WriteSettings("[SCALES0]\nfNum=10\nfType=20\nfComPortName=COM1\n"
+                  "[SCALES2]\nfNum=12\nfType=20\nfComPortName=COM3\n");
+    EXPECT_EQ(list.LoadSettings(), 0);
+    EXPECT_EQ(list.Count(), 1);
+    ASSERT_NE(list.FindScales("10"), nullptr);
+    EXPECT_EQ(list.FindScales("10")->BaudRate(), 4800);
+    EXPECT_EQ(list.FindScales("12"), nullptr);
+}
+
+TEST_F(ScalesManagerTest, SettingsSkipTypesWithoutAClassAndKeepReading) {
+    WriteSettings("[SCALES0]\nfNum=1\nfType=6\n"
+                  "[scales1]\nfnum=2\nfType=21\n"
+                  "[SCALES2]\nfNum=5\nfType=20\nfIsComPort=0\nfLeaveConnect=1\n"
+                  "[SCALES3]\nfNum=-12345\nfType=20\n"
+                  "[SCALES4]\nfNum=6\nfType=20\n");
+    list.LoadSettings();
+    EXPECT_EQ(list.Count(), 1);
+    IScalesObject* scale = list.FindScales("5");
+    ASSERT_NE(scale, nullptr);
+    EXPECT_EQ(scale, list.FindScales("127.0.0.1"));
+    EXPECT_EQ(scale->TcpPort(), 20108);
+    EXPECT_EQ(scale->LeaveConnect(), 1);
+}
+
+TEST_F(ScalesManagerTest, LoadingAgainLeavesExactlyTheConfiguredScales) {
+    WriteSettings("[SCALES0]\nfNum=1\nfType=20\nfComPortName=COM1\n"
+                  "[SCALES1]\nfNum=2\nfType=20\nfIsComPort=0\nfHost=scale.local\nfTCPPort=4001\n");
+    list.OpenByName("COM7", 9600, kEmulator, false);
+    list.LoadSettings();
+    list.LoadSettings();
+    EXPECT_EQ(list.Count(), 2);
+    EXPECT_EQ(list.FindScales("COM7"), nullptr);
+    EXPECT_EQ(list.FindScales("2")->Name(), "scale.local");
+    EXPECT_EQ(list.FindScales("2")->TcpPort(), 4001);
+}
+
+TEST_F(ScalesManagerTest, MissingSettingsFileEmptiesTheList) {
+    list.OpenByName("COM7", 9600, kEmulator, false);
+    EXPECT_EQ(list.LoadSettings(), 0);
+    EXPECT_EQ(list.Count(), 0);
+}
+
+TEST_F(ScalesManagerTest, FailedOpenIsKeptAndRetriedAtTheNextOperation) {
+    UseTestFactory();
+    const std::string port = m_dir + "/port";
+    EXPECT_EQ(list.OpenByName(port.c_str(), 9600, kTestType, false), 1);
+    ASSERT_EQ(list.Count(), 1);
+    double weight = 0, price = 0, cost = 0;
+    int stable = 0;
+    EXPECT_EQ(list.GetWeight(port.c_str(), weight, price, cost, stable), 1);
+
+    // The scale is plugged in: the next operation opens the port and reads it.
+    auto sim =
+        SimEndpoint::OpenPty(std::make_unique<ScriptedSimProtocol>(TestPolledScales::Answer(250)), 115200);
+    ASSERT_EQ(::symlink(sim->SlavePath().c_str(), port.c_str()), 0);
+    EXPECT_EQ(list.GetWeight(port.c_str(), weight, price, cost, stable), 0);
+    EXPECT_EQ(weight, 250.0);
+    EXPECT_EQ(sim->Received(), std::vector<std::uint8_t>{'W'});
+}
+
+TEST_F(ScalesManagerTest, PortIsFreeBetweenCallsUnlessLeftConnected) {
+    UseTestFactory();
+    auto sim =
+        SimEndpoint::OpenPty(std::make_unique<ScriptedSimProtocol>(TestPolledScales::Answer(7)), 115200);
+    const std::string& path = sim->SlavePath();
+    for (int leave : {0, 1}) {
+        SCOPED_TRACE(leave);
+        ASSERT_EQ(list.AddScales(path.c_str(), 9600, kTestType, false, "1", leave), 0);
+        double weight = 0, price = 0, cost = 0;
+        int stable = 0;
+        for (int call = 0; call < 2; ++call) {
+            ASSERT_EQ(list.GetWeight("1", weight, price, cost, stable), 0);
+            EXPECT_EQ(weight, 7.0);
+            CTarvikComLanPort otherProgram;
+            EXPECT_EQ(otherProgram.OpenCom(path), leave ? 1 : 0);
+        }
+        list.ClosePort("1");
+        CTarvikComLanPort afterClose;
+        EXPECT_EQ(afterClose.OpenCom(path), 0);
+    }
+}
+
+TEST_F(ScalesManagerTest, TcpScaleLeftConnectedKeepsOneConnection) {
+    UseTestFactory();
+    for (int leave : {0, 1}) {
+        SCOPED_TRACE(leave);
+        auto sim = SimEndpoint::ListenTcp(std::make_unique<ScriptedSimProtocol>(TestPolledScales::Answer(3)),
+                                          115200);
+        ASSERT_EQ(list.AddScales(sim->Host().c_str(), sim->Port(), kTestType, true, "1", leave), 0);
+        double weight = 0, price = 0, cost = 0;
+        int stable = 0;
+        for (int call = 0; call < 3; ++call) {
+            ASSERT_EQ(list.GetWeight("1", weight, price, cost, stable), 0);
+            EXPECT_EQ(weight, 3.0);
+        }
+        list.CloseAll();
+        EXPECT_EQ(sim->Connections(), leave ? 1 : 4);
+    }
+}
+
+TEST(LibrarySettingsPath, IsBesideTheBinaryHoldingTheDriver) {
+    char self[4096] = {};
+    ASSERT_GT(::readlink("/proc/self/exe", self, sizeof self - 1), 0);
+    std::string exe = self;
+    const std::string settings = LibrarySettingsPath();
+    ASSERT_EQ(settings.substr(settings.rfind('/')), "/settings.ini");
+    char folder[4096] = {};
+    ASSERT_NE(::realpath(settings.substr(0, settings.rfind('/')).c_str(), folder), nullptr);
+    EXPECT_EQ(std::string(folder), exe.substr(0, exe.rfind('/')));
+    EXPECT_EQ(CScalesManager().SettingsPath(), LibrarySettingsPath());
+}
+
+} // namespace
