@@ -62,6 +62,7 @@ void TFMain::connectControls() {
 }
 
 void TFMain::FormCreate() {
+    ui->DateEditForUse->setDisplayFormat(DisplayFormats::shortDateFormat());
     ui->DateEditForUse->setDate(QDate::currentDate());
 
     ui->ImageSupport->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(64, 64));

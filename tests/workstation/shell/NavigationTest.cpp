@@ -1,0 +1,143 @@
+#include "ShellFixture.h"
+
+#include "data/SqlDatabase.h"
+#include "shell/LookBar.h"
+#include "shell/TFMain.h"
+#include "shell/TFrameBarPanel_Fas.h"
+#include "shell/TFrameBar_barpanel_nomenlat.h"
+#include "shell/TFramePermissDen.h"
+#include "ui_TFMain.h"
+#include "ui_TFrameBarPanel_Fas.h"
+#include "ui_TFrameBar_barpanel_nomenlat.h"
+#include "ui_TFramePermissDen.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+
+namespace {
+
+// Signed in as an operator whose stored mask holds packing and settings but not goods.
+class NavigationTest : public ShellFixture {
+protected:
+    TFMain& startAs(qint32 rights) {
+        const QString file = path(QStringLiteral("db.sl3"));
+        makeDatabase(file, {{QStringLiteral("Olga"), QStringLiteral("pw"), rights}});
+        writeSettings("[DB]\nPathToDB=" + file.toUtf8() + "\n");
+        messages.dialogScripts.push_back(signIn(QStringLiteral("Olga"), {"pw"}));
+        TFMain& main = start();
+        EXPECT_TRUE(main.user.signedIn());
+        return main;
+    }
+};
+
+constexpr qint32 PackingAndSettings = 64 | 8192;
+
+TEST_F(NavigationTest, MissingRightShowsTheAccessDeniedPageAndAPermittedPageReplacesIt) {
+    TFMain& main = startAs(PackingAndSettings);
+    pageLog.clear();
+    main.OpenPage(PageKind::Goods);
+    auto* denied = qobject_cast<TFramePermissDen*>(main.CurrentFrame);
+    ASSERT_NE(denied, nullptr);
+    EXPECT_EQ(denied->form()->Label1->text(), QStringLiteral("Отказано в доступе"));
+    EXPECT_EQ(
+        denied->form()->Label2->text(),
+        QStringLiteral("Если нужно открыть данную страницу \nобратитесь к Вашему системному администратору"));
+    // No goods page was made; the packing page heard it was going, after its successor was placed.
+    EXPECT_EQ(pageLog, QStringList({"close packing1 after successor shown", "destroy packing1"}));
+    EXPECT_EQ(main.PreviousFrame, nullptr);
+    EXPECT_TRUE(messages.texts.isEmpty());
+
+    pageLog.clear();
+    main.OpenPage(PageKind::Fasovka);
+    EXPECT_EQ(main.CurrentFrame->pageKind(), PageKind::Fasovka);
+    EXPECT_EQ(pageLog,
+              QStringList({"create packing2", "before placement packing2", "after placement packing2"}));
+}
+
+TEST_F(NavigationTest, SamePageRules) {
+    TFMain& main = startAs(PackingAndSettings);
+    TFramePage* packing = main.CurrentFrame;
+    pageLog.clear();
+    // Pressing "Фасовка" on the packing page does nothing at all.
+    main.OpenPage(PageKind::Fasovka);
+    EXPECT_EQ(main.CurrentFrame, packing);
+    EXPECT_TRUE(pageLog.isEmpty());
+
+    main.OpenPage(PageKind::Settings);
+    QPointer<TFramePage> firstSettings = main.CurrentFrame;
+    ASSERT_EQ(firstSettings->pageKind(), PageKind::Settings);
+    // Any other page is replaced by a fresh instance of itself; the old one goes first.
+    main.OpenPage(PageKind::Settings);
+    EXPECT_TRUE(firstSettings.isNull());
+    ASSERT_NE(main.CurrentFrame, nullptr);
+    EXPECT_EQ(main.CurrentFrame->pageKind(), PageKind::Settings);
+    EXPECT_EQ(main.CurrentFrame->parentWidget(), main.workArea());
+}
+
+TEST_F(NavigationTest, PagePlacementBesideTheNavigationBar) {
+    TFMain& main = startAs(PackingAndSettings);
+    main.resize(1000, 600);
+    // Layouts and resize events run only for a window on screen.
+    main.show();
+    QApplication::processEvents();
+    main.OpenPage(PageKind::Settings);
+    const QRect bar = main.navigationBar()->geometry();
+    const QRect page = main.CurrentFrame->geometry();
+    EXPECT_EQ(page.left(), bar.left() + bar.width() + 6);
+    EXPECT_EQ(page.top(), bar.top());
+    EXPECT_EQ(page.width(), main.frameGeometry().width() - bar.width() - bar.left() - 24);
+    EXPECT_EQ(page.height(), bar.height());
+    // Anchored: the page follows the window.
+    main.resize(1200, 700);
+    QApplication::processEvents();
+    EXPECT_EQ(main.CurrentFrame->width(), main.frameGeometry().width() - bar.width() - bar.left() - 24);
+}
+
+TEST_F(NavigationTest, NoRightsMeansAccessDeniedInPlaceOfPacking) {
+    TFMain& main = startAs(0);
+    ASSERT_NE(main.CurrentFrame, nullptr);
+    EXPECT_EQ(main.CurrentFrame->pageKind(), PageKind::PermissDen);
+    EXPECT_TRUE(pageLog.isEmpty());
+}
+
+TEST_F(NavigationTest, ButtonsOfPagesThisBuildLacksAreDisabled) {
+    TFMain& main = startAs(PackingAndSettings);
+    auto* fas = qobject_cast<TFrameBarPanel_Fas*>(main.navigationBar()->sectionFrame(0));
+    ASSERT_NE(fas, nullptr);
+    EXPECT_TRUE(fas->form()->ButtonFasovka->isEnabled());
+    EXPECT_FALSE(fas->form()->ButtonConteyners->isEnabled());
+    EXPECT_FALSE(fas->form()->ButtonJurnal->isEnabled());
+    EXPECT_EQ(fas->form()->ButtonConteyners->text(), QStringLiteral("Kонтейнеры"));
+
+    main.navigationBar()->openSection(1);
+    auto* books = qobject_cast<TFrameBar_barpanel_nomenlat*>(main.navigationBar()->sectionFrame(1));
+    ASSERT_NE(books, nullptr);
+    EXPECT_TRUE(books->form()->ButtonGoods->isEnabled());
+    EXPECT_FALSE(books->form()->ButtonUsers->isEnabled());
+    // A press goes through the same rights test as any other way of opening.
+    books->form()->ButtonGoods->click();
+    EXPECT_EQ(main.CurrentFrame->pageKind(), PageKind::PermissDen);
+    main.navigationBar()->closeSection(1);
+    EXPECT_EQ(main.navigationBar()->sectionFrame(1), nullptr);
+}
+
+TEST_F(NavigationTest, ChangeOfOperatorOnAnOutdatedDatabaseWarnsAndDeniesPacking) {
+    TFMain& main = startAs(PackingAndSettings);
+    {
+        SqlDatabase raw;
+        raw.open(path(QStringLiteral("db.sl3")));
+        raw.exec(QStringLiteral("UPDATE tblSettings SET fParamValue='6' WHERE fParamName='VersionDB'"));
+    }
+    messages.texts.clear();
+    main.N9LockUserClick();
+    EXPECT_EQ(messages.kinds.last(), QStringLiteral("warning"));
+    EXPECT_EQ(messages.dialogsRun.size(), 1); // no second sign-in
+    EXPECT_EQ(main.user.GlobalUserLogin, QStringLiteral("Olga"));
+    EXPECT_EQ(main.user.GlobalMask, 0);
+    ASSERT_NE(main.CurrentFrame, nullptr);
+    EXPECT_EQ(main.CurrentFrame->pageKind(), PageKind::PermissDen);
+}
+
+} // namespace

@@ -1,0 +1,126 @@
+#include "ShellFixture.h"
+
+#include "data/IniFile.h"
+#include "data/TTSqlBD.h"
+#include "shell/TFMain.h"
+#include "shell/TFPasw.h"
+#include "ui_TFMain.h"
+#include "ui_TFPasw.h"
+
+#include <QLabel>
+
+namespace {
+
+using SignInTest = ShellFixture;
+
+const QString WrongPassword = QStringLiteral("Ошибка при вводе пароля!");
+constexpr qint32 PackingAndScales = 64 | 4096;
+
+TEST_F(SignInTest, FocusStartsInThePasswordOnlyWhenThereIsOneOperator) {
+    const struct {
+        const char* name;
+        std::vector<Operator> extra;
+        const char* focused;
+    } cases[] = {
+        {"one operator", {}, "EdirPassw"},
+        {"two operators", {{QStringLiteral("Ivan"), QStringLiteral("x"), 64}}, "PassEdit"},
+    };
+    for (const auto& c : cases) {
+        const QString file = path(QString::fromLatin1(c.name) + QStringLiteral(".sl3"));
+        makeDatabase(file, c.extra, QStringLiteral("admin-secret"));
+        TTSqlBD db;
+        db.OpenBD(file);
+        TFPasw pasw(db);
+        EXPECT_EQ(pasw.windowTitle(), QStringLiteral("Пароль"));
+        EXPECT_EQ(pasw.form()->PassEdit->currentText(), QStringLiteral("Admin")) << c.name;
+        ASSERT_NE(pasw.focusWidget(), nullptr) << c.name;
+        EXPECT_EQ(pasw.focusWidget()->objectName(), QString::fromLatin1(c.focused)) << c.name;
+    }
+}
+
+TEST_F(SignInTest, FourWrongPasswordsThenTheRightOneSignIn) {
+    const QString file = path(QStringLiteral("db.sl3"));
+    makeDatabase(file, {{QStringLiteral("Ivan"), QStringLiteral("secret123"), PackingAndScales}});
+    writeSettings("[DB]\nPathToDB=" + file.toUtf8() + "\n");
+    messages.dialogScripts.push_back(signIn(QStringLiteral("Ivan"), {"a", "b", "c", "d", "secret123"}));
+    TFMain& main = start();
+    EXPECT_EQ(messages.dialogsRun, QStringList{"TFPasw"});
+    EXPECT_EQ(messages.texts, QStringList(4, WrongPassword));
+    EXPECT_EQ(messages.kinds, QStringList(4, QStringLiteral("error")));
+    EXPECT_FALSE(main.programEnded());
+    EXPECT_EQ(main.user.GlobalUserLogin, QStringLiteral("Ivan"));
+    EXPECT_EQ(main.user.GlobalMask, PackingAndScales);
+    EXPECT_TRUE(main.statusPanel(3)->text().startsWith(QStringLiteral("Ivan (")));
+    EXPECT_TRUE(main.form()->sComboBoxCOMPort->isEnabled());
+    ASSERT_NE(main.CurrentFrame, nullptr);
+    EXPECT_EQ(main.CurrentFrame->pageKind(), PageKind::Fasovka);
+}
+
+TEST_F(SignInTest, FiveWrongPasswordsOrCancelEndTheProgram) {
+    const QString file = path(QStringLiteral("db.sl3"));
+    makeDatabase(file, {{QStringLiteral("Ivan"), QStringLiteral("secret123"), PackingAndScales}});
+    writeSettings("[DB]\nPathToDB=" + file.toUtf8() + "\n");
+    const struct {
+        const char* name;
+        ScriptedMessages::DialogScript script;
+        int errors;
+    } cases[] = {
+        {"five wrong", signIn(QStringLiteral("Ivan"), {"a", "b", "c", "d", "e", "secret123"}), 5},
+        {"cancel",
+         [](QDialog& dialog) {
+             static_cast<TFPasw&>(dialog).form()->Button2->click();
+             return dialog.result();
+         },
+         0},
+    };
+    for (const auto& c : cases) {
+        messages.texts.clear();
+        messages.dialogScripts.push_back(c.script);
+        TFMain& main = start();
+        EXPECT_TRUE(main.programEnded()) << c.name;
+        EXPECT_FALSE(main.user.signedIn()) << c.name;
+        EXPECT_EQ(main.CurrentFrame, nullptr) << c.name;
+        EXPECT_EQ(messages.texts.size(), c.errors) << c.name;
+        workstation.reset();
+    }
+}
+
+TEST_F(SignInTest, OperatorWithoutScaleRightCannotChangeTheScale) {
+    const QString file = path(QStringLiteral("db.sl3"));
+    makeDatabase(file, {{QStringLiteral("Olga"), QStringLiteral("pw"), 64}});
+    writeSettings("[DB]\nPathToDB=" + file.toUtf8() + "\n");
+    messages.dialogScripts.push_back(signIn(QStringLiteral("Olga"), {"pw"}));
+    TFMain& main = start();
+    ASSERT_TRUE(main.user.signedIn());
+    EXPECT_FALSE(main.form()->sComboBoxVesType->isEnabled());
+    EXPECT_FALSE(main.form()->sComboBoxCOMPort->isEnabled());
+    // The gross/net list opens only while the scale type may be changed.
+    main.LabelVesTypeClick();
+    EXPECT_TRUE(main.form()->ComboBoxIsGross->isHidden());
+}
+
+TEST_F(SignInTest, ChangeOfOperatorSignsTheNewOneInAndStartsAfresh) {
+    const QString file = path(QStringLiteral("db.sl3"));
+    makeDatabase(file, {{QStringLiteral("Olga"), QStringLiteral("pw"), 64 | 512}});
+    writeSettings("[DB]\nPathToDB=" + file.toUtf8() + "\n");
+    messages.dialogScripts.push_back(signIn(QStringLiteral("Admin"), {""}));
+    TFMain& main = start();
+    ASSERT_EQ(main.user.GlobalUserLogin, QStringLiteral("Admin"));
+    main.packing.ConteinerID = 12;
+    main.packing.ConteinerOpened = true;
+    main.OpenPage(PageKind::Goods);
+
+    messages.dialogScripts.push_back(signIn(QStringLiteral("Olga"), {"pw"}));
+    main.form()->N9LockUser->trigger();
+    EXPECT_EQ(main.user.GlobalUserLogin, QStringLiteral("Olga"));
+    EXPECT_EQ(main.user.GlobalMask, 64 | 512);
+    EXPECT_EQ(main.packing.ConteinerID, 0);
+    EXPECT_FALSE(main.packing.ConteinerOpened);
+    // The goods page went without a close notification; the packing page came back.
+    EXPECT_TRUE(pageLog.contains(QStringLiteral("destroy goods1")));
+    EXPECT_FALSE(pageLog.contains(QStringLiteral("close goods1")));
+    ASSERT_NE(main.CurrentFrame, nullptr);
+    EXPECT_EQ(main.CurrentFrame->pageKind(), PageKind::Fasovka);
+}
+
+} // namespace

@@ -1,0 +1,198 @@
+#include "ShellFixture.h"
+
+#include "data/IniFile.h"
+#include "data/SqlDatabase.h"
+#include "data/TTSqlBD.h"
+#include "shell/LookBar.h"
+#include "shell/TFMain.h"
+#include "ui_TFMain.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QLabel>
+#include <QStatusBar>
+#include <QTest>
+
+namespace {
+
+using StartUpTest = ShellFixture;
+
+const QString OutdatedWarning =
+    QStringLiteral("База имеет устаревший формат.\nЧтоб преобразовать в новый формат "
+                   "выберите:\n 'Файл'->'Создать новую базу со справочниками'");
+
+TEST_F(StartUpTest, FirstStartCreatesTheDatabaseSignsAdminInAndOpensPacking) {
+    TFMain& main = start(false);
+    Ui::TFMain* ui = main.form();
+    EXPECT_EQ(main.windowTitle(), QStringLiteral("Quorvel - профессиональная фасовка"));
+    EXPECT_EQ(ui->sPageControl1->currentIndex(), 1);
+    EXPECT_EQ(ui->LabelVes->text(), QStringLiteral("отключен"));
+    EXPECT_EQ(ui->sComboBoxVesType->count(), 7);
+    EXPECT_EQ(ui->sComboBoxVesType->currentIndex(), 0);
+    EXPECT_TRUE(ui->sComboBoxCOMPort->currentText().isEmpty());
+    EXPECT_EQ(ui->LabelVesType->text(), QStringLiteral("брутто"));
+    EXPECT_TRUE(ui->CheckBoxSysDate->isChecked());
+    EXPECT_EQ(ui->DateEditForUse->date(), QDate::currentDate());
+    EXPECT_TRUE(ui->sCheckBoxSkinned->isChecked());
+    EXPECT_TRUE(main.skins().active());
+    EXPECT_EQ(main.config.PrintCount, 1);
+    EXPECT_EQ(main.config.AutoCount, 2);
+    EXPECT_EQ(main.config.ScalesPosPoint, -1);
+    EXPECT_TRUE(main.config.workWithoutConteyner);
+    EXPECT_EQ(main.scale.VesPrinted, -9999999);
+    EXPECT_EQ(main.statusPanel(3)->width(), 300);
+    EXPECT_FALSE(main.user.signedIn());
+
+    main.FormShow();
+    const QString database = path(QStringLiteral("sqldbquorvel.sl3"));
+    EXPECT_TRUE(QFile::exists(database));
+    EXPECT_EQ(IniReadString(QStringLiteral("DB"), QStringLiteral("PathToDB"), main.SettingsFilePath),
+              database);
+    EXPECT_EQ(main.SqlBD().getVersionDB(), 7);
+    EXPECT_TRUE(messages.dialogsRun.isEmpty()); // signed in without a dialog
+    EXPECT_EQ(main.user.GlobalUserLogin, QStringLiteral("Admin"));
+    EXPECT_EQ(main.user.GlobalMask, 268435455);
+    EXPECT_TRUE(main.statusPanel(3)->text().startsWith(QStringLiteral("Admin (")));
+    EXPECT_TRUE(ui->sComboBoxVesType->isEnabled());
+    EXPECT_TRUE(main.navigationBar()->isOpen(0));
+    EXPECT_FALSE(main.navigationBar()->isOpen(1));
+    ASSERT_NE(main.CurrentFrame, nullptr);
+    EXPECT_EQ(main.CurrentFrame->pageKind(), PageKind::Fasovka);
+    EXPECT_EQ(pageLog,
+              QStringList({"create packing1", "before placement packing1", "after placement packing1"}));
+    EXPECT_TRUE(messages.texts.isEmpty());
+}
+
+TEST_F(StartUpTest, OutdatedDatabaseWarnsAndSignsNobodyIn) {
+    const QString database = path(QStringLiteral("old.sl3"));
+    makeDatabase(database);
+    {
+        SqlDatabase raw;
+        raw.open(database);
+        raw.exec(QStringLiteral("UPDATE tblSettings SET fParamValue='6' WHERE fParamName='VersionDB'"));
+    }
+    writeSettings("[DB]\nPathToDB=" + database.toUtf8() + "\n");
+    TFMain& main = start();
+    EXPECT_EQ(messages.kinds, QStringList{"warning"});
+    EXPECT_EQ(messages.texts, QStringList{OutdatedWarning});
+    EXPECT_EQ(messages.beeps, 1);
+    EXPECT_FALSE(main.user.signedIn());
+    EXPECT_EQ(main.user.GlobalMask, 0);
+    EXPECT_EQ(main.CurrentFrame, nullptr);
+    EXPECT_TRUE(pageLog.isEmpty());
+    EXPECT_FALSE(main.programEnded());
+
+    main.form()->N5ShowPath->trigger();
+    EXPECT_EQ(messages.texts.last(), database);
+    EXPECT_EQ(messages.kinds.last(), QStringLiteral("information"));
+}
+
+TEST_F(StartUpTest, DatabaseWithoutTablesShowsTheErrorAndStops) {
+    // A stored path that no longer exists opens as an empty file without tblSettings.
+    writeSettings("[DB]\nPathToDB=" + path(QStringLiteral("gone.sl3")).toUtf8() + "\n");
+    TFMain& main = start();
+    ASSERT_EQ(messages.kinds, QStringList{"error"});
+    EXPECT_TRUE(messages.texts.first().contains(QStringLiteral("tblSettings")));
+    EXPECT_FALSE(main.user.signedIn());
+    EXPECT_EQ(main.CurrentFrame, nullptr);
+}
+
+TEST_F(StartUpTest, StoredBoundsApplyOnlyWhenAllFourArePresent) {
+    writeSettings("[UIPOS]\nTop=40\nLeft=30\nWidth=900\nHeight=650\n[SKIN]\nSkinActive=0\n"
+                  "[GLOBAL]\nComboBoxIsGross=0\nNotUseSysData=0\nDataForUse=15.03.2024\nAvtomatON=1\n");
+    TFMain& main = start(false);
+    EXPECT_EQ(main.pos(), QPoint(30, 40));
+    EXPECT_EQ(main.size(), QSize(900, 650));
+    EXPECT_FALSE(main.skins().active());
+    EXPECT_FALSE(main.form()->sCheckBoxSkinned->isChecked());
+    EXPECT_FALSE(main.form()->sComboBoxSkins->isEnabled());
+    EXPECT_EQ(main.form()->LabelVesType->text(), QStringLiteral("нетто"));
+    EXPECT_FALSE(main.form()->CheckBoxSysDate->isChecked());
+    EXPECT_EQ(main.form()->DateEditForUse->date(), QDate(2024, 3, 15));
+    EXPECT_EQ(main.conteynerClosingTime(), QDateTime(QDate(2024, 3, 15), QTime(0, 0)));
+    EXPECT_TRUE(main.config.AvtomatON);
+}
+
+TEST_F(StartUpTest, ThreeBoundsAndAnEmptyChosenDateAreIgnored) {
+    writeSettings("[UIPOS]\nTop=40\nLeft=30\nWidth=900\n[GLOBAL]\nNotUseSysData=0\nDataForUse=\n");
+    TFMain& main = start(false);
+    EXPECT_EQ(main.size(), QSize(1024, 700)); // the designed size
+    EXPECT_NE(main.pos(), QPoint(30, 40));
+    EXPECT_EQ(main.form()->DateEditForUse->date(), QDate::currentDate());
+}
+
+TEST_F(StartUpTest, CloseWritesEveryKeyAndAMaximisedCloseKeepsTheBounds) {
+    TFMain& main = start();
+    main.move(11, 22);
+    main.resize(880, 610);
+    main.config.PrintCount = 4;
+    main.config.ScalesPosPoint = 2;
+    main.config.sPanelAnderListW = 333;
+    main.form()->sComboBoxCOMPort->setEditText(QStringLiteral("/dev/pts/9"));
+    main.form()->sComboBoxVesType->setCurrentIndex(6);
+    main.form()->ComboBoxIsGross->setCurrentIndex(0);
+    main.form()->CheckBoxSysDate->setChecked(false);
+    main.form()->DateEditForUse->setDate(QDate(2025, 1, 2));
+    main.close();
+    EXPECT_EQ(main.CurrentFrame, nullptr);
+    EXPECT_EQ(pageLog.mid(pageLog.size() - 2), QStringList({"close packing1", "destroy packing1"}));
+
+    const QString ini = main.SettingsFilePath;
+    const auto value = [&](const char* section, const char* key) {
+        return IniReadString(QString::fromLatin1(section), QString::fromLatin1(key), ini);
+    };
+    const QStringList expected[] = {
+        {"UIPOS", "Top", "22"},
+        {"UIPOS", "Left", "11"},
+        {"UIPOS", "Width", "880"},
+        {"UIPOS", "Height", "610"},
+        {"UIPOS", "sPanelAnderListW", "333"},
+        {"SKIN", "SkinName", "Fusion"},
+        {"SKIN", "SkinActive", "1"},
+        {"COMPORT", "COMNAME", "/dev/pts/9"},
+        {"COMPORT", "VESTYPE", "6"},
+        {"GLOBAL", "PrintCount", "4"},
+        {"GLOBAL", "ComboBoxIsGross", "0"},
+        {"GLOBAL", "AutoCount", "2"},
+        {"GLOBAL", "ScalesPosPoint", "2"},
+        {"GLOBAL", "isEkran800480", "0"},
+        {"GLOBAL", "workWithoutConteyner", "1"},
+        {"GLOBAL", "AvtomatON", "0"},
+        {"GLOBAL", "NotUseSysData", "0"},
+        {"GLOBAL", "DataForUse", "02.01.2025"},
+    };
+    for (const QStringList& key : expected)
+        EXPECT_EQ(value(key[0].toLatin1(), key[1].toLatin1()), key[2])
+            << key.join(QLatin1Char('/')).toStdString();
+    EXPECT_FALSE(value("SKIN", "SkinDirectory").isEmpty());
+    EXPECT_FALSE(value("DB", "PathToDB").isEmpty());
+
+    workstation.reset();
+    TFMain& again = start(false);
+    again.setWindowState(Qt::WindowMaximized);
+    again.config.sPanelAnderListW = 500;
+    again.close();
+    EXPECT_EQ(value("UIPOS", "Width"), QStringLiteral("880"));
+    EXPECT_EQ(value("UIPOS", "sPanelAnderListW"), QStringLiteral("333"));
+}
+
+TEST_F(StartUpTest, ScreenshotOfTheMainWindowAfterAFreshStart) {
+    TFMain& main = start(false);
+    main.resize(1100, 700);
+    main.show();
+    // The queued start-up runs once the window is on screen.
+    QApplication::processEvents();
+    QApplication::processEvents();
+    ASSERT_TRUE(main.user.signedIn());
+    main.navigationBar()->openSection(1);
+    main.navigationBar()->openSection(2);
+    main.OpenPage(PageKind::Settings);
+    // The page fades in over 100 ms while skins are on.
+    QTest::qWait(300);
+    const QString file = QStringLiteral(QUORVEL_SCREENSHOT_DIR "/main-window.png");
+    ASSERT_TRUE(main.grab().save(file));
+    EXPECT_TRUE(QFile::exists(file));
+    main.close();
+}
+
+} // namespace

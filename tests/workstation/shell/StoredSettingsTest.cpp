@@ -1,0 +1,161 @@
+#include "shell/StoredSettings.h"
+#include "data/IniFile.h"
+#include "shell/AppPaths.h"
+#include "shell/DbFileName.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class StoredSettingsTest : public ::testing::Test {
+protected:
+    void writeFile(const QByteArray& text) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+    }
+    QString value(const char* section, const char* key) {
+        return IniReadString(QString::fromLatin1(section), QString::fromLatin1(key), path);
+    }
+
+    QTemporaryDir dir;
+    QString path = dir.filePath(QStringLiteral("settings.ini"));
+};
+
+TEST_F(StoredSettingsTest, MissingFileGivesEveryDefault) {
+    const StoredSettings s = StoredSettings::read(path);
+    EXPECT_FALSE(s.hasBounds());
+    EXPECT_EQ(s.config.sPanelAnderListW, 225);
+    EXPECT_TRUE(s.SkinName.isEmpty());
+    EXPECT_TRUE(s.SkinActive);
+    EXPECT_TRUE(s.COMNAME.isEmpty());
+    EXPECT_EQ(s.VESTYPE, 0);
+    EXPECT_EQ(s.config.PrintCount, 1);
+    EXPECT_EQ(s.ComboBoxIsGross, 1);
+    EXPECT_EQ(s.config.AutoCount, 2);
+    EXPECT_EQ(s.config.ScalesPosPoint, -1);
+    EXPECT_FALSE(s.config.isEkran800480);
+    EXPECT_TRUE(s.config.workWithoutConteyner);
+    EXPECT_FALSE(s.config.AvtomatON);
+    EXPECT_EQ(s.config.VesDelta, 0);
+    EXPECT_EQ(s.config.VesMin, 0);
+    EXPECT_TRUE(s.NotUseSysData);
+    EXPECT_FALSE(QFile::exists(path)); // reading never creates the file
+}
+
+TEST_F(StoredSettingsTest, ValuesAreReadByTheIntegerRules) {
+    writeFile("[UIPOS]\nTop=10\nLeft=20\nWidth=800\n"
+              "[COMPORT]\nVESTYPE=abc\nCOMNAME=ttyUSB0\n"
+              "[SKIN]\nSkinActive=2\nSkinName=Windows\n"
+              "[GLOBAL]\nPrintCount=\nAutoCount=x\nisEkran800480=1\nworkWithoutConteyner=0\n"
+              "AvtomatON=1\nVesDelta=15\nVesMin=-3\nNotUseSysData=1\nDataForUse=01.02.2024\n");
+    const StoredSettings s = StoredSettings::read(path);
+    // Three of four bounds are as good as none.
+    EXPECT_FALSE(s.hasBounds());
+    EXPECT_EQ(s.Top, 10);
+    EXPECT_EQ(s.Height, StoredSettings::NoBound);
+    // Not a decimal integer reads as -1, not as the default; an empty value gives the default.
+    EXPECT_EQ(s.VESTYPE, -1);
+    EXPECT_EQ(s.config.AutoCount, -1);
+    EXPECT_EQ(s.config.PrintCount, 1);
+    // Flags are on exactly when 1.
+    EXPECT_FALSE(s.SkinActive);
+    EXPECT_TRUE(s.config.isEkran800480);
+    EXPECT_FALSE(s.config.workWithoutConteyner);
+    EXPECT_TRUE(s.config.AvtomatON);
+    EXPECT_EQ(s.config.VesDelta, 15);
+    EXPECT_EQ(s.config.VesMin, -3);
+    EXPECT_EQ(s.COMNAME, QStringLiteral("ttyUSB0"));
+    EXPECT_EQ(s.SkinName, QStringLiteral("Windows"));
+    // The chosen date matters only while the system date is not used.
+    EXPECT_TRUE(s.DataForUse.isEmpty());
+}
+
+TEST_F(StoredSettingsTest, WriteStoresEveryKeyAndReadsBackTheSame) {
+    StoredSettings s;
+    s.Top = 5;
+    s.Left = 6;
+    s.Width = 700;
+    s.Height = 500;
+    s.SkinDirectory = QStringLiteral("/opt/q/Skins");
+    s.SkinName = QStringLiteral("Fusion");
+    s.SkinActive = false;
+    s.COMNAME = QStringLiteral("/dev/pts/7");
+    s.VESTYPE = 4;
+    s.config.PrintCount = 3;
+    s.config.sPanelAnderListW = 300;
+    s.config.AutoCount = 5;
+    s.config.ScalesPosPoint = 2;
+    s.config.isEkran800480 = true;
+    s.config.workWithoutConteyner = false;
+    s.config.AvtomatON = true;
+    s.ComboBoxIsGross = 0;
+    s.NotUseSysData = false;
+    s.DataForUse = QStringLiteral("03.04.2025");
+    s.write(path, false);
+
+    EXPECT_EQ(value("SKIN", "SkinActive"), QStringLiteral("0"));
+    EXPECT_EQ(value("SKIN", "SkinDirectory"), QStringLiteral("/opt/q/Skins"));
+    EXPECT_EQ(value("GLOBAL", "isEkran800480"), QStringLiteral("1"));
+    EXPECT_EQ(value("GLOBAL", "NotUseSysData"), QStringLiteral("0"));
+    // Hand-edited keys are never written.
+    EXPECT_TRUE(value("GLOBAL", "VesDelta").isEmpty());
+
+    const StoredSettings back = StoredSettings::read(path);
+    EXPECT_TRUE(back.hasBounds());
+    EXPECT_EQ(back.bounds(), QRect(6, 5, 700, 500));
+    EXPECT_EQ(back.config.sPanelAnderListW, 300);
+    EXPECT_EQ(back.SkinName, s.SkinName);
+    EXPECT_FALSE(back.SkinActive);
+    EXPECT_EQ(back.COMNAME, s.COMNAME);
+    EXPECT_EQ(back.VESTYPE, 4);
+    EXPECT_EQ(back.config.PrintCount, 3);
+    EXPECT_EQ(back.config.AutoCount, 5);
+    EXPECT_EQ(back.config.ScalesPosPoint, 2);
+    EXPECT_FALSE(back.config.workWithoutConteyner);
+    EXPECT_TRUE(back.config.AvtomatON);
+    EXPECT_EQ(back.ComboBoxIsGross, 0);
+    EXPECT_EQ(back.DataForUse, s.DataForUse);
+}
+
+TEST_F(StoredSettingsTest, MaximisedCloseKeepsBoundsAndEmptyPortKeepsName) {
+    writeFile("[UIPOS]\nTop=1\nLeft=2\nWidth=3\nHeight=4\nsPanelAnderListW=99\n[COMPORT]\nCOMNAME=ttyS1\n");
+    StoredSettings s;
+    s.Top = s.Left = 50;
+    s.Width = s.Height = 900;
+    s.config.sPanelAnderListW = 400;
+    s.COMNAME.clear();
+    s.write(path, true);
+    const StoredSettings back = StoredSettings::read(path);
+    EXPECT_EQ(back.bounds(), QRect(2, 1, 3, 4));
+    EXPECT_EQ(back.config.sPanelAnderListW, 99);
+    EXPECT_EQ(back.COMNAME, QStringLiteral("ttyS1"));
+}
+
+TEST(DbFileNameTest, Sl3IsAppendedUnlessPresentInAnyCase) {
+    const struct {
+        const char* typed;
+        const char* stored;
+    } cases[] = {
+        {"base.SL3", "base.SL3"},     {"base", "base.sl3"}, {"base.db", "base.db.sl3"},
+        {"/tmp/a.Sl3", "/tmp/a.Sl3"}, {"sl3", "sl3.sl3"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(withDatabaseExtension(QString::fromUtf8(c.typed)), QString::fromUtf8(c.stored)) << c.typed;
+}
+
+TEST(AppPathsTest, UnwritableExecutableFolderMovesFilesToTheUserDataFolder) {
+    QTemporaryDir exe;
+    QTemporaryDir data;
+    EXPECT_EQ(AppPaths::chooseBaseDir(exe.path(), data.path()), exe.path());
+    // /proc refuses new files even to root, unlike a folder with its write bits cleared.
+    const QString userDir = data.filePath(QStringLiteral("Quorvel"));
+    EXPECT_EQ(AppPaths::chooseBaseDir(QStringLiteral("/proc"), userDir), userDir);
+    EXPECT_TRUE(QDir(userDir).exists());
+}
+
+} // namespace
