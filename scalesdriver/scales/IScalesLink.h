@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -37,4 +38,6 @@ public:
     // Waits up to timeoutMs for bytes to read; true when some are waiting. Lets a collection react to an
     // answer at once instead of sleeping a whole step; a closed link returns false at once.
     virtual bool WaitReadable(int timeoutMs) = 0;
+    // The clock that collections measure their waiting steps by; a scripted link brings its own.
+    virtual std::chrono::steady_clock::time_point Now() const { return std::chrono::steady_clock::now(); }
 };

@@ -9,7 +9,7 @@
 
 // A scripted link: each Read takes the next scripted chunk (an empty chunk is a read that finds nothing;
 // a chunk longer than asked is handed out over several reads), writes are recorded, and waits return at
-// once and are counted, so a collection's budget is counted rather than timed.
+// once, are counted and move the link's own clock, so a collection's budget is counted rather than timed.
 class FakeLink : public IScalesLink {
 public:
     std::deque<std::vector<std::uint8_t>> reads;
@@ -59,10 +59,16 @@ public:
     int SetByteSize(int bits) override { return SetLine(2, bits); }
     int SetStopBits(int stopBits) override { return SetLine(3, stopBits); }
     int GetLinkState() const override { return open ? 0 : 2; }
-    bool WaitReadable(int) override {
+    // Bytes already scripted are there at once; otherwise the whole wait passes.
+    bool WaitReadable(int timeoutMs) override {
         ++waits;
-        return open && !reads.empty();
+        if (open && !reads.empty())
+            return true;
+        clock += std::chrono::milliseconds(timeoutMs);
+        return false;
     }
+    std::chrono::steady_clock::time_point Now() const override { return clock; }
+    std::chrono::steady_clock::time_point clock{};
 
 private:
     int Open() {

@@ -41,12 +41,13 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         CollectCase{"SilentLinkCostsTheWholeBudgetInSteps", FrameSpec::Fixed(5, {0x77}), {}, 500, {}, 0},
         CollectCase{"WholeFrameAtOnceCostsNothing", FrameSpec::Fixed(5), {kFrame5}, 500, kFrame5, 500},
-        CollectCase{"PiecesAfterSilenceCostOneStepEach",
+        // Bytes trickling in while one step lasts cost that one step, not one step per wake-up.
+        CollectCase{"PiecesWithinOneStepCostOneStep",
                     FrameSpec::Fixed(5),
                     {{}, {0x77, 1}, {}, {2, 3, 4}},
                     500,
                     kFrame5,
-                    400},
+                    450},
         // The start byte is looked for one byte at a time; every wrong byte costs a whole step.
         CollectCase{"BytesBeforeTheStartByteCostAStepEach",
                     FrameSpec::Fixed(5, {0x77}),
