@@ -7,12 +7,30 @@
 
 namespace AnsiText {
 
+namespace {
+
+// Opening a converter costs more than converting a short text, and result sets are converted cell by
+// cell; a single-byte code page carries no state from one text to the next once reset.
+QStringEncoder& encoder() {
+    thread_local QStringEncoder instance("windows-1251");
+    instance.resetState();
+    return instance;
+}
+
+QStringDecoder& decoder() {
+    thread_local QStringDecoder instance("windows-1251");
+    instance.resetState();
+    return instance;
+}
+
+} // namespace
+
 QByteArray encode(const QString& text) {
-    QStringEncoder encoder("windows-1251");
-    QByteArray bytes = encoder.encode(text);
-    // The converter may also map a character to a look-alike without reporting it; the round trip
-    // catches that too.
-    if (encoder.hasError() || decode(bytes) != text)
+    QByteArray bytes = encoder().encode(text);
+    // The round trip finds every character the code page lacks, whether the converter put a
+    // substitute byte or a look-alike in its place. Its error flag is no help: a reset does not clear
+    // it, so it would refuse every text after the first refused one.
+    if (decode(bytes) != text)
         throw DbError(QStringLiteral("Текст \"%1\" содержит символы, которые нельзя сохранить в базе "
                                      "данных (допустимы русские и латинские буквы, цифры и знаки кодировки "
                                      "Windows-1251).")
@@ -21,8 +39,7 @@ QByteArray encode(const QString& text) {
 }
 
 QString decode(QByteArrayView bytes) {
-    QStringDecoder decoder("windows-1251");
-    return decoder.decode(bytes);
+    return decoder().decode(bytes);
 }
 
 } // namespace AnsiText

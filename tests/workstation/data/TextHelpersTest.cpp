@@ -60,6 +60,8 @@ TEST(AnsiText, EncodesCyrillicAndRefusesTheRest) {
         } catch (const DbError& e) {
             EXPECT_TRUE(e.text().contains(text)) << bad;
         }
+        // A refused text leaves nothing behind for the next one.
+        EXPECT_EQ(AnsiText::encode("ok"), QByteArray("ok"));
     }
 }
 
