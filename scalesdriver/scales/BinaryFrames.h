@@ -1,0 +1,113 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+// Pure decoding of the binary and coded scale frames: bytes in, a reading or a verdict out.
+// The scale classes wrap these in their exchanges; tests feed them literal frames.
+namespace binaryframes {
+
+struct Reading {
+    double weight = 0.0;
+    double price = 0.0;
+    double cost = 0.0;
+    int stable = 0;
+};
+
+// Frame sizes, shared with the simulator so both sides agree.
+inline constexpr std::size_t kVnACiFrameSize = 10;
+inline constexpr std::size_t kVn220FrameSize = 7;
+inline constexpr std::size_t kCasFrameSize = 38;
+inline constexpr std::size_t kCasLp16FrameSize = 18;
+inline constexpr std::size_t kCamryFrameSize = 17;
+inline constexpr std::size_t kVta5FrameSize = 18;
+inline constexpr std::size_t kMassakFrameSize = 2;
+inline constexpr std::size_t kOcsFrameSize = 9;
+
+// Requests and commands, shared with the simulator so both sides agree.
+inline constexpr std::uint8_t kAddressedWeigh = 0x21; // '!'
+inline constexpr std::uint8_t kAddressedTare = 0x54;  // 'T'
+// "<", address, command, ">" of the addressed scales.
+inline std::vector<std::uint8_t> addressedCommand(std::uint8_t address, std::uint8_t command) {
+    return {0x3C, address, command, 0x3E};
+}
+inline const std::vector<std::uint8_t> kVta5Request{0x00, 0x00, 0x03};
+inline const std::vector<std::uint8_t> kVta5Tare{0x00, 0x00, 0x01};
+inline constexpr std::uint8_t kVta5PriceCommand = 0x02;
+inline constexpr std::size_t kVta5PriceSize = 9;
+// 00 00 02, the five lowest decimal digits of the price (hundredths) least significant first, 00.
+std::vector<std::uint8_t> vta5PriceCommand(int price);
+inline const std::vector<std::uint8_t> kCamryRequest{0x00, 0x00, 0x03, 0x00, 0x00, 0x00, 0x00, 0x00};
+inline constexpr std::uint8_t kCasEnq = 0x05;
+inline constexpr std::uint8_t kCasDc2 = 0x12;
+inline constexpr std::uint8_t kCasAck = 0x06;
+inline constexpr std::uint8_t kCasLp16First = 0x01;
+inline constexpr std::uint8_t kCasLp16Second = 0x89;
+inline constexpr std::uint8_t kMassakRequest = 0x45;
+inline constexpr std::uint8_t kOcsStart = 0x7F;
+
+// A display text read the way atof reads its prefix (leading blanks, a sign, digits, one point),
+// but never through the C locale: a host running with a comma locale must not cut "1.05" to 1.
+// Empty when the text starts with no number at all.
+std::optional<double> readDisplayedNumber(std::string_view text);
+
+// The atoi prefix of a text: leading blanks, a sign, digits; 0 when there is none.
+long long readLeadingInteger(std::string_view text);
+
+// Scales on the "thousandths" unit send digits and a decimal code (flags & 3) that says how many
+// of them are decimals; the reading is brought to thousandths and truncated toward zero.
+long long scaleByDecimalCode(long long number, int decimalCode);
+
+// Addressed 10-byte text frame: 3C, address, six weight characters, flags, 3E.
+// Empty when the frame's ends are wrong or its characters form no number.
+std::optional<Reading> decodeVnACi(const std::uint8_t* frame);
+
+// Addressed 7-byte packed-decimal frame: 3C, address, three bytes of six digits, flags, 3E.
+enum class PackedVerdict { Reading, BadEnds, BadDigit };
+struct PackedResult {
+    PackedVerdict verdict = PackedVerdict::BadEnds;
+    Reading reading;
+};
+// Stability of a held frame, read before the frame is validated (the caller keeps it even when
+// the frame is rejected).
+inline int packedFrameStable(const std::uint8_t* frame) {
+    return (frame[5] & 0x04) ? 1 : 0;
+}
+PackedResult decodeVn220(const std::uint8_t* frame);
+
+// 38-byte text frame with cost, weight and price fields. Empty when the frame is not well formed;
+// a reading whose missingField is set is the scale's error answer (a field without digits).
+struct CasResult {
+    Reading reading;
+    bool missingField = false;
+};
+std::optional<CasResult> decodeCas(const std::uint8_t* frame);
+
+// 18-byte binary frame 01 80 AA status weight(u16) price(i32) cost(i32) ...
+enum class CasLp16Verdict { Reading, Invalid, ErrorStatus };
+struct CasLp16Result {
+    CasLp16Verdict verdict = CasLp16Verdict::Invalid;
+    Reading reading;
+};
+CasLp16Result decodeCasLp16(const std::uint8_t* frame);
+
+// 17 ASCII digits, least significant first: weight (kg), price and cost (currency units).
+Reading decodeCamry(const std::uint8_t* frame);
+
+// 18 raw digits 0-9, least significant first: weight (g), price and cost (hundredths).
+Reading decodeVta5(const std::uint8_t* frame);
+// Whether a decoded frame is taken: always when cost and weight differ; when they are equal, only
+// when price x weight confirms the cost.
+bool vta5FrameAccepted(const Reading& reading);
+
+// Two bytes, signed 16-bit little-endian weight.
+Reading decodeMassak(const std::uint8_t* frame);
+
+// Streamed 9-byte frame 7F, check, five display characters (most significant last), status, spare.
+// Empty when the check byte does not match or the display shows no number.
+std::optional<Reading> decodeOcs(const std::uint8_t* frame);
+
+} // namespace binaryframes

@@ -1,0 +1,63 @@
+#include "CScalesVTA5.h"
+
+#include "BinaryFrames.h"
+#include "FrameCollector.h"
+
+namespace {
+constexpr int kBudgetMs = 300;
+constexpr int kPriceRepeatPauseMs = 200;
+constexpr int kCommandPauseMs = 150;
+} // namespace
+
+CScalesVTA5::CScalesVTA5()
+    : CPolledScales({LineCode::EvenParity, 8, LineCode::OneStopBit}) {}
+
+void CScalesVTA5::PresetOutputs(double& /*weight*/, double& /*price*/, double& /*cost*/, int& stable) {
+    stable = 1;
+}
+
+CPolledScales::Attempt CScalesVTA5::WeighOnce(double& weight, double& price, double& cost, int& /*stable*/,
+                                              int& result) {
+    DrainInput(Link(), binaryframes::kVta5FrameSize);
+    WriteBytes(Link(), binaryframes::kVta5Request);
+    int budget = kBudgetMs;
+    const auto frame = CollectFrame(Link(), FrameSpec::Fixed(binaryframes::kVta5FrameSize), budget);
+    if (frame.size() < binaryframes::kVta5FrameSize) {
+        // The outcome of the last attempt is the one reported, so a short frame after a rejected one
+        // reports no answer rather than the rejection.
+        result = 3;
+        return Attempt::Retry;
+    }
+    const auto reading = binaryframes::decodeVta5(frame.data());
+    if (!binaryframes::vta5FrameAccepted(reading)) {
+        result = 1;
+        return Attempt::Retry;
+    }
+    weight = reading.weight;
+    price = reading.price;
+    cost = reading.cost;
+    result = 0;
+    return Attempt::Finished;
+}
+
+int CScalesVTA5::PressT() {
+    return RunCommand([this] {
+        WriteBytes(Link(), binaryframes::kVta5Tare);
+        PauseMs(kCommandPauseMs);
+    });
+}
+
+int CScalesVTA5::SetPrice(int price) {
+    // The list refuses a negative price before it gets here; a caller holding the object directly gets
+    // the same answer instead of digits made of negative remainders.
+    if (price < 0)
+        return 4;
+    const auto command = binaryframes::vta5PriceCommand(price);
+    // The scale misses a price now and then, so it is sent twice.
+    return RunCommand([&] {
+        WriteBytes(Link(), command);
+        PauseMs(kPriceRepeatPauseMs);
+        WriteBytes(Link(), command);
+        PauseMs(kCommandPauseMs);
+    });
+}

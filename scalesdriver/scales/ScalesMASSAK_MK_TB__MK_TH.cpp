@@ -1,0 +1,39 @@
+#include "ScalesMASSAK_MK_TB__MK_TH.h"
+
+#include "BinaryFrames.h"
+#include "FrameCollector.h"
+
+#include <array>
+
+namespace {
+constexpr int kBudgetMs = 300;
+constexpr std::size_t kDiscardRead = 1024;
+} // namespace
+
+ScalesMASSAK_MK_TB__MK_TH::ScalesMASSAK_MK_TB__MK_TH()
+    : CPolledScales({LineCode::EvenParity, 8, LineCode::OneStopBit}) {}
+
+void ScalesMASSAK_MK_TB__MK_TH::PresetOutputs(double& /*weight*/, double& /*price*/, double& /*cost*/,
+                                              int& stable) {
+    stable = 0;
+}
+
+CPolledScales::Attempt ScalesMASSAK_MK_TB__MK_TH::WeighOnce(double& weight, double& price, double& cost,
+                                                            int& stable, int& result) {
+    // One read clears what a late answer of an earlier attempt left behind; the two bytes carry no start
+    // mark to synchronise on.
+    std::array<std::uint8_t, kDiscardRead> discarded{};
+    Link().Read(discarded.data(), discarded.size());
+    WriteBytes(Link(), {binaryframes::kMassakRequest});
+    int budget = kBudgetMs;
+    const auto frame = CollectFrame(Link(), FrameSpec::Fixed(binaryframes::kMassakFrameSize), budget);
+    if (frame.size() < binaryframes::kMassakFrameSize)
+        return Attempt::Retry;
+    const auto reading = binaryframes::decodeMassak(frame.data());
+    weight = reading.weight;
+    price = 0.0;
+    cost = 0.0;
+    stable = 0;
+    result = 0;
+    return Attempt::Finished;
+}

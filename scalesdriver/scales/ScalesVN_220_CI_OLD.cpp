@@ -1,0 +1,43 @@
+#include "ScalesVN_220_CI_OLD.h"
+
+#include "BinaryFrames.h"
+#include "FrameCollector.h"
+
+namespace {
+constexpr int kBudgetMs = 500;
+constexpr int kCommandPauseMs = 150;
+} // namespace
+
+CPolledScales::Attempt ScalesVN_220_CI_OLD::WeighOnce(double& weight, double& /*price*/, double& /*cost*/,
+                                                      int& stable, int& result) {
+    WriteBytes(Link(), binaryframes::addressedCommand(m_nAddress, binaryframes::kAddressedWeigh));
+    int budget = kBudgetMs;
+    const auto frame = CollectFrame(Link(), FrameSpec::Fixed(binaryframes::kVn220FrameSize, {0x3C}), budget);
+    if (frame.size() < binaryframes::kVn220FrameSize)
+        return Attempt::Retry;
+    stable = binaryframes::packedFrameStable(frame.data());
+    const auto decoded = binaryframes::decodeVn220(frame.data());
+    switch (decoded.verdict) {
+    case binaryframes::PackedVerdict::BadEnds:
+        return Attempt::Retry;
+    case binaryframes::PackedVerdict::BadDigit:
+        // No digit and no blank: nothing in this frame can be trusted, and the next weighing starts on a
+        // freshly opened line.
+        weight = 0.0;
+        Disconnect();
+        result = 3;
+        return Attempt::Finished;
+    case binaryframes::PackedVerdict::Reading:
+        break;
+    }
+    weight = decoded.reading.weight;
+    result = 0;
+    return Attempt::Finished;
+}
+
+int ScalesVN_220_CI_OLD::PressT() {
+    return RunCommand([this] {
+        WriteBytes(Link(), binaryframes::addressedCommand(m_nAddress, binaryframes::kAddressedTare));
+        PauseMs(kCommandPauseMs);
+    });
+}

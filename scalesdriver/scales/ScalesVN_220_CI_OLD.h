@@ -1,0 +1,18 @@
+#pragma once
+
+#include "CPolledScales.h"
+
+#include <cstdint>
+
+// Scale type 4. Answers its addressed request with a 7-byte frame of six packed decimal digits and a flags
+// byte (decimal code, stability, sign). Delivers thousandths of the displayed unit.
+class ScalesVN_220_CI_OLD : public CPolledScales {
+public:
+    int PressT() override;
+
+protected:
+    Attempt WeighOnce(double& weight, double& price, double& cost, int& stable, int& result) override;
+
+private:
+    std::uint8_t m_nAddress = 0; // never changed; the requests carry it
+};

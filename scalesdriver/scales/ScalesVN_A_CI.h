@@ -1,0 +1,18 @@
+#pragma once
+
+#include "CPolledScales.h"
+
+#include <cstdint>
+
+// Scale type 1. Answers its addressed request with a 10-byte frame: six weight characters, a flags byte
+// with the decimal code and stability. Delivers thousandths of the displayed unit.
+class ScalesVN_A_CI : public CPolledScales {
+public:
+    int PressT() override;
+
+protected:
+    Attempt WeighOnce(double& weight, double& price, double& cost, int& stable, int& result) override;
+
+private:
+    std::uint8_t m_nAddress = 0; // never changed; the requests carry it
+};
