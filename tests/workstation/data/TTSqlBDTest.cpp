@@ -5,6 +5,7 @@
 #include "data/SqlDatabase.h"
 #include "data/TTSqlBD.h"
 
+#include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -233,6 +234,17 @@ TEST_F(TTSqlBDTest, CopyIntoAnExistingDatabaseAddsToItsRows) {
     EXPECT_EQ(queryFile(target, "SELECT group_concat(fId || ':' || fName) FROM tblObjects").value(0, 0),
               QString::fromUtf8("1:Основной склад"));
     EXPECT_EQ(queryFile(target, "SELECT COUNT(*) FROM tblOperTypes").value(0, 0), "9");
+}
+
+TEST_F(TTSqlBDTest, CopyFromAFolderWithCyrillicAndQuotesInItsName) {
+    LegacyDatabase source({"copy_source.sql"});
+    QDir(dir.path()).mkdir(QString::fromUtf8("Склад O'Brien"));
+    const QString sourcePath = dir.filePath(QString::fromUtf8("Склад O'Brien/база.sl3"));
+    ASSERT_TRUE(QFile::copy(source.path(), sourcePath));
+    sqlBD.OpenBD(sourcePath);
+    const QString target = newPath("target.sl3");
+    sqlBD.CreateClearBDWithNomenklatures(target);
+    EXPECT_EQ(queryFile(target, "SELECT COUNT(*) FROM tblGoodName").value(0, 0), "2");
 }
 
 TEST_F(TTSqlBDTest, CopyOntoTheActiveFileIsRefused) {
