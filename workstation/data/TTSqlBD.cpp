@@ -132,16 +132,15 @@ int TTSqlBD::CreateClearBDWithNomenklatures(const QString& sName) {
                               (oldVersion >= currentDbVersion ? QStringLiteral(", fANumType") : QString());
         db.exec(
             QStringLiteral("INSERT INTO main.tblGoodName (%1)SELECT %1  FROM old.tblGoodName").arg(goods));
-        db.exec("INSERT INTO main.tblUsers (fLogin,fFullName,fPass,fRights)SELECT "
-                "fLogin,fFullName,fPass,fRights  "
-                "FROM old.tblUsers");
-        db.exec("INSERT INTO main.tblBoxName (fBoxName,fBoxDec,fEtiketka,fFormatBC,fTypeBC,fTara)SELECT "
-                "fBoxName,fBoxDec,fEtiketka,fFormatBC,fTypeBC,fTara  FROM old.tblBoxName");
+        db.exec("INSERT INTO main.tblUsers (fLogin,fFullName,fPass,fRights)"
+                "SELECT fLogin,fFullName,fPass,fRights  FROM old.tblUsers");
+        db.exec("INSERT INTO main.tblBoxName (fBoxName,fBoxDec,fEtiketka,fFormatBC,fTypeBC,fTara)"
+                "SELECT fBoxName,fBoxDec,fEtiketka,fFormatBC,fTypeBC,fTara  FROM old.tblBoxName");
         // Objects keep their numbers, so a target that has objects already (every database has object 1)
         // would stop the whole copy at a duplicate number; the target's own object of that number stays.
-        db.exec("INSERT INTO main.tblObjects (fId,fName,fDesc)SELECT fId,fName,fDesc FROM old.tblObjects "
-                "WHERE fId "
-                "NOT IN (SELECT fId FROM main.tblObjects)");
+        db.exec(
+            "INSERT INTO main.tblObjects (fId,fName,fDesc)"
+            "SELECT fId,fName,fDesc FROM old.tblObjects WHERE fId NOT IN (SELECT fId FROM main.tblObjects)");
         t.commit();
     } catch (...) {
         // Back to the database the operator was working on, which still names itself everywhere.
