@@ -100,8 +100,9 @@ Bytes axisFrame(const SimReading& reading, SimFault fault) {
 }
 
 Bytes r320Frame(const SimReading& reading, SimFault fault) {
+    // The longest line the driver takes, without its line end.
     if (fault == SimFault::Garbage || fault == SimFault::BrokenCheck)
-        return bytesOf("20050026:#########\r\n");
+        return garbageLike(30, '2');
     std::string number =
         fault == SimFault::ErrorStatus ? std::string(9, ' ') : fixedText(reading.weight, 3, 9);
     return bytesOf("20050026:" + number + "\r\n");

@@ -1,0 +1,214 @@
+// The reader-thread scale types: a simulated scale streams on a pseudo-terminal, the scale list opens the
+// scale as the add-in does, and a recording sink takes the events the reader raises.
+#include "CScalesManager.h"
+#include "IScalesEventSink.h"
+#include "IScalesObject.h"
+#include "ScalesFactory.h"
+#include "SimEndpoint.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <thread>
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+using Clock = std::chrono::steady_clock;
+constexpr int kBaud = 38400;
+
+class RecordingSink : public IScalesEventSink {
+public:
+    void ExternalEvent(const std::string& source, const std::string& message,
+                       const std::string& data) override {
+        std::lock_guard lock(m_mutex);
+        m_events.push_back(source + "|" + message + "|" + data);
+        m_changed.notify_all();
+    }
+    // Waits for an event whose data is `data`; false when the time ran out.
+    bool WaitFor(const std::string& data, int timeoutMs = 3000) {
+        std::unique_lock lock(m_mutex);
+        return m_changed.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] {
+            for (const auto& e : m_events)
+                if (e == "EventScales|NewData|" + data)
+                    return true;
+            return false;
+        });
+    }
+    std::vector<std::string> Events() {
+        std::lock_guard lock(m_mutex);
+        return m_events;
+    }
+    void Clear() {
+        std::lock_guard lock(m_mutex);
+        m_events.clear();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::vector<std::string> m_events;
+};
+
+SimReading shows(double kg, double price = 0, double cost = 0) {
+    SimReading reading;
+    reading.weight = kg;
+    reading.price = price;
+    reading.cost = cost;
+    return reading;
+}
+
+struct StreamingScale {
+    RecordingSink sink;
+    std::unique_ptr<SimEndpoint> sim;
+    CScalesManager list;
+    std::string name;
+    int opened = -1;
+
+    StreamingScale(int type, SimReading reading, SimFault fault = SimFault::None, bool withSink = true) {
+        list.SetFactory(CreateScalesObject);
+        if (withSink)
+            list.SetEventSink(&sink);
+        // The scale shows its reading from its very first frame.
+        auto protocol = makeSimProtocol(type);
+        protocol->SetReading(reading);
+        protocol->SetFault(fault);
+        sim = SimEndpoint::OpenPty(std::move(protocol), kBaud);
+        name = sim->SlavePath();
+        opened = list.AddScales(name.c_str(), kBaud, type, false, nullptr, 0);
+    }
+    // Lets the reader see a few frames.
+    static void WatchAWhile() { std::this_thread::sleep_for(std::chrono::milliseconds(400)); }
+};
+
+TEST(SbarcoReader, SendsTheFramesFieldsAsEventText) {
+    StreamingScale scale(15, shows(1.234, 150, 185.1));
+    ASSERT_EQ(scale.opened, 0);
+    EXPECT_TRUE(scale.sink.WaitFor("  1.234; 150.00; 185.10;"));
+    scale.sim->SetReading(shows(-0.05, 99.99, 0));
+    EXPECT_TRUE(scale.sink.WaitFor(" -0.050;  99.99;   0.00;"));
+}
+
+TEST(SbarcoReader, StreamOutOfStepFallsBackIntoStep) {
+    StreamingScale scale(15, shows(2.5, 10, 25), SimFault::Shifted);
+    EXPECT_TRUE(scale.sink.WaitFor("  2.500;  10.00;  25.00;"));
+    for (const auto& e : scale.sink.Events())
+        EXPECT_EQ(e, "EventScales|NewData|  2.500;  10.00;  25.00;");
+}
+
+TEST(SbarcoReader, FramesFailingTheirCheckRaiseNothing) {
+    StreamingScale scale(15, shows(1, 1, 1), SimFault::BrokenCheck);
+    StreamingScale::WatchAWhile();
+    EXPECT_TRUE(scale.sink.Events().empty());
+}
+
+TEST(SbarcoReader, OffersNoPolledOperations) {
+    StreamingScale scale(15, shows(1, 1, 1));
+    double weight = 5, price = 5, cost = 5;
+    int stable = 5;
+    EXPECT_EQ(scale.list.GetWeight(scale.name.c_str(), weight, price, cost, stable), 5);
+    EXPECT_EQ(scale.list.PressT(scale.name.c_str()), 5);
+    EXPECT_EQ(scale.list.SetZero(scale.name.c_str()), 5);
+    EXPECT_EQ(scale.list.SetPrice(scale.name.c_str(), 100), 5);
+}
+
+TEST(Vn220Reader, SendsTheWeightInThousandths) {
+    StreamingScale scale(5, shows(1.234));
+    ASSERT_EQ(scale.opened, 0);
+    EXPECT_TRUE(scale.sink.WaitFor("1234"));
+    scale.sim->SetReading(shows(-0.05));
+    EXPECT_TRUE(scale.sink.WaitFor("-50"));
+    double weight = 5, price = 5, cost = 5;
+    int stable = 5;
+    EXPECT_EQ(scale.list.GetWeight(scale.name.c_str(), weight, price, cost, stable), 9);
+}
+
+TEST(Vn220Reader, CommandsReachTheScaleWhileTheReaderReads) {
+    StreamingScale scale(5, shows(1.0));
+    ASSERT_TRUE(scale.sink.WaitFor("1000"));
+    scale.sim->ClearReceived();
+    // The price itself is not sent: the pending command goes out before the reader's next read.
+    EXPECT_EQ(scale.list.SetPrice(scale.name.c_str(), 12345), 0);
+    ASSERT_TRUE(scale.sim->WaitReceived(4, 2000));
+    EXPECT_EQ(scale.sim->Received(), (Bytes{0x3C, 0x00, 'A', 0x3E}));
+    scale.sim->ClearReceived();
+    EXPECT_EQ(scale.list.PressT(scale.name.c_str()), 0);
+    EXPECT_EQ(scale.list.SetZero(scale.name.c_str()), 0);
+    ASSERT_TRUE(scale.sim->WaitReceived(8, 2000));
+    EXPECT_EQ(scale.sim->Received(), (Bytes{0x3C, 0x00, 'T', 0x3E, 0x3C, 0x00, '0', 0x3E}));
+    EXPECT_TRUE(scale.sink.WaitFor("1000"));
+}
+
+TEST(Vn220Reader, FrameWithWrongEndRaisesNothing) {
+    StreamingScale scale(5, shows(1.0), SimFault::BrokenCheck);
+    StreamingScale::WatchAWhile();
+    EXPECT_TRUE(scale.sink.Events().empty());
+}
+
+// A display position that is no digit ends the reader: the port is let go, and tare has nowhere to go.
+TEST(Vn220Reader, NonDigitEndsTheReader) {
+    StreamingScale scale(5, shows(1.0), SimFault::ErrorStatus);
+    StreamingScale::WatchAWhile();
+    EXPECT_TRUE(scale.sink.Events().empty());
+    EXPECT_EQ(scale.list.FindScales(scale.name.c_str())->GetLinkState(), 2);
+    EXPECT_EQ(scale.list.PressT(scale.name.c_str()), 1);
+}
+
+TEST(Vn220Reader, PortThatCannotOpenStartsNoReader) {
+    CScalesManager list;
+    list.SetFactory(CreateScalesObject);
+    EXPECT_EQ(list.AddScales("/dev/no-such-scale", kBaud, 5, false, nullptr, 0), 1);
+    EXPECT_EQ(list.PressT("/dev/no-such-scale"), 1);
+}
+
+// Reopening replaces the reader: the old one is gone before the new one starts, so only one reads.
+TEST(Vn220Reader, ReopeningKeepsOneReader) {
+    StreamingScale scale(5, shows(0.5));
+    ASSERT_TRUE(scale.sink.WaitFor("500"));
+    IScalesObject* object = scale.list.FindScales(scale.name.c_str());
+    EXPECT_EQ(object->OpenPort(scale.name.c_str(), kBaud, &scale.sink), 0);
+    scale.sink.Clear();
+    scale.sim->SetReading(shows(0.75));
+    EXPECT_TRUE(scale.sink.WaitFor("750"));
+}
+
+struct TypeCase {
+    const char* name;
+    int type;
+    bool withSink;
+};
+
+class ReaderTest : public testing::TestWithParam<TypeCase> {};
+
+// The reader of a silent scale is waiting for data; closing the scale must not wait out any long bound.
+TEST_P(ReaderTest, ClosingAWaitingReaderReturnsPromptly) {
+    const TypeCase& c = GetParam();
+    StreamingScale scale(c.type, shows(1.0), SimFault::Silent, c.withSink);
+    ASSERT_EQ(scale.opened, 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    auto start = Clock::now();
+    EXPECT_EQ(scale.list.ClosePort(scale.name.c_str()), 0);
+    auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+    EXPECT_LT(took, 2000);
+    EXPECT_EQ(scale.list.FindScales(scale.name.c_str()), nullptr);
+}
+
+// Without a sink (the plain exports' list) the reader reads and raises nothing, without failing.
+TEST_P(ReaderTest, ReadsWithoutASink) {
+    const TypeCase& c = GetParam();
+    StreamingScale scale(c.type, shows(1.0, 1, 1), SimFault::None, c.withSink);
+    ASSERT_EQ(scale.opened, 0);
+    StreamingScale::WatchAWhile();
+    EXPECT_EQ(scale.sink.Events().empty(), !c.withSink);
+}
+
+INSTANTIATE_TEST_SUITE_P(Types, ReaderTest,
+                         testing::Values(TypeCase{"Type5", 5, true}, TypeCase{"Type15", 15, true},
+                                         TypeCase{"Type5NoSink", 5, false},
+                                         TypeCase{"Type15NoSink", 15, false}),
+                         [](const testing::TestParamInfo<TypeCase>& info) { return info.param.name; });
+
+} // namespace

@@ -1,0 +1,170 @@
+#include "TextFrames.h"
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <string>
+
+namespace {
+
+using textframes::Decoded;
+using textframes::Outcome;
+
+struct NumberCase {
+    const char* name;
+    std::string text;
+    std::optional<double> displayed;
+    std::optional<double> thousandths;
+};
+
+class NumberReadingTest : public testing::TestWithParam<NumberCase> {};
+
+TEST_P(NumberReadingTest, ReadsTheSamePrefixAsAtof) {
+    const NumberCase& c = GetParam();
+    EXPECT_EQ(textframes::readDisplayed(c.text), c.displayed);
+    EXPECT_EQ(textframes::readThousandths(c.text), c.thousandths);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, NumberReadingTest,
+    testing::Values(NumberCase{"LeadingBlanksAndUnit", "  \t1.234kg", 1.234, 1234},
+                    NumberCase{"Negative", "-0.050", -0.05, -50}, NumberCase{"PlusSign", "+12", 12, 12000},
+                    NumberCase{"PointFirst", ".5", 0.5, 500}, NumberCase{"PointLast", "7.", 7, 7000},
+                    // Truncated toward zero on the decimal digits, never rounded.
+                    NumberCase{"MoreDecimalsAreCut", "-1.23456", -1.23456, -1234},
+                    // 1.005 has no exact binary form; multiplying it by 1000 gives 1004.999...
+                    NumberCase{"DecimalExactThousandths", "1.005", 1.005, 1005},
+                    NumberCase{"SecondPointEndsTheNumber", "1.2.3", 1.2, 1200},
+                    NumberCase{"NoDigits", "  -.kg", std::nullopt, std::nullopt},
+                    NumberCase{"SignAfterBlanksOnly", "- 5", std::nullopt, std::nullopt},
+                    NumberCase{"Empty", "", std::nullopt, std::nullopt}),
+    [](const testing::TestParamInfo<NumberCase>& info) { return info.param.name; });
+
+TEST(NumberReading, IgnoresTheCommaLocaleOfTheHost) {
+    const char* previous = std::setlocale(LC_NUMERIC, nullptr);
+    std::string saved = previous ? previous : "C";
+    if (!std::setlocale(LC_NUMERIC, "ru_RU.UTF-8") && !std::setlocale(LC_NUMERIC, "de_DE.UTF-8"))
+        GTEST_SKIP() << "no comma locale installed";
+    EXPECT_EQ(textframes::readDisplayed("1.05"), 1.05);
+    std::setlocale(LC_NUMERIC, saved.c_str());
+}
+
+using DecoderFn = Decoded (*)(const std::uint8_t*, std::size_t);
+
+struct FrameCase {
+    const char* name;
+    DecoderFn decode;
+    std::string frame;
+    Outcome outcome;
+    double weight;
+    int stable;
+    int result;
+};
+
+class TextFrameTest : public testing::TestWithParam<FrameCase> {};
+
+TEST_P(TextFrameTest, Decodes) {
+    const FrameCase& c = GetParam();
+    Decoded d = c.decode(reinterpret_cast<const std::uint8_t*>(c.frame.data()), c.frame.size());
+    EXPECT_EQ(d.outcome, c.outcome);
+    if (c.outcome != Outcome::Invalid) {
+        EXPECT_EQ(d.weight, c.weight);
+        EXPECT_EQ(d.stable, c.stable);
+        EXPECT_EQ(d.result, c.result);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Frames, TextFrameTest,
+    testing::Values(
+        // Type 16: length bounded by ETX, at least 11 bytes, led by STX N W colon.
+        FrameCase{"KeliWeight", textframes::decodeKeli, "\x02NW:1.234kg\x03", Outcome::Reading, 1.234, 1, 0},
+        FrameCase{"KeliTenBytesIsTooShort", textframes::decodeKeli, "\x02NW:1.2kg\x03", Outcome::Invalid, 0,
+                  0, 3},
+        FrameCase{"KeliWrongLead", textframes::decodeKeli, "\x02GW:1.234kg\x03", Outcome::Invalid, 0, 0, 3},
+        FrameCase{"KeliNoNumber", textframes::decodeKeli, "\x02NW:-----kg\x03", Outcome::Invalid, 0, 0, 3},
+        // Type 11: blanks inside the number are skipped; nothing readable ends the weighing.
+        FrameCase{"R320BlanksSkipped", textframes::decodeR320, "20050026:   0.125\r\n", Outcome::Reading, 125,
+                  0, 0},
+        FrameCase{"R320SpaceInsideNumber", textframes::decodeR320, "20050026:- 1 .5\r\n", Outcome::Reading,
+                  -1500, 0, 0},
+        FrameCase{"R320BlankDisplayEnds", textframes::decodeR320, "20050026:       \r\n", Outcome::Final, 0,
+                  0, 3},
+        FrameCase{"R320NoLineEnd", textframes::decodeR320, "20050026:  0.125\n\r", Outcome::Invalid, 0, 0, 3},
+        // Type 8.
+        FrameCase{"A12Negative", textframes::decodeA12, "wn   -0.050\r\n", Outcome::Reading, -50, 1, 0},
+        FrameCase{"A12NoLineEnd", textframes::decodeA12, "wn   -0.050\r\r", Outcome::Invalid, 0, 0, 3},
+        // Type 7: byte 10 says how many of the six digits are decimals.
+        FrameCase{"A9Code3", textframes::decodeA9, "\x02@D 0012343kg\x03", Outcome::Reading, 1234, 0, 0},
+        FrameCase{"A9Code0", textframes::decodeA9, "\x02@D 0012340kg\x03", Outcome::Reading, 1234000, 0, 0},
+        FrameCase{"A9Code1", textframes::decodeA9, "\x02@D-0012341kg\x03", Outcome::Reading, -123400, 0, 0},
+        FrameCase{"A9DigitsStopAtNonDigit", textframes::decodeA9, "\x02@D 12 4562kg\x03", Outcome::Reading,
+                  120, 0, 0},
+        FrameCase{"A9NotD", textframes::decodeA9, "\x02@E 0012343kg\x03", Outcome::Invalid, 0, 0, 3},
+        // Type 9: blanks count as zeros and a minus sign restarts the number.
+        FrameCase{"AxisPadded", textframes::decodeAxisBtu, "     1.234 kg \r\n", Outcome::Reading, 1234, 1,
+                  0},
+        FrameCase{"AxisSignInFront", textframes::decodeAxisBtu, "-    1.234 kg \r\n", Outcome::Reading, -1234,
+                  1, 0},
+        FrameCase{"AxisSignRestarts", textframes::decodeAxisBtu, " 99 -0.500 kg \r\n", Outcome::Reading, -500,
+                  1, 0},
+        FrameCase{"AxisBlankDisplay", textframes::decodeAxisBtu, "           kg \r\n", Outcome::Invalid, 0, 0,
+                  3},
+        // Type 3: the status letter decides the sign and the result.
+        FrameCase{"Tb1W", textframes::decodeTb1, "R01W 1.234\r\n", Outcome::Reading, 1.234, 0, 0},
+        FrameCase{"Tb1WMinus", textframes::decodeTb1, "R01W-1.234\r\n", Outcome::Reading, -1.234, 0, 0},
+        FrameCase{"Tb1N", textframes::decodeTb1, "R01N 0.050\r\n", Outcome::Reading, -0.05, 0, 0},
+        FrameCase{"Tb1CrAtEleven", textframes::decodeTb1, "R01W12.345\n\r", Outcome::Reading, 12.345, 0, 0},
+        FrameCase{"Tb1ErrorKeepsNumber", textframes::decodeTb1, "R01E 1.234\r\n", Outcome::Final, 1.234, 0,
+                  9},
+        FrameCase{"Tb1OtherStatus", textframes::decodeTb1, "R01O 1.234\r\n", Outcome::Final, 0, 0, 9},
+        FrameCase{"Tb1NoCr", textframes::decodeTb1, "R01W 1.2345\n", Outcome::Invalid, 0, 0, 3},
+        // Type 2.
+        FrameCase{"TbeWeight", textframes::decodeTbe, "    -1.234kg\r\n", Outcome::Reading, -1234, 0, 0},
+        FrameCase{"TbeCrOnly", textframes::decodeTbe, "     1.234kg \r", Outcome::Reading, 1234, 0, 0},
+        FrameCase{"TbeBlank", textframes::decodeTbe, "           kg\r", Outcome::Final, 0, 0, 3},
+        FrameCase{"TbeNoEnd", textframes::decodeTbe, "     1.234kg\n\n", Outcome::Invalid, 0, 0, 3},
+        // Type 12: the digits without their point, times 1000; a single digit reads 0.
+        FrameCase{"Ds2PointDropped", textframes::decodeDs2,
+                  "\x02"
+                  "AD 00.125xkg\x03",
+                  Outcome::Reading, 125000, 0, 0},
+        FrameCase{"Ds2Negative", textframes::decodeDs2,
+                  "\x02"
+                  "AD-001.234kg\x03",
+                  Outcome::Reading, -1234000, 0, 0},
+        FrameCase{"Ds2SingleDigit", textframes::decodeDs2,
+                  "\x02"
+                  "AD 5xxxxxxkg\x03",
+                  Outcome::Reading, 0, 0, 0},
+        FrameCase{"Ds2NoDigits", textframes::decodeDs2,
+                  "\x02"
+                  "AD xxxxxxxkg\x03",
+                  Outcome::Invalid, 0, 0, 3},
+        FrameCase{"Ds2NotEtx", textframes::decodeDs2,
+                  "\x02"
+                  "AD 001.234kg\x04",
+                  Outcome::Invalid, 0, 0, 3},
+        // Type 19: CR LF of the line before, then the line.
+        FrameCase{"JadeverStable", textframes::decodeJadever, "\r\nST GS +     1.234kg\r\n", Outcome::Reading,
+                  1.234, 1, 0},
+        FrameCase{"JadeverNegativeUnstable", textframes::decodeJadever, "\r\nUS GS -     0.050kg\r\n",
+                  Outcome::Reading, -0.05, 0, 0},
+        FrameCase{"JadeverNoBlankAtFour", textframes::decodeJadever, "\r\nST#GS +     1.234kg\r\n",
+                  Outcome::Invalid, 0, 0, 3},
+        FrameCase{"JadeverNoNumber", textframes::decodeJadever, "\r\nST GS +     -----kg\r\n",
+                  Outcome::Invalid, 0, 0, 3}),
+    [](const testing::TestParamInfo<FrameCase>& info) { return info.param.name; });
+
+TEST(SbarcoFrame, EventTextIsTheThreeFieldsEachEndedBySemicolon) {
+    std::string frame = "  1.234\r 150.00\r 185.10\r\n";
+    auto text =
+        textframes::sbarcoEventText(reinterpret_cast<const std::uint8_t*>(frame.data()), frame.size());
+    ASSERT_TRUE(text);
+    EXPECT_EQ(*text, "  1.234; 150.00; 185.10;");
+    std::string shifted = frame.substr(3) + frame.substr(0, 3);
+    EXPECT_FALSE(
+        textframes::sbarcoEventText(reinterpret_cast<const std::uint8_t*>(shifted.data()), shifted.size()));
+}
+
+} // namespace
