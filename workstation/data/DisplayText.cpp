@@ -1,25 +1,90 @@
 #include "DisplayText.h"
 
-#include "DateSerial.h"
-
-#include <QDateTime>
+#include <QDate>
 #include <QRegularExpression>
 
+#include <charconv>
+#include <cmath>
 #include <optional>
 
 namespace DisplayText {
 namespace {
 
+// Stored serials are short plain numbers with "."; std::from_chars reads them without any locale and
+// several times faster than QString::toDouble, which matters in a grid of thousands of dates.
 std::optional<double> serialOf(const QString& text) {
-    bool ok = false;
-    const double value = QLocale::c().toDouble(text.trimmed(), &ok);
-    return ok ? std::optional<double>(value) : std::nullopt;
+    char digits[32];
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty() || trimmed.size() >= qsizetype(sizeof digits))
+        return std::nullopt;
+    for (qsizetype i = 0; i < trimmed.size(); ++i) {
+        const char16_t ch = trimmed.at(i).unicode();
+        if (ch > 0x7F)
+            return std::nullopt;
+        digits[i] = char(ch);
+    }
+    const char* const end = digits + trimmed.size();
+    double value = 0;
+    const auto [stop, error] = std::from_chars(digits, end, value);
+    if (error != std::errc() || stop != end)
+        return std::nullopt;
+    return value;
 }
 
-QString longTimeFormat(const QLocale& locale) {
-    // Qt's long time format carries the time zone ("t"); the grids show the time of day only.
-    static const QRegularExpression zone(QStringLiteral("\\s*\\bt+\\b"));
-    return locale.timeFormat(QLocale::LongFormat).remove(zone).trimmed();
+// A serial is a wall-clock reading; splitting it into date and time needs no time zone, and skipping
+// the zone lookup keeps a grid of thousands of dates quick.
+struct WallClock {
+    QDate date;
+    QTime time;
+};
+
+WallClock wallClockOf(double serial) {
+    // The same millisecond rounding as DateSerial::toDateTime, so both agree on every serial.
+    constexpr qint64 msecsPerDay = 86400000;
+    static const qint64 epochJulianDay = QDate(1899, 12, 30).toJulianDay();
+    const qint64 msecs = std::llround(serial * double(msecsPerDay));
+    qint64 days = msecs / msecsPerDay;
+    qint64 rest = msecs % msecsPerDay;
+    if (rest < 0) {
+        rest += msecsPerDay;
+        --days;
+    }
+    return {QDate::fromJulianDay(epochJulianDay + days), QTime::fromMSecsSinceStartOfDay(int(rest))};
+}
+
+// The formats of one locale, worked out once: grids format thousands of dates per fill.
+struct Formats {
+    QString localeName;
+    QLocale locale;
+    QString date;
+    QString time;
+    // The journal shows the same few days in thousands of cells; the last day formatted is kept.
+    QDate lastDate;
+    QString lastDateText;
+
+    const QString& dateText(QDate day) {
+        if (day != lastDate) {
+            lastDate = day;
+            lastDateText = locale.toString(day, date);
+        }
+        return lastDateText;
+    }
+};
+
+Formats& formatsFor(const QLocale& system) {
+    static thread_local Formats cached{QStringLiteral("<none>"), QLocale::c(), {}, {}, {}, {}};
+    if (cached.localeName != system.name()) {
+        const QLocale locale = displayLocale(system);
+        // Qt's long time format carries the time zone ("t"); the grids show the time of day only.
+        static const QRegularExpression zone(QStringLiteral("\\s*\\bt+\\b"));
+        cached = {system.name(),
+                  locale,
+                  locale.dateFormat(QLocale::ShortFormat),
+                  locale.timeFormat(QLocale::LongFormat).remove(zone).trimmed(),
+                  {},
+                  {}};
+    }
+    return cached;
 }
 
 } // namespace
@@ -36,8 +101,7 @@ QString shortDate(const QString& serial, const QLocale& system) {
     const std::optional<double> value = serialOf(serial);
     if (!value)
         return serial;
-    const QLocale locale = displayLocale(system);
-    return locale.toString(DateSerial::toDateTime(*value).date(), locale.dateFormat(QLocale::ShortFormat));
+    return formatsFor(system).dateText(wallClockOf(*value).date);
 }
 
 QString dateTime(const QString& serial, const QLocale& system) {
@@ -46,12 +110,12 @@ QString dateTime(const QString& serial, const QLocale& system) {
     const std::optional<double> value = serialOf(serial);
     if (!value)
         return serial;
-    const QLocale locale = displayLocale(system);
-    const QDateTime moment = DateSerial::toDateTime(*value);
-    const QString date = locale.toString(moment.date(), locale.dateFormat(QLocale::ShortFormat));
-    if (moment.time() == QTime(0, 0))
+    Formats& formats = formatsFor(system);
+    const WallClock moment = wallClockOf(*value);
+    const QString date = formats.dateText(moment.date);
+    if (moment.time == QTime(0, 0))
         return date;
-    return date + u' ' + locale.toString(moment.time(), longTimeFormat(locale));
+    return date + u' ' + formats.locale.toString(moment.time, formats.time);
 }
 
 QString decimalComma(QString number) {

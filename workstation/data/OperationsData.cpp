@@ -225,34 +225,59 @@ void OperationsData::ShowJurnal(StringGrid& pGreed, const QDateTime& pDateFrom, 
         GridRows::leaveOneEmptyRow(pGreed);
         return;
     }
+    // The journal's columns in the order of its query.
+    enum {
+        fId,
+        fAcct,
+        fQtty,
+        fTara,
+        fGross,
+        fCost,
+        fPriceOut,
+        fDate,
+        fDateExpire,
+        fNote,
+        fBarCode,
+        fCode,
+        fName,
+        fDesc,
+        OperTypeName,
+        BoxDateTime,
+        BoxDateClose,
+        BoxName,
+        fUserRealTime,
+        UserId,
+        UserName,
+        fBarCodeBox
+    };
     GridRows::keepHeaderOnly(pGreed);
     for (int r = 0; r < rows.rowCount(); ++r) {
-        auto column = [&](const char* name) {
-            return rows.value(r, QString::fromLatin1(name));
+        auto column = [&](int c) {
+            return rows.value(r, c);
         };
-        const QString boxClose = column("BoxDateClose");
+        const QString boxClose = column(BoxDateClose);
         const bool open = boxClose.isEmpty() || boxClose == u"0" || boxClose == u"0.0";
-        pGreed.appendRow({column("fId"),
-                          column("OperTypeName"),
-                          column("fAcct"),
-                          column("BoxName"),
-                          DisplayText::dateTime(column("BoxDateTime")),
+        pGreed.appendRow({column(fId),
+                          column(OperTypeName),
+                          column(fAcct),
+                          column(BoxName),
+                          DisplayText::dateTime(column(BoxDateTime)),
                           open ? QStringLiteral("открыт") : DisplayText::dateTime(boxClose),
-                          column("fName"),
-                          column("fDesc"),
-                          column("fCode"),
-                          DisplayText::decimalComma(column("fQtty")),
-                          DisplayText::decimalComma(column("fGross")),
-                          DisplayText::decimalComma(column("fTara")),
-                          DisplayText::decimalComma(column("fPriceOut")),
-                          DisplayText::decimalComma(column("fCost")),
-                          DisplayText::dateTime(column("fDate")),
-                          DisplayText::dateTime(column("fDateExpire")),
-                          column("fNote"),
-                          DisplayText::dateTime(column("fUserRealTime")),
-                          column("fBarCode"),
-                          column("UserId"),
-                          column("UserName"),
-                          column("fBarCodeBox")});
+                          column(fName),
+                          column(fDesc),
+                          column(fCode),
+                          DisplayText::decimalComma(column(fQtty)),
+                          DisplayText::decimalComma(column(fGross)),
+                          DisplayText::decimalComma(column(fTara)),
+                          DisplayText::decimalComma(column(fPriceOut)),
+                          DisplayText::decimalComma(column(fCost)),
+                          DisplayText::dateTime(column(fDate)),
+                          DisplayText::dateTime(column(fDateExpire)),
+                          column(fNote),
+                          DisplayText::dateTime(column(fUserRealTime)),
+                          column(fBarCode),
+                          column(UserId),
+                          column(UserName),
+                          column(fBarCodeBox)});
     }
 }
