@@ -100,6 +100,10 @@ int ScalesVN_220_Thread_v1107::SendCommand(std::uint8_t letter) {
     int written = 0;
     {
         CAutoLockMutex hold(m_lock);
+        // Right after OpenPort the reader may not have opened the port yet; while it runs, the port is
+        // meant to be open, so the command opens it rather than fail.
+        if (!m_bStop && GetLinkState() != 0)
+            Connect();
         written = m_pLink->Write(command, sizeof command);
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(kCommandPauseMs));

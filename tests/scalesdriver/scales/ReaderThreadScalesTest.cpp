@@ -128,17 +128,18 @@ TEST(Vn220Reader, SendsTheWeightInThousandths) {
 
 TEST(Vn220Reader, CommandsReachTheScaleWhileTheReaderReads) {
     StreamingScale scale(5, shows(1.0));
+    // At once after opening, before the reader has necessarily got to the port.
+    EXPECT_EQ(scale.list.PressT(scale.name.c_str()), 0);
+    EXPECT_EQ(scale.list.SetZero(scale.name.c_str()), 0);
+    ASSERT_TRUE(scale.sim->WaitReceived(8, 2000));
+    EXPECT_EQ(scale.sim->Received(), (Bytes{0x3C, 0x00, 'T', 0x3E, 0x3C, 0x00, '0', 0x3E}));
     ASSERT_TRUE(scale.sink.WaitFor("1000"));
     scale.sim->ClearReceived();
     // The price itself is not sent: the pending command goes out before the reader's next read.
     EXPECT_EQ(scale.list.SetPrice(scale.name.c_str(), 12345), 0);
     ASSERT_TRUE(scale.sim->WaitReceived(4, 2000));
     EXPECT_EQ(scale.sim->Received(), (Bytes{0x3C, 0x00, 'A', 0x3E}));
-    scale.sim->ClearReceived();
-    EXPECT_EQ(scale.list.PressT(scale.name.c_str()), 0);
-    EXPECT_EQ(scale.list.SetZero(scale.name.c_str()), 0);
-    ASSERT_TRUE(scale.sim->WaitReceived(8, 2000));
-    EXPECT_EQ(scale.sim->Received(), (Bytes{0x3C, 0x00, 'T', 0x3E, 0x3C, 0x00, '0', 0x3E}));
+    scale.sink.Clear();
     EXPECT_TRUE(scale.sink.WaitFor("1000"));
 }
 
