@@ -155,8 +155,13 @@ Bytes withZeros(Bytes head, std::size_t size) {
     return head;
 }
 
-Bytes text(std::string_view chars) {
-    return {chars.begin(), chars.end()};
+// The characters of a frame written in groups separated by "|".
+Bytes text(std::string_view groups) {
+    Bytes frame;
+    for (char c : groups)
+        if (c != '|')
+            frame.push_back(static_cast<std::uint8_t>(c));
+    return frame;
 }
 
 // A type-13 frame: ACK SOH STX, cost (8), three spare, stability letter, weight (7), five spare, price (8),
@@ -237,6 +242,9 @@ INSTANTIATE_TEST_SUITE_P(
                     1,
                     {0x3C, 0x00, ' ', '1', '.', '2', '3', '4', 0x00, 0x3E},
                     {0, 10234000, 0, 0, 0}},
+        // Nothing but a minus sign is no number: a failed reading, not a weight of zero.
+        LiteralCase{
+            "VnACiMinusOnly", 1, {0x3C, 0x00, '1', '2', '3', '4', '5', '-', 0x04, 0x3E}, {3, 0, 0, 0, 0}},
         LiteralCase{"Vn220Code3", 4, {0x3C, 0x00, 0x02, 0x46, 0x80, 0x03, 0x3E}, {0, 24680, 0, 0, 0}},
         LiteralCase{
             "Vn220NegativeStable", 4, {0x3C, 0x00, 0x02, 0x46, 0x80, 0x27, 0x3E}, {0, -24680, 0, 0, 1}},
@@ -264,18 +272,8 @@ INSTANTIATE_TEST_SUITE_P(
         LiteralCase{
             "CasLp16ErrorStatus", 14, withZeros({0x01, 0x80, 0xAA, 0x41, 0xE8, 0x03}, 18), {7, 0, 0, 0, 0}},
         // ASCII digits least significant first: 000125 g, 12050 and 015015 hundredths.
-        LiteralCase{"CamryDigitOrder",
-                    17,
-                    text("521000"
-                         "05021"
-                         "510510"),
-                    {0, 0.125, 120.5, 150.15, 1}},
-        LiteralCase{"CamryBlankPadding",
-                    17,
-                    text("521   "
-                         "0502 "
-                         "10510x"),
-                    {0, 0.125, 20.5, 0, 1}},
+        LiteralCase{"CamryDigitOrder", 17, text("521000|05021|510510"), {0, 0.125, 120.5, 150.15, 1}},
+        LiteralCase{"CamryBlankPadding", 17, text("521   |0502 |10510x"), {0, 0.125, 20.5, 0, 1}},
         // Display 0 0 1. 0 5 from byte 6 down: the shifted 1 carries the point.
         LiteralCase{"OcsShiftedDigit", 18, ocs('5', '0', '!', '0', '0', 0x01), {0, 1.05, 0, 0, 1}},
         LiteralCase{"OcsMinusAndShiftedNine", 18, ocs('5', '(', '-', ' ', ' ', 0x00), {0, -9.5, 0, 0, 0}}),
