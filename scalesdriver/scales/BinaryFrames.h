@@ -17,7 +17,7 @@ struct Reading {
     int stable = 0;
 };
 
-// Frame sizes, shared with the simulator so both sides agree.
+// Frame sizes.
 inline constexpr std::size_t kVnACiFrameSize = 10;
 inline constexpr std::size_t kVn220FrameSize = 7;
 inline constexpr std::size_t kCasFrameSize = 38;
@@ -27,7 +27,7 @@ inline constexpr std::size_t kVta5FrameSize = 18;
 inline constexpr std::size_t kMassakFrameSize = 2;
 inline constexpr std::size_t kOcsFrameSize = 9;
 
-// Requests and commands, shared with the simulator so both sides agree.
+// Requests and commands. The simulator spells its own out, so a slip on either side shows in the tests.
 inline constexpr std::uint8_t kAddressedWeigh = 0x21; // '!'
 inline constexpr std::uint8_t kAddressedTare = 0x54;  // 'T'
 // "<", address, command, ">" of the addressed scales.
