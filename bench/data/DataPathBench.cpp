@@ -29,6 +29,15 @@ public:
     void writeDbPath(const QString&) override {}
 };
 
+// The data store with its connection in reach, to switch the disk flush of commits off and on.
+class BenchStore : public TTSqlBD {
+public:
+    void setDurable(bool durable) {
+        db.exec(durable ? QStringLiteral("PRAGMA synchronous = FULL")
+                        : QStringLiteral("PRAGMA synchronous = OFF"));
+    }
+};
+
 using Clock = std::chrono::steady_clock;
 
 double msSince(Clock::time_point start) {
@@ -59,12 +68,11 @@ template <typename Action> double timed(Action action) {
     return msSince(start);
 }
 
-Timings measure(TTSqlBD& bd, SqlDatabase& raw, const BenchDatabaseFacts& facts) {
-    Timings t;
+// One create-and-print, as the packing page runs it for a good whose template needs the item number.
+// The rows it adds are removed again, so every round starts from the same rows.
+void createAndPrint(TTSqlBD& bd, SqlDatabase& raw, const BenchDatabaseFacts& facts, Timings& t) {
     const QString firstNewId =
         raw.query(QStringLiteral("SELECT MAX(fId) + 1 FROM tblOperations")).value(0, 0);
-
-    // One create-and-print, as the packing page runs it for a good whose template needs the item number.
     const QString day = QString::number(DateSerial::fromDateTime(facts.lastDay.startOfDay()), 'g', 15);
     for (int i = 0; i < 50; ++i) {
         const QString good = QString::number(1 + (i * 37) % 500);
@@ -92,8 +100,16 @@ Timings measure(TTSqlBD& bd, SqlDatabase& raw, const BenchDatabaseFacts& facts) 
               timed([&] { bd.GetPrintParams(QString::number(id), fields); }));
         t.add(QStringLiteral("= one create-and-print"), msSince(start));
     }
-    // Both rounds start from the same rows.
     raw.exec(QStringLiteral("DELETE FROM tblOperations WHERE fId >= ?"), {firstNewId.toLongLong()});
+}
+
+// A commit flushes the disk, which costs what the disk costs at any database size and varies with the
+// machine's other work. So the work the indexes change is timed with the flush off, and the whole
+// create-and-print once more with it on, as the workstation runs it.
+Timings measure(BenchStore& bd, SqlDatabase& raw, const BenchDatabaseFacts& facts) {
+    Timings t;
+    bd.setDurable(false);
+    createAndPrint(bd, raw, facts, t);
 
     for (int i = 0; i < 50; ++i) {
         ConteinerState state;
@@ -117,6 +133,15 @@ Timings measure(TTSqlBD& bd, SqlDatabase& raw, const BenchDatabaseFacts& facts) 
     t.note = QStringLiteral("journal day %1: %2 rows")
                  .arg(journalDay.toString(Qt::ISODate))
                  .arg(grid.rowCount() - 1);
+
+    bd.setDurable(true);
+    Timings flushed;
+    createAndPrint(bd, raw, facts, flushed);
+    t.add(QStringLiteral("= create-and-print, flushed"),
+          median(flushed.samples.at(QStringLiteral("= one create-and-print"))));
+    t.add(QStringLiteral("  its two commits, flushed"),
+          median(flushed.samples.at(QStringLiteral("InsertNewGoodFas"))) +
+              median(flushed.samples.at(QStringLiteral("UpdateBarCodeOperations"))));
     return t;
 }
 
@@ -131,7 +156,7 @@ void runSize(const QString& folder, const BenchShape& shape) {
     const QString path = QDir(folder).filePath(QStringLiteral("bench-%1.sl3").arg(shape.items));
     QFile::remove(path);
     BenchHost host;
-    TTSqlBD bd;
+    BenchStore bd;
     bd.setHost(&host);
     bd.CreateClearBD(path);
     SqlDatabase raw;
