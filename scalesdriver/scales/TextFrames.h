@@ -45,12 +45,9 @@ inline constexpr std::size_t kDs2Frame = 14;
 inline constexpr std::size_t kJadeverFrame = 23;
 inline constexpr std::size_t kSbarcoFrame = 25;
 
-inline constexpr std::string_view kKeliRequest{"\x02"
-                                               "B\x03",
-                                               3};
-inline constexpr std::string_view kKeliZero{"\x02"
-                                            "E\x03",
-                                            3};
+// Requests and commands; hex escapes where a letter would run into the escape before it.
+inline constexpr std::string_view kKeliRequest{"\x02\x42\x03", 3}; // STX B ETX
+inline constexpr std::string_view kKeliZero{"\x02\x45\x03", 3};    // STX E ETX
 inline constexpr std::string_view kR320Request{"20050027:\r\n", 11};
 inline constexpr std::string_view kA12Request{"R", 1};
 inline constexpr std::string_view kA12Tare{"T", 1};
