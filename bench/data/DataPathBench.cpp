@@ -179,10 +179,10 @@ void runSize(const QString& folder, const BenchShape& shape) {
         "ms; %s\n",
         qPrintable(rows), shape.containers, shape.goods, shape.operators, buildMs, indexMs,
         qPrintable(with.note));
-    std::printf("| %-26s | %14s | %14s |\n", "operation (median ms)", "no indexes", "with indexes");
-    std::printf("|%s|%s|%s|\n", "----------------------------", "----------------", "----------------");
+    std::printf("| %-28s | %14s | %14s |\n", "operation (median ms)", "no indexes", "with indexes");
+    std::printf("|%s|%s|%s|\n", "------------------------------", "----------------", "----------------");
     for (const QString& name : with.order)
-        std::printf("| %-26s | %14.3f | %14.3f |\n", qPrintable(name), median(without.samples.at(name)),
+        std::printf("| %-28s | %14.3f | %14.3f |\n", qPrintable(name), median(without.samples.at(name)),
                     median(with.samples.at(name)));
     std::fflush(stdout);
     raw.close();
