@@ -99,6 +99,28 @@
 //      Parameters travel in a one-dimensional SAFEARRAY of VARIANTs that the host creates; integer
 //      parameters must be VT_I4; output parameters (GetWeight) are overwritten with VT_R8 values.
 //   4. Done(), Release every pointer, DllCanUnloadNow, dlclose.
+//
+//   Methods (index, English / Russian name, parameters; every one but ClosePort returns a VT_I4 result
+//   code through CallAsFunc; ClosePort is called through CallAsProc):
+//     0 OpenPort / ОткрытьПорт                         port name (text), baud rate, scale type
+//     1 ClosePort / ЗакрытьПорт                        port name or host (text)
+//     2 SetPrice / УстановитьЦену                      port name or host, price in hundredths
+//     3 SetScalesType                                  scale type; always answers 5
+//     4 PressT                                         port name or host
+//     5 GetWeight                                      port name or host, then four outputs that
+//                                                      receive VT_R8 weight, price, cost, stability 0/1
+//     6 OpenEthernetPort / ОткрытьСетевоеСоединение    host name or IPv4 address, TCP port, scale type
+//   A text parameter may be any value with a text (a number becomes its decimal text); one without
+//   (VT_NULL, an object, an array) ends the call with DISP_E_TYPEMISMATCH and nothing done. An array
+//   shorter than the method's parameter count gives DISP_E_BADPARAMCOUNT. A method called in the form
+//   it does not have answers S_FALSE (SetPrice, PressT and GetWeight as procedures do nothing, S_OK).
+//   Properties (read-only, VT_I4 unless said): 0 Weight / Вес, 1 Price / Цена, 2 Cost / Стоимость,
+//   3 Code / КодТовара, 4 Res / Результат, 5 IsNew / НовыеДанные, 6 IsStab / Стабильно,
+//   7 GetVersion / ПолучитьВерсию (VT_BSTR, the driver version).
+//   Result codes: 0 success; 1 no connection name, link not opened or failed; 3 no valid answer; 4
+//   negative price; 5 not supported (or unknown scale type); 7 the scale reported an error; 8 no scale
+//   answers to that name or number; 9 list full (100 scales) or reading only by event.
+//
 //   Calls into one object come from one thread at a time. IAsyncEvent::ExternalEvent is called from
 //   the driver's reader threads, so the host's implementation must be safe to call from any thread.
 
