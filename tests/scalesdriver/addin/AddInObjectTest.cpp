@@ -229,6 +229,11 @@ TEST(AddInCalls, ResultsOfEachMethod) {
                              {CVariant::Text("/dev/no-such-port"), CVariant::Int(9600), CVariant::Int(2)})),
               1);
     EXPECT_EQ(IntResult(Call(host, "GetWeight", {CVariant::Text("/dev/no-such-port")})), 1);
+    // Opening the same name again replaces that scale.
+    EXPECT_EQ(IntResult(Call(host, "OpenPort",
+                             {CVariant::Text("/dev/no-such-port"), CVariant::Int(9600), CVariant::Int(20)})),
+              0);
+    EXPECT_NE(IntResult(Call(host, "GetWeight", {CVariant::Text("/dev/no-such-port")})), 1);
     EXPECT_EQ(
         IntResult(Call(host, "OpenPort", {CVariant::Text("X"), CVariant::Int(9600), CVariant::Int(21)})), 5);
 }
