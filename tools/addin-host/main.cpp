@@ -82,9 +82,12 @@ int main(int argc, char** argv) {
         };
         if (arg == "--progid")
             progId = value();
-        else if (arg == "--library")
+        else if (arg == "--library") {
             libraryPath = value();
-        else if (arg == "--registry")
+            // dlopen looks a bare name up in the system's folders; a technician means the file here.
+            if (libraryPath.find('/') == std::string::npos && ::access(libraryPath.c_str(), F_OK) == 0)
+                libraryPath = "./" + libraryPath;
+        } else if (arg == "--registry")
             ::setenv("VESOKOM_REGISTRY", value().c_str(), 1); // the library registers where we look
         else if (arg == "--no-profile")
             offer.propertyProfile = false;
