@@ -61,9 +61,15 @@ struct SimulatedScale {
         opened = list.AddScales(name.c_str(), tcp ? sim->Port() : kBaud, type, tcp, "1", leaveConnect);
     }
     SimulatedScale(int type, SimReading reading, SimFault fault = SimFault::None, bool tcp = false)
-        : SimulatedScale(type, makeSimProtocol(type), tcp) {
-        sim->SetReading(reading);
-        sim->SetFault(fault);
+        : SimulatedScale(type, configuredProtocol(type, reading, fault), tcp) {}
+
+    // A streaming scale sends its first frame as soon as the endpoint exists, so the reading and the
+    // fault must be in place before then.
+    static std::unique_ptr<SimProtocol> configuredProtocol(int type, SimReading reading, SimFault fault) {
+        auto protocol = makeSimProtocol(type);
+        protocol->SetReading(reading);
+        protocol->SetFault(fault);
+        return protocol;
     }
 
     Outputs Weigh() {
