@@ -2,7 +2,9 @@
 
 #include <QFile>
 #include <QSaveFile>
+
 #include <QStringList>
+#include <stdexcept>
 
 #include <optional>
 
@@ -139,11 +141,13 @@ void IniWriteString(const QString& section, const QString& key, const QString& v
 
     // Written whole to a temporary file and renamed, so a failed write never leaves half a file.
     QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
-        return;
     QByteArray bytes = ini.bom ? QByteArray("\xEF\xBB\xBF") : QByteArray();
     for (const QString& line : ini.lines)
         bytes += (line + ini.lineEnd).toUtf8();
-    file.write(bytes);
-    file.commit();
+    // A setting that silently fails to save would come back changed at the next start, so say so.
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        throw std::runtime_error(QStringLiteral("Не удалось записать файл настроек \"%1\": %2")
+                                     .arg(fileName, file.errorString())
+                                     .toStdString());
+    }
 }

@@ -13,6 +13,7 @@ QString IniReadString(const QString& section, const QString& key, const QString&
 int IniReadInteger(const QString& section, const QString& key, int defaultValue, const QString& fileName);
 
 // Replaces the key's line in place, or adds the key at the end of its section, or adds the section at
-// the end of the file, creating the file when needed. Every other line is kept as it was.
+// the end of the file, creating the file when needed. Every other line is kept as it was. Throws
+// std::runtime_error when the file cannot be written; the file then stays as it was.
 void IniWriteString(const QString& section, const QString& key, const QString& value,
                     const QString& fileName);

@@ -181,7 +181,8 @@ void TFMain::FormClose() {
     stored.ComboBoxIsGross = ui->ComboBoxIsGross->currentIndex();
     stored.NotUseSysData = ui->CheckBoxSysDate->isChecked();
     stored.DataForUse = DisplayFormats::shortDate(ui->DateEditForUse->date());
-    stored.write(SettingsFilePath, isMaximized());
+    // A settings file that cannot be written is reported, and the window still closes.
+    runHandler([&] { stored.write(SettingsFilePath, isMaximized()); });
 
     if (CurrentFrame) {
         SendCloseAndDestroy(CurrentFrame);

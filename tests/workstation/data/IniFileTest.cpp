@@ -66,4 +66,10 @@ TEST_F(IniFileTest, ValueWithLineBreakCannotForgeAKey) {
     EXPECT_EQ(IniReadInteger("GLOBAL", "PrintCount", 1, path), 1);
 }
 
+TEST_F(IniFileTest, FailedWriteIsAnErrorAndLeavesNoFile) {
+    const QString unwritable = dir.filePath(QStringLiteral("no-such-folder/settings.ini"));
+    EXPECT_THROW(IniWriteString("DB", "PathToDB", "/a.sl3", unwritable), std::runtime_error);
+    EXPECT_FALSE(QFile::exists(unwritable));
+}
+
 } // namespace
