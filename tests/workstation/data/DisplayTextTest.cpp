@@ -18,8 +18,7 @@ class DisplayDates : public testing::TestWithParam<DateCase> {};
 
 TEST_P(DisplayDates, FollowTheSystemLocale) {
     const DateCase& c = GetParam();
-    EXPECT_EQ(DisplayText::shortDate(QString::fromUtf8(c.serial), c.system),
-              QString::fromUtf8(c.shortDate));
+    EXPECT_EQ(DisplayText::shortDate(QString::fromUtf8(c.serial), c.system), QString::fromUtf8(c.shortDate));
     EXPECT_EQ(DisplayText::dateTime(QString::fromUtf8(c.serial), c.system), QString::fromUtf8(c.dateTime));
 }
 
