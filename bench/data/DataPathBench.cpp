@@ -194,6 +194,10 @@ void runSize(const QString& folder, const BenchShape& shape) {
 int main(int argc, char** argv) {
     QTemporaryDir temporary;
     const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : temporary.path();
+    if (!QDir().mkpath(folder)) {
+        std::fprintf(stderr, "bench_data: cannot create the folder %s\n", qPrintable(folder));
+        return 1;
+    }
     runSize(folder, BenchShape{1000, 10});
     runSize(folder, BenchShape{1000000, 10000});
     return 0;
