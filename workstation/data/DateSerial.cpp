@@ -15,7 +15,7 @@ double fromDateTime(const QDateTime& dateTime) {
     return days + double(local.time().msecsSinceStartOfDay()) / double(msecsPerDay);
 }
 
-QDateTime toDateTime(double serial) {
+WallClock toWallClock(double serial) {
     // Rounded to the millisecond, so 0.5 comes back as 12:00:00.000 and not a hair before.
     const qint64 msecs = qint64(std::llround(serial * double(msecsPerDay)));
     qint64 days = msecs / msecsPerDay;
@@ -24,7 +24,12 @@ QDateTime toDateTime(double serial) {
         rest += msecsPerDay;
         --days;
     }
-    return QDateTime(QDate::fromJulianDay(epochJulianDay + days), QTime::fromMSecsSinceStartOfDay(int(rest)));
+    return {QDate::fromJulianDay(epochJulianDay + days), QTime::fromMSecsSinceStartOfDay(int(rest))};
+}
+
+QDateTime toDateTime(double serial) {
+    const WallClock wallClock = toWallClock(serial);
+    return QDateTime(wallClock.date, wallClock.time);
 }
 
 } // namespace DateSerial

@@ -6,7 +6,15 @@
 // local time.
 namespace DateSerial {
 
+// A serial is a wall-clock reading: its date and time of day need no time zone, and skipping the zone
+// lookup keeps a grid of thousands of dates quick.
+struct WallClock {
+    QDate date;
+    QTime time;
+};
+
 double fromDateTime(const QDateTime& dateTime);
 QDateTime toDateTime(double serial);
+WallClock toWallClock(double serial);
 
 } // namespace DateSerial

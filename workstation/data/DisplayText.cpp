@@ -1,10 +1,11 @@
 #include "DisplayText.h"
 
+#include "DateSerial.h"
+
 #include <QDate>
 #include <QRegularExpression>
 
 #include <charconv>
-#include <cmath>
 #include <optional>
 
 namespace DisplayText {
@@ -29,27 +30,6 @@ std::optional<double> serialOf(const QString& text) {
     if (error != std::errc() || stop != end)
         return std::nullopt;
     return value;
-}
-
-// A serial is a wall-clock reading; splitting it into date and time needs no time zone, and skipping
-// the zone lookup keeps a grid of thousands of dates quick.
-struct WallClock {
-    QDate date;
-    QTime time;
-};
-
-WallClock wallClockOf(double serial) {
-    // The same millisecond rounding as DateSerial::toDateTime, so both agree on every serial.
-    constexpr qint64 msecsPerDay = 86400000;
-    static const qint64 epochJulianDay = QDate(1899, 12, 30).toJulianDay();
-    const qint64 msecs = std::llround(serial * double(msecsPerDay));
-    qint64 days = msecs / msecsPerDay;
-    qint64 rest = msecs % msecsPerDay;
-    if (rest < 0) {
-        rest += msecsPerDay;
-        --days;
-    }
-    return {QDate::fromJulianDay(epochJulianDay + days), QTime::fromMSecsSinceStartOfDay(int(rest))};
 }
 
 // The formats of one locale, worked out once: grids format thousands of dates per fill.
@@ -101,7 +81,7 @@ QString shortDate(const QString& serial, const QLocale& system) {
     const std::optional<double> value = serialOf(serial);
     if (!value)
         return serial;
-    return formatsFor(system).dateText(wallClockOf(*value).date);
+    return formatsFor(system).dateText(DateSerial::toWallClock(*value).date);
 }
 
 QString dateTime(const QString& serial, const QLocale& system) {
@@ -111,7 +91,7 @@ QString dateTime(const QString& serial, const QLocale& system) {
     if (!value)
         return serial;
     Formats& formats = formatsFor(system);
-    const WallClock moment = wallClockOf(*value);
+    const DateSerial::WallClock moment = DateSerial::toWallClock(*value);
     const QString date = formats.dateText(moment.date);
     if (moment.time == QTime(0, 0))
         return date;
