@@ -54,15 +54,8 @@ struct Formats {
 Formats& formatsFor(const QLocale& system) {
     static thread_local Formats cached{QStringLiteral("<none>"), QLocale::c(), {}, {}, {}, {}};
     if (cached.localeName != system.name()) {
-        const QLocale locale = displayLocale(system);
-        // Qt's long time format carries the time zone ("t"); the grids show the time of day only.
-        static const QRegularExpression zone(QStringLiteral("\\s*\\bt+\\b"));
-        cached = {system.name(),
-                  locale,
-                  locale.dateFormat(QLocale::ShortFormat),
-                  locale.timeFormat(QLocale::LongFormat).remove(zone).trimmed(),
-                  {},
-                  {}};
+        cached = {
+            system.name(), displayLocale(system), shortDateFormat(system), longTimeFormat(system), {}, {}};
     }
     return cached;
 }
@@ -73,6 +66,16 @@ QLocale displayLocale(const QLocale& system) {
     if (system.language() == QLocale::C)
         return QLocale(QLocale::Russian, QLocale::Russia);
     return system;
+}
+
+QString shortDateFormat(const QLocale& system) {
+    return displayLocale(system).dateFormat(QLocale::ShortFormat);
+}
+
+QString longTimeFormat(const QLocale& system) {
+    // Qt's long time format carries the time zone ("t").
+    static const QRegularExpression zone(QStringLiteral("\\s*\\bt+\\b"));
+    return displayLocale(system).timeFormat(QLocale::LongFormat).remove(zone).trimmed();
 }
 
 QString shortDate(const QString& serial, const QLocale& system) {
