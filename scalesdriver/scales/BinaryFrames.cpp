@@ -1,6 +1,7 @@
 #include "BinaryFrames.h"
 
-#include <charconv>
+#include "TextFrames.h"
+
 #include <string>
 
 namespace binaryframes {
@@ -54,32 +55,6 @@ void appendOcsCharacter(std::string& text, std::uint8_t c) {
 }
 
 } // namespace
-
-std::optional<double> readDisplayedNumber(std::string_view text) {
-    std::size_t i = 0;
-    while (i < text.size() && isBlank(text[i])) {
-        ++i;
-    }
-    bool negative = false;
-    if (i < text.size() && (text[i] == '-' || text[i] == '+')) {
-        negative = text[i] == '-';
-        ++i;
-    }
-    const std::string_view rest = text.substr(i);
-    // from_chars would take a second sign or "inf"; a number here starts with a digit or ".digit".
-    const bool startsNumber =
-        !rest.empty() && (isDigit(rest[0]) || (rest[0] == '.' && rest.size() > 1 && isDigit(rest[1])));
-    if (!startsNumber) {
-        return std::nullopt;
-    }
-    double value = 0.0;
-    const auto [end, ec] =
-        std::from_chars(rest.data(), rest.data() + rest.size(), value, std::chars_format::fixed);
-    if (ec != std::errc()) {
-        return std::nullopt;
-    }
-    return negative ? -value : value;
-}
 
 long long readLeadingInteger(std::string_view text) {
     std::size_t i = 0;
@@ -186,7 +161,7 @@ std::optional<CasResult> decodeCas(const std::uint8_t* frame) {
                 text.push_back(c);
             }
         }
-        if (const auto value = readDisplayedNumber(text)) {
+        if (const auto value = textframes::readDisplayed(text)) {
             out = *value;
         } else {
             result.missingField = true;
@@ -268,7 +243,7 @@ std::optional<Reading> decodeOcs(const std::uint8_t* frame) {
     for (int i = 6; i >= 2; --i) {
         appendOcsCharacter(text, frame[i]);
     }
-    const auto weight = readDisplayedNumber(text);
+    const auto weight = textframes::readDisplayed(text);
     if (!weight) {
         return std::nullopt;
     }

@@ -49,11 +49,6 @@ inline constexpr std::uint8_t kCasLp16Second = 0x89;
 inline constexpr std::uint8_t kMassakRequest = 0x45;
 inline constexpr std::uint8_t kOcsStart = 0x7F;
 
-// A display text read the way atof reads its prefix (leading blanks, a sign, digits, one point),
-// but never through the C locale: a host running with a comma locale must not cut "1.05" to 1.
-// Empty when the text starts with no number at all.
-std::optional<double> readDisplayedNumber(std::string_view text);
-
 // The atoi prefix of a text: leading blanks, a sign, digits; 0 when there is none.
 long long readLeadingInteger(std::string_view text);
 

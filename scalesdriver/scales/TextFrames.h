@@ -26,7 +26,8 @@ struct Decoded {
 
 // The number at the start of a display text as atof reads it (leading blanks, a sign, digits with
 // one point, the rest ignored), but never through the C locale: a host running with a comma locale
-// must not read "1.05" as 1. Empty when no digit is found.
+// must not read "1.05" as 1. Empty when no digit is found. The binary decoders read their display
+// fields with it too.
 std::optional<double> readDisplayed(std::string_view text);
 
 // The same number times 1000, truncated toward zero. Worked on the decimal digits themselves, so a
