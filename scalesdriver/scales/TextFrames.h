@@ -34,7 +34,8 @@ std::optional<double> readDisplayed(std::string_view text);
 // displayed 1.005 kg is 1005 g and not the 1004 that binary rounding of 1.005 * 1000 would give.
 std::optional<double> readThousandths(std::string_view text);
 
-// Frame sizes and request bytes, shared with the simulator so both sides agree.
+// Frame sizes and request bytes. The simulator spells its own out, so a slip on either side shows in
+// the tests.
 inline constexpr std::size_t kKeliMaxFrame = 300;
 inline constexpr std::size_t kR320MaxFrame = 30;
 inline constexpr std::size_t kA12Frame = 13;
