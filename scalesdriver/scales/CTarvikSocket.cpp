@@ -63,8 +63,10 @@ int CTarvikSocket::Connect(const std::string& host, int port) {
     SetBlocking(false);
     if (::connect(m_socket, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0)
         return 0;
+    // Taken before the mode switch, whose calls may leave errno as they like.
+    const int connectError = errno;
     SetBlocking(true);
-    if (errno != EINPROGRESS && errno != EINTR)
+    if (connectError != EINPROGRESS && connectError != EINTR)
         return 2;
     pollfd p{m_socket, POLLOUT, 0};
     if (::poll(&p, 1, kConnectWaitMs) <= 0)
