@@ -80,15 +80,20 @@ HRESULT VariantToText(const VARIANT& value, std::string& text) {
         VARIANT inner;
         VariantInit(&inner);
         const VARTYPE base = vt & VT_TYPEMASK;
-        if (base == VT_VARIANT)
+        if (base == VT_VARIANT) {
+            // One level of reference only, as the platform allows: a chain (or a variant pointing at
+            // itself) is refused instead of being followed without end.
+            if (value.pvarVal->vt == (VT_BYREF | VT_VARIANT))
+                return E_INVALIDARG;
             return VariantToText(*value.pvarVal, text);
+        }
         if (base == VT_DECIMAL) {
             std::memcpy(&inner.decVal, value.byref, sizeof(DECIMAL));
             inner.vt = VT_DECIMAL;
             return VariantToText(inner, text);
         }
         const ULONG size = SafeArrayElementSize(base);
-        if (size == 0 || base == VT_VARIANT)
+        if (size == 0)
             return DISP_E_BADVARTYPE;
         // The referenced value is borrowed, not owned: copy its bytes and read it as a direct value.
         std::memcpy(&inner.llVal, value.byref, size);

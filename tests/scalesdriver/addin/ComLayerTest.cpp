@@ -59,6 +59,13 @@ TEST(ComLayer, VariantToTextAsThePlatformConvertsIt) {
         return v;
     };
     int32_t referenced = -17;
+    VARIANT referencedText;
+    VariantInit(&referencedText);
+    referencedText.vt = VT_I4;
+    referencedText.lVal = 8;
+    VARIANT selfReference;
+    selfReference.vt = VT_BYREF | VT_VARIANT;
+    selfReference.pvarVal = &selfReference;
     DECIMAL decimal{0, 3, 0x80, 0, 123456};
     const Case cases[] = {
         {"empty", make(VT_EMPTY, [](VARIANT&) {}), S_OK, ""},
@@ -72,6 +79,9 @@ TEST(ComLayer, VariantToTextAsThePlatformConvertsIt) {
         {"date", make(VT_DATE, [](VARIANT& v) { v.date = 42463.5; }), S_OK, "03.04.2016 12:00:00"},
         {"date only", make(VT_DATE, [](VARIANT& v) { v.date = 2.0; }), S_OK, "01.01.1900"},
         {"byref i4", make(VT_BYREF | VT_I4, [&](VARIANT& v) { v.plVal = &referenced; }), S_OK, "-17"},
+        {"byref variant", make(VT_BYREF | VT_VARIANT, [&](VARIANT& v) { v.pvarVal = &referencedText; }), S_OK,
+         "8"},
+        {"byref variant to itself", selfReference, E_INVALIDARG, "unchanged"},
         {"null", make(VT_NULL, [](VARIANT&) {}), DISP_E_TYPEMISMATCH, "unchanged"},
         {"error", make(VT_ERROR, [](VARIANT& v) { v.scode = 5; }), DISP_E_TYPEMISMATCH, "unchanged"},
         {"object", make(VT_UNKNOWN, [](VARIANT& v) { v.punkVal = nullptr; }), DISP_E_TYPEMISMATCH,
