@@ -94,6 +94,7 @@ bool CRegistryFile::Load(const std::string& path, std::string& error) {
         return false;
     }
     std::string raw;
+    std::optional<std::string> currentKey; // a key may be opened again further down the file
     int number = 0;
     while (std::getline(in, raw)) {
         ++number;
@@ -101,15 +102,15 @@ bool CRegistryFile::Load(const std::string& path, std::string& error) {
         if (line.empty() || line[0] == ';')
             continue;
         if (line.front() == '[' && line.back() == ']' && line.size() > 2) {
-            const std::string key = line.substr(1, line.size() - 2);
-            if (FindKey(key) == nullptr)
-                m_keys.push_back({key, {}});
+            currentKey = line.substr(1, line.size() - 2);
+            if (FindKey(*currentKey) == nullptr)
+                m_keys.push_back({*currentKey, {}});
             continue;
         }
         size_t pos = 0;
         std::string name;
         std::string value;
-        bool ok = !m_keys.empty();
+        bool ok = currentKey.has_value();
         if (ok && line[0] == '@')
             pos = 1;
         else if (ok)
@@ -122,7 +123,7 @@ bool CRegistryFile::Load(const std::string& path, std::string& error) {
             m_keys.clear();
             return false;
         }
-        SetValue(m_keys.back().path, name, value);
+        SetValue(*currentKey, name, value);
     }
     return true;
 }

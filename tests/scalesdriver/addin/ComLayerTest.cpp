@@ -179,6 +179,17 @@ TEST_F(RegistryFileTest, ReadsWritesAndEscapes) {
     EXPECT_TRUE(again.HasKey("HKEY_CLASSES_ROOT\\Other"));
 }
 
+TEST_F(RegistryFileTest, AKeyOpenedAgainGetsTheValuesBelowIt) {
+    Write("[HKEY_CLASSES_ROOT\\A]\n@=\"a\"\n[HKEY_CLASSES_ROOT\\B]\n@=\"b\"\n"
+          "[hkey_classes_root\\a]\n\"Name\"=\"second\"\n");
+    CRegistryFile registry;
+    std::string error;
+    ASSERT_TRUE(registry.Load(m_path, error)) << error;
+    EXPECT_EQ(registry.Value("HKEY_CLASSES_ROOT\\A"), "a");
+    EXPECT_EQ(registry.Value("HKEY_CLASSES_ROOT\\A", "Name"), "second");
+    EXPECT_EQ(registry.Value("HKEY_CLASSES_ROOT\\B", "Name"), std::nullopt);
+}
+
 TEST_F(RegistryFileTest, MissingFileIsEmptyAndABrokenOneIsNotOverwritten) {
     CRegistryFile registry;
     std::string error;
