@@ -5,6 +5,8 @@
 #include "Utf16Text.h"
 #include "VariantText.h"
 
+#include <ScalesResult.h>
+
 #include <new>
 
 using namespace AddInTables;
@@ -431,7 +433,7 @@ HRESULT CAddIn::CallFunction(LONG index, VARIANT& retVal, SAFEARRAY* params) {
         result = m_scales.SetPrice(name.c_str(), first);
         break;
     case SetScalesType:
-        result = 5; // choosing a type apart from opening is not supported
+        result = ScalesResult::NotSupported; // a type is chosen only by opening a scale
         break;
     case PressT:
         result = m_scales.PressT(name.c_str());
