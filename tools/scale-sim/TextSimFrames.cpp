@@ -1,5 +1,7 @@
 #include "TextSimFrames.h"
 
+#include "BinarySimFrames.h"
+
 #include <charconv>
 #include <cmath>
 #include <string>
@@ -61,18 +63,9 @@ Bytes tb1Frame(const SimReading& reading, SimFault fault) {
 Bytes vn220Frame(const SimReading& reading, SimFault fault) {
     if (fault == SimFault::Garbage)
         return garbageLike(7, '#');
-    std::string packed = digits(thousandths(reading.weight), 6);
-    Bytes frame{0x3C, 0x00, 0, 0, 0, 0, 0x3E};
-    for (int i = 0; i < 3; ++i)
-        frame[2 + i] = static_cast<std::uint8_t>(((packed[2 * i] - '0') << 4) | (packed[2 * i + 1] - '0'));
-    // Decimal code 3: the six digits are the grams themselves.
-    frame[5] =
-        static_cast<std::uint8_t>(0x03 | (reading.stable ? 0x04 : 0) | (reading.weight < 0 ? 0x20 : 0));
-    if (fault == SimFault::BrokenCheck)
-        frame[6] = 0x3F;
-    if (fault == SimFault::ErrorStatus)
-        frame[2] = static_cast<std::uint8_t>(0xA0 | (frame[2] & 0x0F)); // a display segment that is no digit
-    return frame;
+    // The polled packed-decimal scale's frame, address 0. Its error display is a position that is no
+    // digit, which that builder makes for Garbage.
+    return binarysim::vn220Frame(reading, fault == SimFault::ErrorStatus ? SimFault::Garbage : fault, 0x00);
 }
 
 Bytes a9Frame(const SimReading& reading, SimFault fault) {

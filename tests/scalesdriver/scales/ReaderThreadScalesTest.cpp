@@ -121,6 +121,9 @@ TEST(Vn220Reader, SendsTheWeightInThousandths) {
     EXPECT_TRUE(scale.sink.WaitFor("1234"));
     scale.sim->SetReading(shows(-0.05));
     EXPECT_TRUE(scale.sink.WaitFor("-50"));
+    // Too heavy for six digits of grams: the scale drops a decimal and says so in its decimal code.
+    scale.sim->SetReading(shows(1234.5));
+    EXPECT_TRUE(scale.sink.WaitFor("1234500"));
     double weight = 5, price = 5, cost = 5;
     int stable = 5;
     EXPECT_EQ(scale.list.GetWeight(scale.name.c_str(), weight, price, cost, stable), 9);
