@@ -28,7 +28,7 @@ struct BenchType {
     int pausesMs;    // pauses the protocol makes within one reading
 };
 
-// Type 11 is text, the others binary; 0, 4, 11 and 14 are the ones the goal names.
+// Type 11 is text, the others binary.
 const BenchType kTypes[] = {{0, 11, 0},  {1, 10, 0},    {4, 10, 0},    {10, 11, 0},
                             {11, 10, 0}, {13, 10, 150}, {14, 10, 150}, {17, 12, 0}};
 
@@ -44,6 +44,16 @@ double median(std::vector<double> values) {
     const std::size_t n = values.size();
     return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2.0;
 }
+
+// The folder the library copy and its settings live in, removed on every way out.
+struct TemporaryFolder {
+    std::filesystem::path path;
+    ~TemporaryFolder() {
+        std::error_code ignored;
+        if (!path.empty())
+            std::filesystem::remove_all(path, ignored);
+    }
+};
 
 int usage() {
     std::fprintf(stderr, "usage: bench_driver [--baud RATE] [--readings N]\n");
@@ -86,14 +96,19 @@ int main(int argc, char** argv) {
     }
 
     namespace fs = std::filesystem;
-    char folderTemplate[] = "/tmp/bench-driver-XXXXXX";
-    if (!::mkdtemp(folderTemplate)) {
+    std::string folderTemplate = (fs::temp_directory_path() / "bench-driver-XXXXXX").string();
+    if (!::mkdtemp(folderTemplate.data())) {
         std::perror("bench_driver: no temporary folder");
         return 1;
     }
-    const fs::path folder = folderTemplate;
+    const TemporaryFolder temporary{folderTemplate};
+    const fs::path& folder = temporary.path;
     const fs::path library = folder / "libVesokom.so";
-    fs::copy_file(VESOKOM_LIBRARY, library);
+    std::error_code copyError;
+    if (!fs::copy_file(VESOKOM_LIBRARY, library, copyError)) {
+        std::fprintf(stderr, "bench_driver: %s: %s\n", VESOKOM_LIBRARY, copyError.message().c_str());
+        return 1;
+    }
     {
         std::ofstream ini(folder / "settings.ini");
         for (std::size_t i = 0; i < scales.size(); ++i) {
@@ -161,7 +176,5 @@ int main(int argc, char** argv) {
     }
 
     ::dlclose(handle);
-    std::error_code ignored;
-    fs::remove_all(folder, ignored);
     return failures == 0 ? 0 : 1;
 }
