@@ -1,6 +1,7 @@
 #include "CScalesManager.h"
 #include "CTarvikComLanPort.h"
 #include "IScalesObject.h"
+#include "ScalesFactory.h"
 #include "ScriptedSimProtocol.h"
 #include "SimEndpoint.h"
 #include "TestScales.h"
@@ -35,24 +36,13 @@ protected:
     // Types 20 and 21 as built; kTestType a polled scale on a real link.
     void UseTestFactory() {
         list.SetFactory([](int type) -> IScalesObject* {
-            return type == kTestType ? new TestPolledScales() : CreateScalesObjectForTest(type);
+            return type == kTestType ? new TestPolledScales() : CreateScalesObject(type);
         });
     }
-    static IScalesObject* CreateScalesObjectForTest(int type);
 
     CScalesManager list;
     std::string m_dir;
 };
-
-} // namespace
-
-#include "ScalesFactory.h"
-
-IScalesObject* ScalesManagerTest::CreateScalesObjectForTest(int type) {
-    return CreateScalesObject(type);
-}
-
-namespace {
 
 TEST_F(ScalesManagerTest, StartsEmptyWithItsFixedProperties) {
     EXPECT_EQ(list.Count(), 0);
@@ -65,12 +55,10 @@ TEST_F(ScalesManagerTest, StartsEmptyWithItsFixedProperties) {
 
 TEST_F(ScalesManagerTest, OpeningByNameReplacesTheScaleOnThatName) {
     EXPECT_EQ(list.OpenByName("COM1", 9600, kEmulator, false), 0);
-    IScalesObject* first = list.FindScales("COM1");
     EXPECT_EQ(list.OpenByName("COM1", 4800, kEmulator, false), 0);
     EXPECT_EQ(list.Count(), 1);
     EXPECT_EQ(list.FindScales("COM1")->BaudRate(), 4800);
     EXPECT_EQ(list.Slot(0), list.FindScales("COM1"));
-    (void)first;
 }
 
 TEST_F(ScalesManagerTest, AddingByNumberReplacesOnlyScalesWithThatNumber) {
