@@ -39,6 +39,13 @@ void Print(const std::string& text) {
     std::cout << text << std::flush;
 }
 
+// dlopen looks a bare name up in the system's folders; a technician means the file here.
+std::string LibraryArgument(std::string path) {
+    if (path.find('/') == std::string::npos && ::access(path.c_str(), F_OK) == 0)
+        return "./" + path;
+    return path;
+}
+
 // Calls the library's own registration entry and reports its HRESULT.
 int RunRegistration(const std::string& path, const char* entry) {
     void* library = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
@@ -82,12 +89,9 @@ int main(int argc, char** argv) {
         };
         if (arg == "--progid")
             progId = value();
-        else if (arg == "--library") {
-            libraryPath = value();
-            // dlopen looks a bare name up in the system's folders; a technician means the file here.
-            if (libraryPath.find('/') == std::string::npos && ::access(libraryPath.c_str(), F_OK) == 0)
-                libraryPath = "./" + libraryPath;
-        } else if (arg == "--registry")
+        else if (arg == "--library")
+            libraryPath = LibraryArgument(value());
+        else if (arg == "--registry")
             ::setenv("VESOKOM_REGISTRY", value().c_str(), 1); // the library registers where we look
         else if (arg == "--no-profile")
             offer.propertyProfile = false;
@@ -96,9 +100,9 @@ int main(int argc, char** argv) {
         else if (arg == "--wait")
             waitMs = std::strtol(value().c_str(), nullptr, 10);
         else if (arg == "--register")
-            registerPath = value(), registrationEntry = "DllRegisterServer";
+            registerPath = LibraryArgument(value()), registrationEntry = "DllRegisterServer";
         else if (arg == "--unregister")
-            registerPath = value(), registrationEntry = "DllUnregisterServer";
+            registerPath = LibraryArgument(value()), registrationEntry = "DllUnregisterServer";
         else if (arg == "--help" || arg == "-h") {
             std::cout << kUsage;
             return 0;

@@ -39,8 +39,10 @@ protected:
     std::string m_registry;
 };
 
-std::string RunTool(const std::string& arguments) {
-    const std::string command = std::string(ADDIN_HOST_TOOL) + " " + arguments + " 2>&1";
+// The tool's output; run in `folder` when one is given.
+std::string RunTool(const std::string& arguments, const std::string& folder = {}) {
+    const std::string command =
+        (folder.empty() ? "" : "cd '" + folder + "' && ") + ADDIN_HOST_TOOL + " " + arguments + " 2>&1";
     FILE* pipe = ::popen(command.c_str(), "r");
     std::string output;
     char buffer[512];
@@ -123,4 +125,18 @@ TEST_F(Registration, TheToolRegistersFindsTheClassAndReadsAnEmulatedScale) {
               std::string::npos);
     EXPECT_NE(RunTool(registry + "GetVersion").find("no class registered as AddIn.Vesokom"),
               std::string::npos);
+}
+
+TEST_F(Registration, TheToolTakesABareLibraryNameAsTheFileInItsFolder) {
+    const std::string& folder = m_addIn.driver.Folder();
+    const std::string registry = "--registry " + m_registry + " ";
+    EXPECT_NE(RunTool(registry + "--register libVesokom.so", folder).find("DllRegisterServer: S_OK"),
+              std::string::npos);
+    EXPECT_EQ(Registry().Value(kClassKey + "\\InprocServer32"),
+              std::filesystem::canonical(m_addIn.driver.LibraryPath()).string());
+    EXPECT_NE(RunTool("--library libVesokom.so GetVersion", folder).find("GetVersion = \"3.4.1"),
+              std::string::npos);
+    EXPECT_NE(RunTool(registry + "--unregister libVesokom.so", folder).find("DllUnregisterServer: S_OK"),
+              std::string::npos);
+    EXPECT_FALSE(Registry().HasKey(kClassKey));
 }
