@@ -42,11 +42,13 @@ extern "C" int GetStringFormatted(const char* text, char* buf, int* len) {
     if (!quoted)
         return -3;
     const int n = static_cast<int>(std::strlen(quoted));
-    if (buf && *len >= n) {
+    // Without len the buffer's size is unknown, so that call can only ask for the length.
+    if (buf && len && *len >= n) {
         std::memcpy(buf, quoted, n);
         buf[n] = '\0';
     }
-    *len = n;
+    if (len)
+        *len = n;
     sqliteFree(quoted);
     return n;
 }

@@ -70,6 +70,15 @@ TEST(QuotingBuffer, NullTextIsMinusOneAndTouchesNothing) {
     EXPECT_STREQ(buf, "abc");
 }
 
+TEST(QuotingBuffer, NullLengthOnlyReturnsTheLength) {
+    if (sqliteMissing())
+        GTEST_SKIP();
+    char buf[8] = "untouch";
+    EXPECT_EQ(GetStringFormatted("a'b", nullptr, nullptr), 4);
+    EXPECT_EQ(GetStringFormatted("a'b", buf, nullptr), 4);
+    EXPECT_STREQ(buf, "untouch");
+}
+
 TEST(WithoutSqlite, EveryCallIsMinusTwo) {
     if (!sqliteMissing())
         GTEST_SKIP() << "run with SQLite";
