@@ -1,6 +1,5 @@
 #include "ConteynerData.h"
 
-#include "DateSerial.h"
 #include "DbError.h"
 #include "DisplayText.h"
 #include "GoodsData.h"
@@ -20,11 +19,6 @@ double numberOf(const QString& text) {
     if (const auto* whole = std::get_if<qint64>(&value))
         return double(*whole);
     return std::get<double>(value);
-}
-
-// A moment as the statements of the original program wrote it: 15 significant digits.
-SqlValue serialValue(const QDateTime& moment) {
-    return NumberText::toSqlNumber(NumberText::generalForm(DateSerial::fromDateTime(moment)));
 }
 
 QString signedInOperator(const DbSession& session) {
@@ -121,7 +115,8 @@ double ConteynerData::GetConteinerTaraAndBC(const QString& pIdConteynerName, dou
 }
 
 qint64 ConteynerData::createBox(const QString& pIdName) {
-    const SqlParams values{serialValue(QDateTime::currentDateTime()), NumberText::toSqlNumber(pIdName),
+    const SqlParams values{NumberText::toSqlSerial(QDateTime::currentDateTime()),
+                           NumberText::toSqlNumber(pIdName),
                            NumberText::toSqlNumber(signedInOperator(session))};
     Transaction transaction(session.db);
     session.db.exec(
@@ -141,7 +136,8 @@ qint64 ConteynerData::createBoxForGoodId(const QString& pIdGood, const QString& 
         psShablonBarCode = good.sShablonBarCode;
     // The label names the good by its tenth print field when it has one.
     const QString description = good.sMemo10.isEmpty() ? good.sName : good.sMemo10;
-    const SqlParams values{serialValue(QDateTime::currentDateTime()), NumberText::toSqlNumber(pIdName),
+    const SqlParams values{NumberText::toSqlSerial(QDateTime::currentDateTime()),
+                           NumberText::toSqlNumber(pIdName),
                            NumberText::toSqlNumber(signedInOperator(session)), description};
     Transaction transaction(session.db);
     session.db.exec(
@@ -190,7 +186,7 @@ int ConteynerData::CloseConteyner(qint64 pId, const QString& sShablonBarCode) {
     const SqlParams values{NumberText::toSqlNumber(state.sCount),
                            NumberText::toSqlNumber(state.sVesNetto),
                            NumberText::toSqlNumber(NumberText::generalForm(totalTara)),
-                           serialValue(closingTime),
+                           NumberText::toSqlSerial(closingTime),
                            barCode,
                            pId};
     Transaction transaction(session.db);
@@ -276,9 +272,8 @@ int ConteynerData::refreshConteyner(StringGrid& pGreed, const QDateTime& pDateFr
     SqlParams params;
     if (!showAll) {
         sql += QStringLiteral("WHERE (fDateTime >= ?) AND ( fDateTime <= ?)");
-        params.push_back(
-            NumberText::toSqlNumber(NumberText::generalForm(DateSerial::fromDateTime(pDateFrom))));
-        params.push_back(NumberText::toSqlNumber(NumberText::generalForm(DateSerial::fromDateTime(pDateTo))));
+        params.push_back(NumberText::toSqlSerial(pDateFrom));
+        params.push_back(NumberText::toSqlSerial(pDateTo));
     }
     if (!pUserId.isEmpty()) {
         sql += showAll ? QStringLiteral("WHERE t1.fUserId=?") : QStringLiteral(" AND (t1.fUserId=?)");

@@ -1,5 +1,6 @@
 #include "NumberText.h"
 
+#include "DateSerial.h"
 #include "DbError.h"
 
 #include <QLocale>
@@ -31,6 +32,10 @@ SqlValue toSqlNumber(const QString& text) {
             return value;
     }
     throw DbError(QStringLiteral("Значение \"%1\" не является числом.").arg(text));
+}
+
+SqlValue toSqlSerial(const QDateTime& moment) {
+    return toSqlNumber(generalForm(DateSerial::fromDateTime(moment)));
 }
 
 } // namespace NumberText

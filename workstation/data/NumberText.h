@@ -2,6 +2,7 @@
 
 #include "SqlDatabase.h"
 
+#include <QDateTime>
 #include <QString>
 
 // Numbers exchanged with the database use "." whatever the locale.
@@ -15,5 +16,9 @@ QString generalForm(double value);
 // any other plain decimal as a real, as the engine would read the literal. Anything else throws DbError
 // and nothing is stored, since a bare text here could change what the statement does.
 SqlValue toSqlNumber(const QString& text);
+
+// A moment as a day serial bound where a statement had its general floating form, so it is rounded to
+// 15 significant digits exactly as that text was.
+SqlValue toSqlSerial(const QDateTime& moment);
 
 } // namespace NumberText

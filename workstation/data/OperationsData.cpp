@@ -1,16 +1,11 @@
 #include "OperationsData.h"
 
-#include "DateSerial.h"
 #include "DbError.h"
 #include "DisplayText.h"
 #include "GridRows.h"
 #include "NumberText.h"
 
 namespace {
-
-SqlValue serialValue(const QDateTime& moment) {
-    return NumberText::toSqlNumber(NumberText::generalForm(DateSerial::fromDateTime(moment)));
-}
 
 // Labels show whole weights and prices with a decimal part: 1 -> 1.0, 25 -> 25.00.
 QString withDecimals(const QString& number, const QString& decimals) {
@@ -49,7 +44,7 @@ qint64 OperationsData::InsertNewGoodFas(const QString& pBoxId, const QString& pG
                            NumberText::toSqlNumber(pDateExpire),
                            pNote,
                            operatorId,
-                           serialValue(QDateTime::currentDateTime()),
+                           NumberText::toSqlSerial(QDateTime::currentDateTime()),
                            pBarCode,
                            NumberText::toSqlNumber(pNum1),
                            NumberText::toSqlNumber(pNum2)};
@@ -220,7 +215,7 @@ void OperationsData::ShowJurnal(StringGrid& pGreed, const QDateTime& pDateFrom, 
             "t1.fOperType  LEFT JOIN tblBox tBox ON tBox.fId = t1.fAcct  LEFT JOIN tblBoxName tBoxName ON "
             "tBoxName.fId = tBox.fNameID  LEFT JOIN tblUsers tU ON tU.fId = t1.fOperatorID  WHERE "
             "(t1.fUserRealTime >= ? AND t1.fUserRealTime <=?);"),
-        {serialValue(pDateFrom), serialValue(pDateTo)});
+        {NumberText::toSqlSerial(pDateFrom), NumberText::toSqlSerial(pDateTo)});
     if (rows.isEmpty()) {
         GridRows::leaveOneEmptyRow(pGreed);
         return;
