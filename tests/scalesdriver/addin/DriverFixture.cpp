@@ -106,10 +106,13 @@ void LoopbackFrameServer::Serve() {
         pollfd watched[2] = {{m_listener, POLLIN, 0}, {client, POLLIN, 0}};
         ::poll(watched, client >= 0 ? 2 : 1, 20);
         // The client polled is the one held now: look at its hangup before a new one may replace it.
+        // errno says nothing after an orderly close (0), only after a failed read.
         char byte;
-        if (client >= 0 && (watched[1].revents & (POLLIN | POLLHUP | POLLERR)) != 0 &&
-            ::recv(client, &byte, 1, MSG_DONTWAIT) <= 0 && errno != EAGAIN)
-            drop();
+        if (client >= 0 && (watched[1].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
+            const ssize_t got = ::recv(client, &byte, 1, MSG_DONTWAIT);
+            if (got == 0 || (got < 0 && errno != EAGAIN))
+                drop();
+        }
         if ((watched[0].revents & POLLIN) != 0) {
             const int accepted = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
             if (accepted >= 0) {
