@@ -122,12 +122,15 @@ qint64 UsersData::CreateNewUser() {
 
 int UsersData::DeleteUser(const QString& pId) {
     const SqlValue id = NumberText::toSqlNumber(pId);
+    // One row answers each question; an operator's journal may hold thousands of items.
     if (!session.db
-             .query(QStringLiteral("SELECT fId FROM tblOperations WHERE fOperatorID = ? OR fUserId = ?;"),
+             .query(QStringLiteral(
+                        "SELECT fId FROM tblOperations WHERE fOperatorID = ? OR fUserId = ? LIMIT 1;"),
                     {id, id})
              .isEmpty())
         return 1;
-    if (!session.db.query(QStringLiteral("SELECT fId FROM tblBox WHERE fUserId = ?;"), {id}).isEmpty())
+    if (!session.db.query(QStringLiteral("SELECT fId FROM tblBox WHERE fUserId = ? LIMIT 1;"), {id})
+             .isEmpty())
         return 1;
     Transaction t(session.db);
     session.db.exec(QStringLiteral("DELETE FROM tblUsers WHERE fId =?;"), {id});
