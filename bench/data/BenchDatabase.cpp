@@ -58,8 +58,11 @@ QByteArray ansi(const QString& text) {
 
 BenchDatabaseFacts fillBenchDatabase(const QString& path, const BenchShape& shape) {
     sqlite3* db = nullptr;
-    if (sqlite3_open(path.toUtf8().constData(), &db) != SQLITE_OK)
+    if (sqlite3_open(path.toUtf8().constData(), &db) != SQLITE_OK) {
+        // The engine hands out a handle even when opening fails.
+        sqlite3_close(db);
         throw std::runtime_error("cannot open " + path.toStdString());
+    }
     std::mt19937 random(20240315);
     BenchDatabaseFacts facts;
     try {
