@@ -185,7 +185,8 @@ void TFMain::FormClose() {
     runHandler([&] { stored.write(SettingsFilePath, isMaximized()); });
 
     if (CurrentFrame) {
-        SendCloseAndDestroy(CurrentFrame);
+        // The packing page writes its column widths to the same file; a failure there is reported too.
+        runHandler([this] { SendCloseAndDestroy(CurrentFrame); });
         destroyCurrentFrame();
     }
 }

@@ -20,6 +20,8 @@
 #include <QPropertyAnimation>
 #include <QPushButton>
 
+#include <utility>
+
 namespace {
 
 constexpr int NavigationBarWidth = 190;
@@ -112,12 +114,21 @@ void TFMain::OpenPage(PageKind kind) {
         if (PreviousFrame && PreviousFrame->pageKind() == shown) {
             delete PreviousFrame;
             PreviousFrame = nullptr;
+            CurrentFrame = nullptr;
         }
-        TFramePage* page = permitted ? type->create(*this) : new TFramePermissDen(this);
-        page->setPageKind(shown);
-        CurrentFrame = page;
-        if (permitted && type->beforePlacement)
-            type->beforePlacement(*this, *page);
+        TFramePage* page = nullptr;
+        try {
+            page = permitted ? type->create(*this) : new TFramePermissDen(this);
+            page->setPageKind(shown);
+            CurrentFrame = page;
+            if (permitted && type->beforePlacement)
+                type->beforePlacement(*this, *page);
+        } catch (...) {
+            // A page that failed to load is never shown; the page before it stays on screen.
+            delete page;
+            CurrentFrame = std::exchange(PreviousFrame, nullptr);
+            throw;
+        }
         UpdateFrame();
         if (permitted && type->afterPlacement)
             type->afterPlacement(*this, *page);
@@ -152,7 +163,9 @@ void TFMain::UpdateFrame() {
         page->repaint();
     }
     if (PreviousFrame) {
-        SendCloseAndDestroy(PreviousFrame);
+        // A close notification that fails is reported; the old page goes all the same, and the new one
+        // still finishes its start-up.
+        runHandler([this] { SendCloseAndDestroy(PreviousFrame); });
         delete PreviousFrame;
         PreviousFrame = nullptr;
     }

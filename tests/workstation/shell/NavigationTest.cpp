@@ -16,6 +16,8 @@
 #include <QPointer>
 #include <QPushButton>
 
+#include <stdexcept>
+
 namespace {
 
 // Signed in as an operator whose stored mask holds packing and settings but not goods.
@@ -138,6 +140,67 @@ TEST_F(NavigationTest, ChangeOfOperatorOnAnOutdatedDatabaseWarnsAndDeniesPacking
     EXPECT_EQ(main.user.GlobalMask, 0);
     ASSERT_NE(main.CurrentFrame, nullptr);
     EXPECT_EQ(main.CurrentFrame->pageKind(), PageKind::PermissDen);
+}
+
+TEST_F(NavigationTest, APageThatFailsToStartLeavesThePageBeforeItOnShow) {
+    TFMain& main = startAs(PackingAndSettings);
+    TFramePage* packing = main.CurrentFrame;
+    main.pageFactory().registerPage(
+        PageKind::Settings,
+        {[this](TFMain& m) { return new FakePage(QStringLiteral("settings"), pageLog, m); },
+         [](TFMain&, TFramePage&) { throw std::runtime_error("settings failed to load"); },
+         {}});
+    pageLog.clear();
+    main.OpenPage(PageKind::Settings);
+    EXPECT_EQ(messages.texts, QStringList{"settings failed to load"});
+    // The half-made page is gone; the packing page stays, never told it was going.
+    EXPECT_EQ(pageLog, QStringList({"create settings", "destroy settings"}));
+    EXPECT_EQ(main.CurrentFrame, packing);
+    EXPECT_EQ(main.PreviousFrame, nullptr);
+    EXPECT_TRUE(packing->isVisibleTo(&main));
+
+    // A page of the kind on show goes before its successor is made; when making that fails, no page is
+    // left, and none is left pointed at.
+    main.pageFactory().registerPage(
+        PageKind::Settings,
+        {[this](TFMain& m) { return new FakePage(QStringLiteral("settings"), pageLog, m); }, {}, {}});
+    main.OpenPage(PageKind::Settings);
+    QPointer<TFramePage> settings = main.CurrentFrame;
+    main.pageFactory().registerPage(
+        PageKind::Settings,
+        {[](TFMain&) -> TFramePage* { throw std::runtime_error("no settings page"); }, {}, {}});
+    main.OpenPage(PageKind::Settings);
+    EXPECT_EQ(messages.texts.last(), QStringLiteral("no settings page"));
+    EXPECT_TRUE(settings.isNull());
+    EXPECT_EQ(main.CurrentFrame, nullptr);
+    EXPECT_EQ(main.PreviousFrame, nullptr);
+
+    main.OpenPage(PageKind::Fasovka);
+    ASSERT_NE(main.CurrentFrame, nullptr);
+    EXPECT_EQ(main.CurrentFrame->pageKind(), PageKind::Fasovka);
+}
+
+TEST_F(NavigationTest, AFailingCloseNotificationIsReportedAndThePageStillGoes) {
+    TFMain& main = startAs(PackingAndSettings | 512);
+    static_cast<FakePage*>(main.CurrentFrame)->failOnClose = true;
+    pageLog.clear();
+    main.OpenPage(PageKind::Goods);
+    EXPECT_EQ(messages.texts, QStringList{"close of packing1 failed"});
+    // The new page still finishes its start-up.
+    EXPECT_EQ(pageLog,
+              QStringList({"create goods1", "before placement goods1", "close packing1 after successor shown",
+                           "destroy packing1", "after placement goods1"}));
+    EXPECT_EQ(main.PreviousFrame, nullptr);
+    ASSERT_NE(main.CurrentFrame, nullptr);
+    EXPECT_EQ(main.CurrentFrame->pageKind(), PageKind::Goods);
+
+    // Closing the window reports the same failure and still destroys the page.
+    main.OpenPage(PageKind::Fasovka);
+    static_cast<FakePage*>(main.CurrentFrame)->failOnClose = true;
+    main.close();
+    EXPECT_EQ(messages.texts.last(), QStringLiteral("close of packing2 failed"));
+    EXPECT_EQ(main.CurrentFrame, nullptr);
+    EXPECT_EQ(pageLog.last(), QStringLiteral("destroy packing2"));
 }
 
 } // namespace

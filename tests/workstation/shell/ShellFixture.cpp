@@ -10,6 +10,8 @@
 
 #include <QFile>
 
+#include <stdexcept>
+
 FakePage::FakePage(QString name, QStringList& log, TFMain& main)
     : name(std::move(name))
     , log(log)
@@ -27,6 +29,8 @@ void FakePage::OnCloseAndDestroy() {
         main.CurrentFrame && main.CurrentFrame != this && main.CurrentFrame->isVisibleTo(&main);
     log << QStringLiteral("close ") + name +
                (successorShown ? QStringLiteral(" after successor shown") : QString());
+    if (failOnClose)
+        throw std::runtime_error("close of " + name.toStdString() + " failed");
 }
 
 ShellFixture::ShellFixture() {

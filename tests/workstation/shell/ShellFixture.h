@@ -24,6 +24,8 @@ public:
     QString name;
     QStringList& log;
     TFMain& main;
+    // Makes the close notification fail, as a page whose settings cannot be written would.
+    bool failOnClose = false;
 };
 
 // A workstation whose "executable folder" is a temporary folder, with scripted messages and file
