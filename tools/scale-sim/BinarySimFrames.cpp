@@ -1,8 +1,11 @@
 #include "BinarySimFrames.h"
 
+#include "TextSimFrames.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <string>
 
 namespace binarysim {
 
@@ -52,24 +55,6 @@ Bytes cutShort(Bytes frame) {
 
 long long scaled(double value, int decimals) {
     return std::llround(value * std::pow(10.0, decimals));
-}
-
-std::string fixedField(double value, int decimals, int width) {
-    const long long units = scaled(value, decimals);
-    long long divisor = 1;
-    for (int i = 0; i < decimals; ++i)
-        divisor *= 10;
-    const long long whole = std::llabs(units) / divisor;
-    std::string text = std::to_string(whole);
-    if (decimals > 0) {
-        std::string fraction = std::to_string(std::llabs(units) % divisor);
-        text += "." + std::string(decimals - fraction.size(), '0') + fraction;
-    }
-    if (units < 0)
-        text.insert(text.begin(), '-');
-    if (static_cast<int>(text.size()) < width)
-        text.insert(text.begin(), width - text.size(), ' ');
-    return text;
 }
 
 Bytes vta5Frame(const SimReading& reading, SimFault fault) {
@@ -144,12 +129,13 @@ Bytes casRest(const SimReading& reading, SimFault fault) {
     const auto append = [&](const std::string& text) {
         frame.insert(frame.end(), text.begin(), text.end());
     };
-    append(fixedField(reading.cost, 2, 8)); // bytes 3-10
-    append("   ");                          // 11-13
+    append(textsim::fixedText(reading.cost, 2, 8)); // bytes 3-10
+    append("   ");                                  // 11-13
     frame.push_back(reading.stable ? 'S' : 'U');
-    append(fault == SimFault::ErrorStatus ? std::string(7, ' ') : fixedField(reading.weight, 3, 7)); // 15-21
-    append(" kg  ");                                                                                 // 22-26
-    append(fixedField(reading.price, 2, 8));                                                         // 27-34
+    append(fault == SimFault::ErrorStatus ? std::string(7, ' ')
+                                          : textsim::fixedText(reading.weight, 3, 7)); // 15-21
+    append(" kg  ");                                                                   // 22-26
+    append(textsim::fixedText(reading.price, 2, 8));                                   // 27-34
     frame.push_back(' ');
     frame.push_back(fault == SimFault::BrokenCheck ? 0x00 : 0x03);
     frame.push_back(0x04);

@@ -3,7 +3,6 @@
 #include "SimProtocol.h"
 
 #include <cstdint>
-#include <string>
 #include <vector>
 
 // Frames of the binary and coded scale types as the scales send them, built from the reading the
@@ -26,7 +25,5 @@ Bytes ocsFrame(const SimReading& reading, SimFault fault);     // type 18, one s
 
 // The value in units of 10^-decimals, rounded to the nearest.
 long long scaled(double value, int decimals);
-// The value right-aligned in width characters with the given decimals and "." as the point.
-std::string fixedField(double value, int decimals, int width);
 
 } // namespace binarysim

@@ -3,6 +3,7 @@
 #include "SimProtocol.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 // Frames of the text scale types as the scales send them, built from the reading the simulated scale
