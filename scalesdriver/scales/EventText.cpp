@@ -19,8 +19,15 @@ std::string AnsiToUtf8(std::string_view ansi) {
     if (isAscii(ansi))
         return std::string(ansi);
     iconv_t cd = iconv_open("UTF-8", "WINDOWS-1251");
-    if (cd == reinterpret_cast<iconv_t>(-1))
-        return std::string(ansi);
+    if (cd == reinterpret_cast<iconv_t>(-1)) {
+        // No converter on this system: the bytes outside ASCII cannot be told, and passed on raw they
+        // would not be UTF-8.
+        std::string out(ansi);
+        for (char& c : out)
+            if (static_cast<unsigned char>(c) >= 0x80)
+                c = '?';
+        return out;
+    }
     std::string out;
     std::vector<char> buffer(4);
     for (char c : ansi) {
