@@ -42,12 +42,8 @@ int CScalesManager::AddScales(const char* name, int rateOrPort, int type, bool t
                               int leaveConnect) {
     if (name == nullptr)
         return 1;
-    if (num != nullptr) {
-        if (FindScales(num) != nullptr)
-            ClosePort(num);
-    } else {
-        ClosePort(name);
-    }
+    // A given number replaces the scales with that number only, even when another uses the same name.
+    ClosePort(num != nullptr ? num : name);
     int free = -1;
     for (int i = 0; i < kMaxScales && free < 0; ++i)
         if (!m_slots[i])
