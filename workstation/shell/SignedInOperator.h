@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/UserRights.h"
+
 #include <QString>
 #include <QtGlobal>
 
@@ -7,8 +9,8 @@
 // takes effect at that operator's next sign-in, because every guard asks with pMask = -1 at the moment
 // it is used.
 struct SignedInOperator {
-    // Every right bit that exists, and the mask of an automatic sign-in or of nobody signed in yet.
-    static constexpr qint32 AllRightsMask = 0x0FFFFFFF;
+    // The mask of an automatic sign-in, and of nobody signed in yet.
+    static constexpr qint32 AllRightsMask = UserRights::AutoLoginMask;
 
     QString GlobalUserId; // tblUsers.fId as decimal text; empty while nobody is signed in
     QString GlobalUserLogin;
@@ -16,59 +18,56 @@ struct SignedInOperator {
 
     bool signedIn() const { return !GlobalUserId.isEmpty(); }
 
-    static qint32 getPermissionReadConteyner() { return 1; }
-    static qint32 getPermissionReadConteynerList() { return 2; }
-    static qint32 getPermissionReadReport() { return 4; }
-    static qint32 getPermissionWriteAllConteyners() { return 8; }
-    static qint32 getPermissionReadUsers() { return 16; }
-    static qint32 getPermissionReadConteynerNames() { return 32; }
-    static qint32 getPermissionWriteOperations() { return 64; }
-    static qint32 getPermissionWriteDeleteFromOpenCont() { return 128; }
-    static qint32 getPermissionWriteDoOpenedCont() { return 256; }
-    static qint32 getPermissionWriteGoods() { return 512; }
-    static qint32 getPermissionWriteUsers() { return 1024; }
-    static qint32 getPermissionWriteConteynersName() { return 2048; }
-    static qint32 getPermissionWriteScales() { return 4096; }
-    static qint32 getPermissionWriteSettings() { return 8192; }
+    static qint32 getPermissionReadConteyner() { return UserRights::ReadConteyner; }
+    static qint32 getPermissionReadConteynerList() { return UserRights::ReadConteynerList; }
+    static qint32 getPermissionReadReport() { return UserRights::ReadReport; }
+    static qint32 getPermissionWriteAllConteyners() { return UserRights::WriteAllConteyners; }
+    static qint32 getPermissionReadUsers() { return UserRights::ReadUsers; }
+    static qint32 getPermissionReadConteynerNames() { return UserRights::ReadConteynerNames; }
+    static qint32 getPermissionWriteOperations() { return UserRights::WriteOperations; }
+    static qint32 getPermissionWriteDeleteFromOpenCont() { return UserRights::WriteDeleteFromOpenCont; }
+    static qint32 getPermissionWriteDoOpenedCont() { return UserRights::WriteDoOpenedCont; }
+    static qint32 getPermissionWriteGoods() { return UserRights::WriteGoods; }
+    static qint32 getPermissionWriteUsers() { return UserRights::WriteUsers; }
+    static qint32 getPermissionWriteConteynersName() { return UserRights::WriteConteynersName; }
+    static qint32 getPermissionWriteScales() { return UserRights::WriteScales; }
+    static qint32 getPermissionWriteSettings() { return UserRights::WriteSettings; }
 
     // pMask = -1 tests GlobalMask; any other value tests pMask itself (a stored mask on the operators page).
-    bool IfPermission(qint32 right, qint32 pMask) const {
-        const qint32 mask = pMask == -1 ? GlobalMask : pMask;
-        return (mask & right) == right;
+    bool IfPermission(UserRights::Right right, qint32 pMask) const {
+        return UserRights::granted(pMask == -1 ? GlobalMask : pMask, right);
     }
 
     bool IfPermissionReadConteyner(qint32 pMask) const {
-        return IfPermission(getPermissionReadConteyner(), pMask);
+        return IfPermission(UserRights::ReadConteyner, pMask);
     }
     bool IfPermissionReadConteynerList(qint32 pMask) const {
-        return IfPermission(getPermissionReadConteynerList(), pMask);
+        return IfPermission(UserRights::ReadConteynerList, pMask);
     }
-    bool IfPermissionReadReport(qint32 pMask) const { return IfPermission(getPermissionReadReport(), pMask); }
+    bool IfPermissionReadReport(qint32 pMask) const { return IfPermission(UserRights::ReadReport, pMask); }
     bool IfPermissionWriteAllConteyners(qint32 pMask) const {
-        return IfPermission(getPermissionWriteAllConteyners(), pMask);
+        return IfPermission(UserRights::WriteAllConteyners, pMask);
     }
-    bool IfPermissionReadUsers(qint32 pMask) const { return IfPermission(getPermissionReadUsers(), pMask); }
+    bool IfPermissionReadUsers(qint32 pMask) const { return IfPermission(UserRights::ReadUsers, pMask); }
     bool IfPermissionReadConteynerNames(qint32 pMask) const {
-        return IfPermission(getPermissionReadConteynerNames(), pMask);
+        return IfPermission(UserRights::ReadConteynerNames, pMask);
     }
     bool IfPermissionWriteOperations(qint32 pMask) const {
-        return IfPermission(getPermissionWriteOperations(), pMask);
+        return IfPermission(UserRights::WriteOperations, pMask);
     }
     bool IfPermissionWriteDeleteFromOpenCont(qint32 pMask) const {
-        return IfPermission(getPermissionWriteDeleteFromOpenCont(), pMask);
+        return IfPermission(UserRights::WriteDeleteFromOpenCont, pMask);
     }
     bool IfPermissionWriteDoOpenedCont(qint32 pMask) const {
-        return IfPermission(getPermissionWriteDoOpenedCont(), pMask);
+        return IfPermission(UserRights::WriteDoOpenedCont, pMask);
     }
-    bool IfPermissionWriteGoods(qint32 pMask) const { return IfPermission(getPermissionWriteGoods(), pMask); }
-    bool IfPermissionWriteUsers(qint32 pMask) const { return IfPermission(getPermissionWriteUsers(), pMask); }
+    bool IfPermissionWriteGoods(qint32 pMask) const { return IfPermission(UserRights::WriteGoods, pMask); }
+    bool IfPermissionWriteUsers(qint32 pMask) const { return IfPermission(UserRights::WriteUsers, pMask); }
     bool IfPermissionWriteConteynersName(qint32 pMask) const {
-        return IfPermission(getPermissionWriteConteynersName(), pMask);
+        return IfPermission(UserRights::WriteConteynersName, pMask);
     }
-    bool IfPermissionWriteScales(qint32 pMask) const {
-        return IfPermission(getPermissionWriteScales(), pMask);
-    }
+    bool IfPermissionWriteScales(qint32 pMask) const { return IfPermission(UserRights::WriteScales, pMask); }
     bool IfPermissionWriteSettings(qint32 pMask) const {
-        return IfPermission(getPermissionWriteSettings(), pMask);
+        return IfPermission(UserRights::WriteSettings, pMask);
     }
 };
