@@ -27,6 +27,10 @@ namespace {
 constexpr int NavigationBarWidth = 190;
 
 bool rightHeld(const SignedInOperator& user, PageKind kind) {
+    // Nobody is signed in after a start-up or a change of database that failed before the sign-in; the
+    // mask then still holds the rights the window starts with, which are nobody's.
+    if (!user.signedIn())
+        return kind == PageKind::PermissDen;
     switch (kind) {
     case PageKind::Fasovka:
         return user.IfPermissionWriteOperations(-1);

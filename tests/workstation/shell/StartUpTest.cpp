@@ -97,6 +97,26 @@ TEST_F(StartUpTest, DatabaseWithoutTablesShowsTheErrorAndStops) {
     EXPECT_EQ(main.CurrentFrame, nullptr);
 }
 
+TEST_F(StartUpTest, UnreadableVersionSignsNobodyInAndNoPageOpensOnTheStartingRights) {
+    const QString database = path(QStringLiteral("bad.sl3"));
+    makeDatabase(database);
+    {
+        SqlDatabase raw;
+        raw.open(database);
+        raw.exec(QStringLiteral("UPDATE tblSettings SET fParamValue='seven' WHERE fParamName='VersionDB'"));
+    }
+    writeSettings("[DB]\nPathToDB=" + database.toUtf8() + "\n");
+    TFMain& main = start();
+    ASSERT_EQ(messages.kinds, QStringList{"error"});
+    EXPECT_FALSE(main.user.signedIn());
+    EXPECT_EQ(main.CurrentFrame, nullptr);
+    // The rest of the database works, and the mask still holds every right, yet nobody has signed in.
+    main.OpenPage(PageKind::Goods);
+    ASSERT_NE(main.CurrentFrame, nullptr);
+    EXPECT_EQ(main.CurrentFrame->pageKind(), PageKind::PermissDen);
+    EXPECT_TRUE(pageLog.isEmpty());
+}
+
 TEST_F(StartUpTest, StoredBoundsApplyOnlyWhenAllFourArePresent) {
     writeSettings("[UIPOS]\nTop=40\nLeft=30\nWidth=900\nHeight=650\n[SKIN]\nSkinActive=0\n"
                   "[GLOBAL]\nComboBoxIsGross=0\nNotUseSysData=0\nDataForUse=15.03.2024\nAvtomatON=1\n");
