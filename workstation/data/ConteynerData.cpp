@@ -50,14 +50,10 @@ qint64 ConteynerData::createBoxName(const QString& pName, const QString& pDec, c
                                     const QString& pTypeBC, const QString& pShablonBC, const QString& pTara) {
     const SqlParams values{
         pName, pDec, pFile, NumberText::toSqlNumber(pTypeBC), pShablonBC, NumberText::toSqlNumber(pTara)};
-    Transaction transaction(session.db);
-    session.db.exec(
+    return session.db.writeInTransaction(
         QStringLiteral("INSERT INTO tblBoxName(fBoxName, fBoxDec, fEtiketka, fTypeBC, fFormatBC, fTara) "
                        "VALUES (?, ?, ?, ?, ?, ?);"),
         values);
-    const qint64 id = session.db.lastInsertRowId();
-    transaction.commit();
-    return id;
 }
 
 qint64 ConteynerData::updateBoxName(const QString& pId, const QString& pName, const QString& pDec,
@@ -70,13 +66,10 @@ qint64 ConteynerData::updateBoxName(const QString& pId, const QString& pName, co
                            pShablonBC,
                            NumberText::toSqlNumber(pTara),
                            NumberText::toSqlNumber(pId)};
-    Transaction transaction(session.db);
-    session.db.exec(QStringLiteral("UPDATE tblBoxName SET fBoxName=?,fBoxDec = ?,fEtiketka = ?,fTypeBC = ?,"
-                                   "fFormatBC = ?,fTara = ? WHERE fId = ?;"),
-                    values);
-    const qint64 id = session.db.lastInsertRowId();
-    transaction.commit();
-    return id;
+    return session.db.writeInTransaction(
+        QStringLiteral("UPDATE tblBoxName SET fBoxName=?,fBoxDec = ?,fEtiketka = ?,fTypeBC = ?,"
+                       "fFormatBC = ?,fTara = ? WHERE fId = ?;"),
+        values);
 }
 
 void ConteynerData::selectBoxNameToList(StringGrid& list, qint64 selectPos) {
@@ -118,13 +111,9 @@ qint64 ConteynerData::createBox(const QString& pIdName) {
     const SqlParams values{NumberText::toSqlSerial(QDateTime::currentDateTime()),
                            NumberText::toSqlNumber(pIdName),
                            NumberText::toSqlNumber(signedInOperator(session))};
-    Transaction transaction(session.db);
-    session.db.exec(
+    return session.db.writeInTransaction(
         QStringLiteral("INSERT INTO tblBox(fDateTime, fNameId, fIsClose, fUserId) VALUES (?,?,'0',?);"),
         values);
-    const qint64 id = session.db.lastInsertRowId();
-    transaction.commit();
-    return id;
 }
 
 qint64 ConteynerData::createBoxForGoodId(const QString& pIdGood, const QString& pIdName,
@@ -139,28 +128,20 @@ qint64 ConteynerData::createBoxForGoodId(const QString& pIdGood, const QString& 
     const SqlParams values{NumberText::toSqlSerial(QDateTime::currentDateTime()),
                            NumberText::toSqlNumber(pIdName),
                            NumberText::toSqlNumber(signedInOperator(session)), description};
-    Transaction transaction(session.db);
-    session.db.exec(
+    return session.db.writeInTransaction(
         QStringLiteral("INSERT INTO tblBox(fDateTime, fNameId, fIsClose, fUserId, fBoxDesc) VALUES "
                        "(?,?,'0',?,?);"),
         values);
-    const qint64 id = session.db.lastInsertRowId();
-    transaction.commit();
-    return id;
 }
 
 qint64 ConteynerData::UpdateGoodInNewConteyner0(const QString& pUserId, const QString& pGoodId,
                                                 const QString& pConterunerID) {
     const SqlParams values{NumberText::toSqlNumber(pConterunerID), NumberText::toSqlNumber(orZero(pGoodId)),
                            NumberText::toSqlNumber(pUserId)};
-    Transaction transaction(session.db);
-    session.db.exec(
+    return session.db.writeInTransaction(
         QStringLiteral("UPDATE  tblOperations SET fAcct=? WHERE fGoodId = ? AND       fUserId = ? AND"
                        "       fAcct = '0' AND (fOperType=8);"),
         values);
-    const qint64 id = session.db.lastInsertRowId();
-    transaction.commit();
-    return id;
 }
 
 int ConteynerData::CloseConteyner(qint64 pId, const QString& sShablonBarCode) {

@@ -79,33 +79,25 @@ int GoodsData::GetGoodParameters(const QString& pId, GoodParameters& good) {
 qint64 GoodsData::NewGoodParameters(const GoodParameters& good) {
     // The fixed packing date goes in as a number here, while the update stores it as typed.
     const SqlParams values = goodValues(good, NumberText::toSqlNumber(good.sDate));
-    Transaction transaction(session.db);
-    session.db.exec(
+    return session.db.writeInTransaction(
         QStringLiteral(
             "INSERT INTO tblGoodName (fName, fCode, fDesc, fPrice, fTara, fDateTime, fDateExpire, fType, "
             "fFormatBC, fFormatBC2, fTypeBC, fTypeBC2, fEtiketka, fEtiketka2, fVesCode, fANumType, "
             "fDesc1,fDesc2,fDesc3,fDesc4,fDesc5,fDesc6,fDesc7,fDesc8,fDesc9,fDesc10 ) VALUES "
             "(?, ?, ?, ?, ?, ?, ?, '1', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?);"),
         values);
-    const qint64 id = session.db.lastInsertRowId();
-    transaction.commit();
-    return id;
 }
 
 qint64 GoodsData::UpdateGoodParameters(const QString& pId, const GoodParameters& good) {
     SqlParams values = goodValues(good, good.sDate);
     values.push_back(NumberText::toSqlNumber(pId));
-    Transaction transaction(session.db);
-    session.db.exec(
+    return session.db.writeInTransaction(
         QStringLiteral("UPDATE  tblGoodName SET fName=?, fCode=?, fDesc=?, fPrice=?, fTara=?, "
                        "fDateTime=?, fDateExpire=?, fType='1', fFormatBC=?, fFormatBC2=?, fTypeBC=?, "
                        "fTypeBC2=?, fEtiketka=?, fEtiketka2=?, fVesCode=?, fANumType=?, fDesc1=?, "
                        "fDesc2=?, fDesc3=?, fDesc4=?, fDesc5=?, fDesc6=?, fDesc7=?, fDesc8=?, "
                        "fDesc9=?, fDesc10=? WHERE fId = ?;"),
         values);
-    const qint64 id = session.db.lastInsertRowId();
-    transaction.commit();
-    return id;
 }
 
 int GoodsData::DeleteGoods(const QString& pId) {

@@ -48,17 +48,13 @@ qint64 OperationsData::InsertNewGoodFas(const QString& pBoxId, const QString& pG
                            pBarCode,
                            NumberText::toSqlNumber(pNum1),
                            NumberText::toSqlNumber(pNum2)};
-    Transaction transaction(session.db);
-    session.db.exec(
+    return session.db.writeInTransaction(
         QStringLiteral(
             "INSERT INTO tblOperations (fOperType, fAcct, fGoodId, fPartnerId, fObjectId, fOperatorId,   "
             "fQtty, fTara, fSign, fPriceIn, fPriceOut, fDiscount, fDate, fDateExpire,    fNote, fSrcDocId, "
             "fUserId, fUserRealTime, fBarCode, fNumer1, fNumer2)  VALUES (8,?,?,1,1,?,?,?,1,0,?,0,?,?,?,0,"
             "?,?,?,?,?);"),
         values);
-    const qint64 id = session.db.lastInsertRowId();
-    transaction.commit();
-    return id;
 }
 
 qint64 OperationsData::UpdateBarCodeOperations(const QString& pOpID, const QString& pBarCode) {

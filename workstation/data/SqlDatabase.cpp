@@ -279,6 +279,14 @@ qint64 SqlDatabase::lastInsertRowId() const {
     return sqlite3_last_insert_rowid(requireOpen(handle));
 }
 
+qint64 SqlDatabase::writeInTransaction(const QString& sql, const SqlParams& params) {
+    Transaction transaction(*this);
+    exec(sql, params);
+    const qint64 rowId = lastInsertRowId();
+    transaction.commit();
+    return rowId;
+}
+
 bool SqlDatabase::tableExists(const QString& name) {
     return !query(QStringLiteral(
                       "SELECT name FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE"),

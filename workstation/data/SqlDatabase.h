@@ -31,6 +31,9 @@ public:
     void exec(const QString& sql, const SqlParams& params = {});
     QueryResult query(const QString& sql, const SqlParams& params = {});
     qint64 lastInsertRowId() const;
+    // One write in a transaction of its own, rolled back on failure; returns the connection's last inserted
+    // row number, which the write operations hand back to their callers (also after an UPDATE).
+    qint64 writeInTransaction(const QString& sql, const SqlParams& params);
     bool tableExists(const QString& name);
     // "ATTACH '<path>' AS <alias>": the path is quoted into the statement, which alone goes to the
     // engine as UTF-8, because the engine takes file names in UTF-8 (a Cyrillic folder name in

@@ -94,11 +94,8 @@ bool UsersData::IsAutoLogin(QString& sUserId, QString& sLogin) {
 qint64 UsersData::SetUserPassword(const QString& pId, const QString& pPass) {
     const SqlValue id = NumberText::toSqlNumber(pId);
     const QString digest = PasswordDigest::make(pPass);
-    Transaction t(session.db);
-    session.db.exec(QStringLiteral("UPDATE  tblUsers SET fPass=? WHERE fId = ?;"), {digest, id});
-    const qint64 rowId = session.db.lastInsertRowId();
-    t.commit();
-    return rowId;
+    return session.db.writeInTransaction(QStringLiteral("UPDATE  tblUsers SET fPass=? WHERE fId = ?;"),
+                                         {digest, id});
 }
 
 void UsersData::SetUserParams(const QString& pId, const QString& userName, qint32 pMask) {
@@ -111,13 +108,9 @@ void UsersData::SetUserParams(const QString& pId, const QString& userName, qint3
 
 qint64 UsersData::CreateNewUser() {
     const QString digest = PasswordDigest::make(QString());
-    Transaction t(session.db);
-    session.db.exec(
+    return session.db.writeInTransaction(
         QStringLiteral("INSERT INTO tblUsers(fLogin, fFullName, fPass, fRights) VALUES (?, ?, ?, ?);"),
         {QStringLiteral("Новый оператор"), QString(), digest, qint64(UserRights::AllRights)});
-    const qint64 id = session.db.lastInsertRowId();
-    t.commit();
-    return id;
 }
 
 int UsersData::DeleteUser(const QString& pId) {
