@@ -15,8 +15,10 @@
 namespace Ui {
 class TFMain;
 }
+class AutoPackingPage;
 class QLabel;
 class QMenu;
+struct LabelDesignerSource;
 class LookBar;
 class TFConfirm;
 class TFormConfirmCreateNewE;
@@ -98,6 +100,17 @@ public:
     void LabelVesTypeClick();
     void ComboBoxIsGrossChange();
     void ComboBoxIsGrossExit();
+
+    // Labels: the item label of a packed item and the summary label of a container.
+    void PrintEtiketka(const QString& pId, int pCopy);
+    void PrintSummEtiketka(const QString& pId, int pCopy);
+    // Opens the label designer modally on the template named by a card's label field.
+    void RunLabelDesigner(const QString& templateField, const LabelDesignerSource& source);
+
+    // The packing page while it is shown, for the automatic trigger; null otherwise.
+    AutoPackingPage* autoPackingPage() const;
+    // Opens the goods card of a good for editing; returns once the card has closed.
+    void EditGoodCard(const QString& goodId);
 
     QLabel* statusPanel(int index) const;
     Ui::TFMain* form() const { return ui.get(); }
