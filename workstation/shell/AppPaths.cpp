@@ -31,11 +31,17 @@ void copyFolderOnce(const QString& from, const QString& to) {
 
 } // namespace
 
+QString AppPaths::shippedDir(const QString& executableDir) {
+    const QString installed = QDir::cleanPath(executableDir + QStringLiteral("/../share/quorvel"));
+    return QFileInfo(installed).isDir() ? installed : executableDir;
+}
+
 QString AppPaths::chooseBaseDir(const QString& executableDir, const QString& userDataDir) {
-    if (canCreateFilesIn(executableDir))
+    const QString shipped = shippedDir(executableDir);
+    if (shipped == executableDir && canCreateFilesIn(executableDir))
         return executableDir;
     QDir().mkpath(userDataDir);
-    copyFolderOnce(executableDir + QStringLiteral("/Formats"), userDataDir + QStringLiteral("/Formats"));
+    copyFolderOnce(shipped + QStringLiteral("/Formats"), userDataDir + QStringLiteral("/Formats"));
     return userDataDir;
 }
 
@@ -67,5 +73,5 @@ QString AppPaths::formatsDir() {
 QString AppPaths::skinsDir() {
     if (!overriddenDir().isEmpty())
         return overriddenDir() + QStringLiteral("/Skins");
-    return QCoreApplication::applicationDirPath() + QStringLiteral("/Skins");
+    return shippedDir(QCoreApplication::applicationDirPath()) + QStringLiteral("/Skins");
 }
