@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QTemporaryFile>
@@ -25,8 +26,14 @@ void copyFolderOnce(const QString& from, const QString& to) {
     if (!source.exists() || QDir(to).exists())
         return;
     QDir().mkpath(to);
-    for (const QFileInfo& entry : source.entryInfoList(QDir::Files))
-        QFile::copy(entry.absoluteFilePath(), to + QLatin1Char('/') + entry.fileName());
+    // Subfolders too: a template may take its pictures from a folder beside it.
+    QDirIterator files(from, QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QString file = files.next();
+        const QString target = to + QLatin1Char('/') + source.relativeFilePath(file);
+        QDir().mkpath(QFileInfo(target).path());
+        QFile::copy(file, target);
+    }
 }
 
 } // namespace

@@ -163,13 +163,14 @@ TEST(AppPathsTest, InstalledProgramKeepsItsFilesInTheUserDataFolderAndCopiesTheS
     QTemporaryDir root;
     const QString bin = root.filePath(QStringLiteral("usr/bin"));
     const QString shipped = root.filePath(QStringLiteral("usr/share/quorvel"));
-    ASSERT_TRUE(QDir().mkpath(bin) && QDir().mkpath(shipped + QStringLiteral("/Formats")));
+    ASSERT_TRUE(QDir().mkpath(bin) && QDir().mkpath(shipped + QStringLiteral("/Formats/pictures")));
     auto write = [](const QString& path, const QByteArray& text) {
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(text);
     };
     write(shipped + QStringLiteral("/Formats/item.fr3"), "shipped");
+    write(shipped + QStringLiteral("/Formats/pictures/logo.png"), "picture");
     EXPECT_EQ(AppPaths::shippedDir(bin), shipped);
 
     const QString userDir = root.filePath(QStringLiteral("home/.local/share/Quorvel"));
@@ -179,6 +180,7 @@ TEST(AppPathsTest, InstalledProgramKeepsItsFilesInTheUserDataFolderAndCopiesTheS
     ASSERT_TRUE(copied.open(QIODevice::ReadOnly));
     EXPECT_EQ(copied.readAll(), "shipped");
     copied.close();
+    EXPECT_TRUE(QFile::exists(userDir + QStringLiteral("/Formats/pictures/logo.png")));
 
     // The operator's edits survive the next start.
     write(userDir + QStringLiteral("/Formats/item.fr3"), "edited");
