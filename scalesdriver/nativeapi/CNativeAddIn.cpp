@@ -121,19 +121,11 @@ long CNativeAddIn::GetNProps() {
 }
 
 long CNativeAddIn::FindProp(const WCHAR_T* name) {
-    return Guarded([&] { return long{Properties().FindIgnoringCase(NativeText::ToUtf8(name, kNameLimit))}; },
-                   -1L);
+    return FindIn(Properties(), name);
 }
 
 const WCHAR_T* CNativeAddIn::GetPropName(long num, long alias) {
-    return Guarded(
-        [&]() -> const WCHAR_T* {
-            if (!IsProperty(num) || (alias != 0 && alias != 1))
-                return nullptr;
-            return NativeText::NewPlatformText(
-                m_pMemory, Properties().Name(static_cast<int>(num), static_cast<int>(alias)));
-        },
-        nullptr);
+    return NameIn(Properties(), num, alias);
 }
 
 bool CNativeAddIn::GetPropVal(long num, tVariant* value) {
@@ -183,17 +175,25 @@ long CNativeAddIn::GetNMethods() {
 }
 
 long CNativeAddIn::FindMethod(const WCHAR_T* name) {
-    return Guarded([&] { return long{Methods().FindIgnoringCase(NativeText::ToUtf8(name, kNameLimit))}; },
-                   -1L);
+    return FindIn(Methods(), name);
 }
 
 const WCHAR_T* CNativeAddIn::GetMethodName(long num, long alias) {
+    return NameIn(Methods(), num, alias);
+}
+
+long CNativeAddIn::FindIn(const CNameTable& table, const WCHAR_T* name) {
+    return Guarded([&] { return long{table.FindIgnoringCase(NativeText::ToUtf8(name, kNameLimit))}; }, -1L);
+}
+
+const WCHAR_T* CNativeAddIn::NameIn(const CNameTable& table, long num, long alias) {
+    if (num < 0 || num >= table.Count())
+        return nullptr;
     return Guarded(
         [&]() -> const WCHAR_T* {
-            if (!IsMethod(num) || (alias != 0 && alias != 1))
-                return nullptr;
-            return NativeText::NewPlatformText(
-                m_pMemory, Methods().Name(static_cast<int>(num), static_cast<int>(alias)));
+            const std::string_view name =
+                table.Name(static_cast<int>(num), alias == 0 || alias == 1 ? static_cast<int>(alias) : -1);
+            return name.empty() ? nullptr : NativeText::NewPlatformText(m_pMemory, name);
         },
         nullptr);
 }
@@ -216,17 +216,8 @@ bool CNativeAddIn::CallAsProc(long method, tVariant* params, long count) {
     return Guarded(
         [&] {
             CNativeParams in(static_cast<int>(method), params, count);
-            switch (CAddInCalls(m_scales).CallAsProc(static_cast<int>(method), in)) {
-            case CAddInCalls::Outcome::Done:
-                return true;
-            case CAddInCalls::Outcome::BadParams:
-                ReportError(in.Error());
-                return false;
-            default:
-                ReportError("Метод " + CNativeParams::MethodTitle(static_cast<int>(method)) +
-                            " вызывается только как функция");
-                return false;
-            }
+            return Answer(CAddInCalls(m_scales).CallAsProc(static_cast<int>(method), in), in,
+                          "вызывается только как функция");
         },
         false);
 }
@@ -238,22 +229,29 @@ bool CNativeAddIn::CallAsFunc(long method, tVariant* retValue, tVariant* params,
         [&] {
             CNativeParams in(static_cast<int>(method), params, count);
             int32_t result = 0;
-            switch (CAddInCalls(m_scales).CallAsFunc(static_cast<int>(method), in, result)) {
-            case CAddInCalls::Outcome::Done:
+            const CAddInCalls::Outcome outcome =
+                CAddInCalls(m_scales).CallAsFunc(static_cast<int>(method), in, result);
+            if (outcome == CAddInCalls::Outcome::Done) {
                 *retValue = tVariant{};
                 retValue->vt = VTYPE_I4;
                 retValue->lVal = result;
-                return true;
-            case CAddInCalls::Outcome::BadParams:
-                ReportError(in.Error());
-                return false;
-            default:
-                ReportError("Метод " + CNativeParams::MethodTitle(static_cast<int>(method)) +
-                            " не возвращает значения");
-                return false;
             }
+            return Answer(outcome, in, "не возвращает значения");
         },
         false);
+}
+
+bool CNativeAddIn::Answer(CAddInCalls::Outcome outcome, const CNativeParams& params, const char* wrongForm) {
+    switch (outcome) {
+    case CAddInCalls::Outcome::Done:
+        return true;
+    case CAddInCalls::Outcome::BadParams:
+        ReportError(params.Error());
+        return false;
+    default:
+        ReportError("Метод " + CNativeParams::MethodTitle(params.Method()) + " " + wrongForm);
+        return false;
+    }
 }
 
 // ---------------------------------------------------------------------------------------------------

@@ -3,10 +3,14 @@
 #include "CNativeEventSink.h"
 #include "NativeAbi.h"
 
+#include <CAddInCalls.h>
+#include <CNameTable.h>
 #include <CScalesManager.h>
 
 #include <memory>
 #include <string>
+
+class CNativeParams;
 
 // The add-in object as the platform's Native API sees it: the same scale list, property and method
 // tables and call logic as the COM-style object, behind the platform's four interface parts. Names are
@@ -48,6 +52,10 @@ private:
     // Runs an entry's body; an escaping exception is reported to the platform and gives `failure`.
     template <typename Body> auto Guarded(Body body, decltype(body()) failure) -> decltype(body());
     void ReportError(const std::string& description);
+    long FindIn(const CNameTable& table, const WCHAR_T* name);
+    const WCHAR_T* NameIn(const CNameTable& table, long num, long alias);
+    // True for a call that ran; otherwise the reason goes to the platform.
+    bool Answer(CAddInCalls::Outcome outcome, const CNativeParams& params, const char* wrongForm);
     bool Working();
     void Stop();
 

@@ -25,6 +25,7 @@ public:
     // the platform's: it is overwritten, never freed.
     bool PutReading(double weight, double price, double cost, bool stable) override;
 
+    int Method() const { return m_nMethod; }
     const std::string& Error() const { return m_sError; }
     // "OpenPort (ОткрытьПорт)", or the one name when both are the same.
     static std::string MethodTitle(int method);
