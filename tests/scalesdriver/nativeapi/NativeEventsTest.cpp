@@ -59,11 +59,22 @@ TEST(NativeEvents, ReaderScalesRaiseTheirReadingsAsExternalEvents) {
 }
 
 TEST(NativeEvents, DoneEndsTheReadersBeforeItReturns) {
-    for (const SimFault fault : {SimFault::None, SimFault::Silent}) {
-        StreamingScale scale(15, 2.5, 10, 25, fault);
-        ASSERT_EQ(scale.opened, "0");
-        if (fault == SimFault::None)
-            ASSERT_TRUE(scale.WaitFor("  2.500;  10.00;  25.00;"));
+    struct Case {
+        int type;
+        SimFault fault;
+        const char* data; // a reading to see before Done; null when the scale is silent
+    };
+    const Case cases[] = {
+        {15, SimFault::None, "  2.500;  10.00;  25.00;"},
+        {15, SimFault::Silent, nullptr},
+        {5, SimFault::None, "2500"},
+        {5, SimFault::Silent, nullptr},
+    };
+    for (const Case& c : cases) {
+        StreamingScale scale(c.type, 2.5, 10, 25, c.fault);
+        ASSERT_EQ(scale.opened, "0") << c.type;
+        if (c.data != nullptr)
+            ASSERT_TRUE(scale.WaitFor(c.data)) << c.type;
         // With a silent scale the reader is waiting for bytes when Done comes.
         scale.addIn.host.Done();
         const size_t afterDone = scale.addIn.host.Connection().EventLog().Events().size();
