@@ -104,25 +104,24 @@ TEST(NativeTables, EveryNameInEitherLanguageAndAnyLetterCase) {
         {"Res", "Результат"},    {"IsNew", "НовыеДанные"},
         {"IsStab", "Стабильно"}, {"GetVersion", "ПолучитьВерсию"},
     };
-    const auto upper = [](const std::string& utf8) {
+    // Latin and Cyrillic letters to one case, the other letters as they are.
+    const auto recased = [](const std::string& utf8, bool upper) {
         std::u16string text = Utf16Text::FromUtf8(utf8);
         for (char16_t& c : text) {
-            if (c >= u'a' && c <= u'z')
+            const bool lowerLetter = (c >= u'a' && c <= u'z') || (c >= 0x0430 && c <= 0x044F);
+            const bool upperLetter = (c >= u'A' && c <= u'Z') || (c >= 0x0410 && c <= 0x042F);
+            if (upper && lowerLetter)
                 c = static_cast<char16_t>(c - 0x20);
-            else if (c >= 0x0430 && c <= 0x044F)
-                c = static_cast<char16_t>(c - 0x20);
+            else if (!upper && upperLetter)
+                c = static_cast<char16_t>(c + 0x20);
         }
         return Utf16Text::ToUtf8(text);
     };
-    const auto lower = [](const std::string& utf8) {
-        std::u16string text = Utf16Text::FromUtf8(utf8);
-        for (char16_t& c : text) {
-            if (c >= u'A' && c <= u'Z')
-                c = static_cast<char16_t>(c + 0x20);
-            else if (c >= 0x0410 && c <= 0x042F)
-                c = static_cast<char16_t>(c + 0x20);
-        }
-        return Utf16Text::ToUtf8(text);
+    const auto upper = [&](const std::string& utf8) {
+        return recased(utf8, true);
+    };
+    const auto lower = [&](const std::string& utf8) {
+        return recased(utf8, false);
     };
     CNativeHost& host = addIn.host;
     for (long i = 0; i < 7; ++i) {
