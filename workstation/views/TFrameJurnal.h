@@ -1,0 +1,34 @@
+#pragma once
+
+#include "shell/TFramePage.h"
+
+#include <memory>
+
+namespace Ui {
+class TFrameJurnal;
+}
+class StringGridModel;
+class TTSqlBD;
+
+// Every packed item written in a period, with its good, container, weights, prices, dates, barcode and
+// operator; exported to CSV as shown.
+class TFrameJurnal : public TFramePage {
+    Q_OBJECT
+
+public:
+    explicit TFrameJurnal(TTSqlBD& sqlBD, QWidget* parent = nullptr);
+    ~TFrameJurnal() override;
+
+    // Today in both dates and the headers; the rows wait for "Обновить".
+    void OnCreated();
+    void sBitBtn2Click(); // "Обновить"
+    void sBitBtn1Click(); // "Экспорт в *.csv"
+
+    Ui::TFrameJurnal* form() const { return ui.get(); }
+    const StringGridModel& gridModel() const { return *model; }
+
+private:
+    TTSqlBD& sqlBD;
+    std::unique_ptr<Ui::TFrameJurnal> ui;
+    StringGridModel* model = nullptr;
+};
