@@ -9,6 +9,16 @@ void StringGridModel::setGrid(StringGrid grid) {
     endResetModel();
 }
 
+void StringGridModel::appendRows(const StringGrid& more) {
+    if (more.rowCount() < 2)
+        return;
+    const int first = rowCount();
+    beginInsertRows(QModelIndex(), first, first + more.rowCount() - 2);
+    for (int r = 1; r < more.rowCount(); ++r)
+        rows.appendRow(more.row(r));
+    endInsertRows();
+}
+
 QString StringGridModel::text(int row, int column) const {
     const int gridRow = row + 1;
     if (row < 0 || gridRow >= rows.rowCount() || column < 0 || column >= rows.columnCount())

@@ -14,6 +14,8 @@ public:
 
     // Replaces every row and column; views drop their selection.
     void setGrid(StringGrid grid);
+    // Adds the data rows of more (its rows below its header row) at the end.
+    void appendRows(const StringGrid& more);
     const StringGrid& grid() const { return rows; }
     // The text of a data row's cell (row 0 is the first row below the header); empty outside the grid.
     QString text(int row, int column) const;

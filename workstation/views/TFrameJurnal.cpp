@@ -51,6 +51,11 @@ TFrameJurnal::TFrameJurnal(TTSqlBD& sqlBD, QWidget* parent)
     GridTable::setUp(*ui->StringGrid1, *model, {41, 76, 98, 95, 107}, rowHeight);
     ui->StringGrid1->horizontalHeader()->setFixedHeight(rowHeight);
     connect(ui->sBitBtn2, &QPushButton::clicked, this, [this] { runHandler([this] { sBitBtn2Click(); }); });
+    dayTimer.setInterval(0);
+    connect(&dayTimer, &QTimer::timeout, this, [this] {
+        if (!runHandler([this] { ShowNextDay(); }))
+            dayTimer.stop();
+    });
     connect(ui->sBitBtn1, &QPushButton::clicked, this, [this] { runHandler([this] { sBitBtn1Click(); }); });
 }
 
@@ -64,10 +69,47 @@ void TFrameJurnal::OnCreated() {
     model->setGrid(std::move(grid));
 }
 
+// A month holds about a hundred thousand operations, which take seconds to read. The period is read a
+// day at a time, the first day at once and each further one when the window has handled its events, so
+// the first rows show at once and the window stays responsive. Rows come in the order of the days.
 void TFrameJurnal::sBitBtn2Click() {
-    StringGrid grid = model->grid();
-    sqlBD.ShowJurnal(grid, ViewPeriod::from(ui->eDateFrom->date()), ViewPeriod::to(ui->eDateTo->date()));
-    model->setGrid(std::move(grid));
+    dayTimer.stop();
+    periodFrom = ViewPeriod::from(ui->eDateFrom->date());
+    periodTo = ViewPeriod::to(ui->eDateTo->date());
+    nextDay = periodFrom.date();
+    StringGrid header(Headers.size());
+    header.appendRow(Headers);
+    model->setGrid(std::move(header));
+    ui->sBitBtn1->setEnabled(false);
+    ShowNextDay();
+}
+
+void TFrameJurnal::ShowNextDay() {
+    const QDate day = nextDay;
+    nextDay = nextDay.addDays(1);
+    const bool lastDay = day >= periodTo.date();
+    if (day <= periodTo.date()) {
+        // The day ends at its last millisecond, where the next one begins; the period's own bounds win.
+        const QDateTime from = std::max(periodFrom, QDateTime(day, QTime(0, 0)));
+        const QDateTime to = lastDay ? periodTo : QDateTime(day, QTime(23, 59, 59, 999));
+        StringGrid rows(Headers.size());
+        rows.appendRow(Headers);
+        sqlBD.ShowJurnal(rows, from, to);
+        // A day without operations comes back as one empty row.
+        if (rows.rowCount() > 1 && !rows.cell(1, 0).isEmpty())
+            model->appendRows(rows);
+    }
+    if (!lastDay) {
+        dayTimer.start();
+        return;
+    }
+    dayTimer.stop();
+    if (model->rowCount() == 0) {
+        StringGrid empty = model->grid();
+        empty.appendRow({});
+        model->setGrid(std::move(empty));
+    }
+    ui->sBitBtn1->setEnabled(true);
 }
 
 void TFrameJurnal::sBitBtn1Click() {

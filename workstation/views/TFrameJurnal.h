@@ -2,6 +2,9 @@
 
 #include "shell/TFramePage.h"
 
+#include <QDateTime>
+#include <QTimer>
+
 #include <memory>
 
 namespace Ui {
@@ -23,12 +26,22 @@ public:
     void OnCreated();
     void sBitBtn2Click(); // "Обновить"
     void sBitBtn1Click(); // "Экспорт в *.csv"
+    // True while the days after the first are still being read in.
+    bool loading() const { return dayTimer.isActive(); }
 
     Ui::TFrameJurnal* form() const { return ui.get(); }
     const StringGridModel& gridModel() const { return *model; }
 
 private:
+    // Reads the next day of the period and appends its rows; the last day shows one empty row when the
+    // whole period had none.
+    void ShowNextDay();
+
     TTSqlBD& sqlBD;
+    QDateTime periodFrom;
+    QDateTime periodTo;
+    QDate nextDay;
+    QTimer dayTimer;
     std::unique_ptr<Ui::TFrameJurnal> ui;
     StringGridModel* model = nullptr;
 };

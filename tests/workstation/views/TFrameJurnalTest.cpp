@@ -1,9 +1,14 @@
 #include "views/TFrameJurnal.h"
+
+#include "data/DateSerial.h"
+#include "data/NumberText.h"
+
 #include "ViewsFixture.h"
 #include "data/TTSqlBD.h"
 #include "shell/TFMain.h"
 #include "ui_TFrameJurnal.h"
 #include "views/StringGridModel.h"
+#include <QApplication>
 
 namespace {
 
@@ -65,6 +70,51 @@ TEST_F(TFrameJurnalTest, ListsTheDaysItemsInAndOutsideContainers) {
         EXPECT_EQ(line.size(), 23);
     for (int r = 1; r < lines.size(); ++r)
         EXPECT_EQ(lines.at(r).mid(0, 22), grid().grid().row(r));
+}
+
+TEST_F(TFrameJurnalTest, APeriodOfSeveralDaysListsEveryOperationWrittenInItOnce) {
+    const QString good = addGood(QStringLiteral("Сыр"));
+    const QDate first(2024, 3, 14);
+    const struct {
+        QDateTime written;
+        bool listed;
+    } moments[] = {
+        {QDateTime(first.addDays(-1), QTime(23, 59, 59)), false},
+        {QDateTime(first, QTime(0, 0)), true},
+        {QDateTime(first, QTime(23, 59, 59, 500)), true},
+        {QDateTime(first.addDays(1), QTime(0, 0)), true},
+        {QDateTime(first.addDays(2), QTime(12, 0)), true},
+        {QDateTime(first.addDays(2), QTime(23, 59, 30)), true},
+        {QDateTime(first.addDays(3), QTime(0, 0)), false},
+    };
+    QStringList expected;
+    for (const auto& m : moments) {
+        const qint64 id = pack(0, good, QStringLiteral("1"));
+        raw.exec(QStringLiteral("UPDATE tblOperations SET fUserRealTime = ? WHERE fId = ?"),
+                 {NumberText::toSqlSerial(m.written), id});
+        if (m.listed)
+            expected << QString::number(id);
+    }
+    open();
+    ui().eDateFrom->setDate(first);
+    ui().eDateTo->setDate(first.addDays(2));
+    ui().sBitBtn2->click();
+    EXPECT_TRUE(page->loading());
+    EXPECT_FALSE(ui().sBitBtn1->isEnabled());
+    while (page->loading())
+        QApplication::processEvents();
+    EXPECT_TRUE(ui().sBitBtn1->isEnabled());
+    QStringList listed;
+    for (int r = 0; r < grid().rowCount(); ++r)
+        listed << grid().text(r, 0);
+    EXPECT_EQ(listed, expected);
+
+    // Pressing "Обновить" again starts afresh.
+    ui().sBitBtn2->click();
+    ui().sBitBtn2->click();
+    while (page->loading())
+        QApplication::processEvents();
+    EXPECT_EQ(grid().rowCount(), expected.size());
 }
 
 TEST_F(TFrameJurnalTest, ADayWithoutOperationsOrAReversedRangeShowsOneEmptyRow) {
