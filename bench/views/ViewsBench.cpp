@@ -91,6 +91,25 @@ Timing median(std::vector<Timing> samples) {
     return samples[samples.size() / 2];
 }
 
+template <typename Page> void showPage(Page& page) {
+    page.resize(1200, 700);
+    page.OnCreated();
+    page.show();
+    QApplication::processEvents();
+}
+
+// The median of five presses of a page's refresh button on one period.
+template <typename Form>
+Timing refreshMedian(Form& ui, QAbstractButton& button, QWidget& grid, QDate from, QDate to) {
+    std::vector<Timing> samples;
+    for (int i = 0; i < 5; ++i) {
+        ui.eDateFrom->setDate(from);
+        ui.eDateTo->setDate(to);
+        samples.push_back(pressAndPaint(button, grid));
+    }
+    return median(samples);
+}
+
 struct Row {
     QString name;
     Timing ms;
@@ -129,18 +148,10 @@ int main(int argc, char** argv) {
         const QDate monthEnd = day.addDays(49);
 
         TFrameJurnal journal(workstation.sqlBD());
-        journal.resize(1200, 700);
-        journal.OnCreated();
-        journal.show();
-        QApplication::processEvents();
+        showPage(journal);
         Ui::TFrameJurnal& jui = *journal.form();
-        std::vector<Timing> daySamples;
-        for (int i = 0; i < 5; ++i) {
-            jui.eDateFrom->setDate(day);
-            jui.eDateTo->setDate(day);
-            daySamples.push_back(pressAndPaint(*jui.sBitBtn2, *jui.StringGrid1->viewport()));
-        }
-        rows.push_back({QStringLiteral("journal, one day"), median(daySamples),
+        rows.push_back({QStringLiteral("journal, one day"),
+                        refreshMedian(jui, *jui.sBitBtn2, *jui.StringGrid1->viewport(), day, day),
                         QStringLiteral("%1 rows").arg(journal.gridModel().rowCount())});
 
         jui.eDateFrom->setDate(day);
@@ -197,19 +208,12 @@ int main(int argc, char** argv) {
         }
 
         TFrameBoxesList boxes(main);
-        boxes.resize(1200, 700);
-        boxes.OnCreated();
-        boxes.show();
-        QApplication::processEvents();
+        showPage(boxes);
         Ui::TFrameBoxesList& bui = *boxes.form();
-        std::vector<Timing> listSamples;
-        for (int i = 0; i < 5; ++i) {
-            bui.eDateFrom->setDate(day);
-            bui.eDateTo->setDate(day.addDays(29));
-            listSamples.push_back(pressAndPaint(*bui.sBitBtnUpdate, *bui.GridBox->viewport()));
-        }
-        rows.push_back({QStringLiteral("container list, thirty days"), median(listSamples),
-                        QStringLiteral("%1 rows").arg(boxes.gridModel().rowCount())});
+        rows.push_back(
+            {QStringLiteral("container list, thirty days"),
+             refreshMedian(bui, *bui.sBitBtnUpdate, *bui.GridBox->viewport(), day, day.addDays(29)),
+             QStringLiteral("%1 rows").arg(boxes.gridModel().rowCount())});
     }
 
     std::printf("| %-30s | %10s | %10s | %-50s |\n", "from the button", "wall ms", "cpu ms", "");
