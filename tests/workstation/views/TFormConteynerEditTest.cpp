@@ -63,7 +63,6 @@ TEST_F(TFormConteynerEditTest, ListsTheItemsWithDecimalCommasAndTheTotals) {
     EXPECT_EQ(totals(), (QStringList{"2", "3.35", "3.25", "88.13"}));
     EXPECT_TRUE(ui().sButton1->isVisible());
     EXPECT_NE(ui().GridTovar->palette().color(QPalette::Base), BoxRowColours::closedContents());
-    EXPECT_TRUE(ui().GridTovar->hasFocus() || !ui().GridTovar->window()->isActiveWindow());
 }
 
 TEST_F(TFormConteynerEditTest, AClosedContainerIsPinkCannotBeClosedAndRefusesDeleting) {

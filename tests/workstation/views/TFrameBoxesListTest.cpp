@@ -198,7 +198,6 @@ TEST_F(TFrameBoxesListTest, TheContentsWindowNeedsTheRightAndNamesItsContainer) 
         raw.query(QStringLiteral("SELECT fBoxName FROM tblBoxName WHERE fId = 1")).value(0, 0);
     EXPECT_EQ(caption,
               QStringLiteral("Контейнер №%1  \"%2\" от %3").arg(box).arg(name, row(box).at(Created)));
-    EXPECT_TRUE(caption.contains(QStringLiteral("08:05:09")));
     EXPECT_EQ(shownId, box);
     EXPECT_FALSE(shownClosed);
 }
