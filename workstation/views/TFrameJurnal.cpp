@@ -52,10 +52,7 @@ TFrameJurnal::TFrameJurnal(TTSqlBD& sqlBD, QWidget* parent)
     ui->StringGrid1->horizontalHeader()->setFixedHeight(rowHeight);
     connect(ui->sBitBtn2, &QPushButton::clicked, this, [this] { runHandler([this] { sBitBtn2Click(); }); });
     dayTimer.setInterval(0);
-    connect(&dayTimer, &QTimer::timeout, this, [this] {
-        if (!runHandler([this] { ShowNextDay(); }))
-            dayTimer.stop();
-    });
+    connect(&dayTimer, &QTimer::timeout, this, &TFrameJurnal::ShowNextDay);
     connect(ui->sBitBtn1, &QPushButton::clicked, this, [this] { runHandler([this] { sBitBtn1Click(); }); });
 }
 
@@ -94,15 +91,22 @@ void TFrameJurnal::ShowNextDay() {
         const QDateTime to = lastDay ? periodTo : QDateTime(day, QTime(23, 59, 59, 999));
         StringGrid rows(Headers.size());
         rows.appendRow(Headers);
-        sqlBD.ShowJurnal(rows, from, to);
+        // A failure ends the reading with the days read so far, which can still be exported.
+        if (!runHandler([&] { sqlBD.ShowJurnal(rows, from, to); })) {
+            finishLoading();
+            return;
+        }
         // A day without operations comes back as one empty row.
         if (rows.rowCount() > 1 && !rows.cell(1, 0).isEmpty())
             model->appendRows(rows);
     }
-    if (!lastDay) {
+    if (lastDay)
+        finishLoading();
+    else
         dayTimer.start();
-        return;
-    }
+}
+
+void TFrameJurnal::finishLoading() {
     dayTimer.stop();
     if (model->rowCount() == 0) {
         StringGrid empty = model->grid();

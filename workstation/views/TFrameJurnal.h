@@ -36,6 +36,7 @@ private:
     // Reads the next day of the period and appends its rows; the last day shows one empty row when the
     // whole period had none.
     void ShowNextDay();
+    void finishLoading();
 
     TTSqlBD& sqlBD;
     QDateTime periodFrom;

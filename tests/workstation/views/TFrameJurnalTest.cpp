@@ -141,6 +141,18 @@ TEST_F(TFrameJurnalTest, ADayWithoutOperationsOrAReversedRangeShowsOneEmptyRow) 
     EXPECT_TRUE(lines.at(2).isEmpty());
 }
 
+TEST_F(TFrameJurnalTest, AFailingReadIsReportedOnceAndLeavesTheExportUsable) {
+    open();
+    raw.exec(QStringLiteral("DROP TABLE tblOperTypes"));
+    ui().eDateFrom->setDate(QDate::currentDate().addDays(-5));
+    ui().sBitBtn2->click();
+    while (page->loading())
+        QApplication::processEvents();
+    EXPECT_EQ(messages.kinds, QStringList{"error"});
+    EXPECT_TRUE(ui().sBitBtn1->isEnabled());
+    EXPECT_EQ(grid().rowCount(), 1);
+}
+
 TEST_F(TFrameJurnalTest, AFailedExportNamesTheFileAndTheReason) {
     open();
     const QString folder = path(QStringLiteral("no-such-folder"));
