@@ -391,7 +391,8 @@ TEST(AddInLifecycle, InitRegistersWithTheHostAndDoneReleasesEverything) {
     CHostConnection& connection = addIn->host.Connection();
     EXPECT_EQ(connection.RegisteredProfile(), "AddIn Profile Name");
     EXPECT_EQ(connection.EventBufferDepth(), 20);
-    EXPECT_GT(connection.References(), 1u);
+    // One reference per host interface kept (error log, profile, status line, events), none twice.
+    EXPECT_EQ(connection.References(), 5u);
     ASSERT_EQ(IntResult(Call(addIn->host, "OpenPort",
                              {CVariant::Text("EMU"), CVariant::Int(0), CVariant::Int(20)})),
               0);
