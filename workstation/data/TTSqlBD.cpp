@@ -90,6 +90,11 @@ int TTSqlBD::OpenBD(const QString& sName) {
     if (host)
         host->writeDbPath(sName);
     db.open(sName);
+    createJournalIndexesIfCurrent();
+    return 0;
+}
+
+void TTSqlBD::createJournalIndexesIfCurrent() {
     // Journal indexes only on a database we work on: an outdated or foreign file stays untouched.
     // They only speed lookups up, so a file that is locked or read-only just goes without them.
     try {
@@ -98,7 +103,6 @@ int TTSqlBD::OpenBD(const QString& sName) {
             createJournalIndexes(db);
     } catch (const DbError&) {
     }
-    return 0;
 }
 
 int TTSqlBD::CreateClearBD(const QString& sName) {
@@ -108,7 +112,7 @@ int TTSqlBD::CreateClearBD(const QString& sName) {
     if (host)
         host->writeDbPath(sName);
     CreateTablesIfMissing(false);
-    createJournalIndexes(db);
+    createJournalIndexesIfCurrent();
     return 0;
 }
 

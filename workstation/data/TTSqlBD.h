@@ -45,6 +45,8 @@ public:
     void CreateTablesIfMissing(bool skipOptionalSeeds);
 
 private:
+    // Adds the journal indexes to a database of the current version; any other file stays as it is.
+    void createJournalIndexesIfCurrent();
     // The groups take the shared state by reference; a plain *this would also match their copy
     // constructors.
     DbSession& sharedSession() { return *this; }

@@ -137,6 +137,27 @@ TEST_F(TTSqlBDTest, NewDatabaseHasTheNineTablesSeedRowsAndVersion) {
     EXPECT_EQ(queryFile(path, "SELECT COUNT(*) FROM tblUsers").value(0, 0), "1");
 }
 
+TEST_F(TTSqlBDTest, JournalIndexesGoOnlyIntoDatabasesOfTheCurrentVersion) {
+    const auto indexes = [](const QString& path) {
+        return queryFile(path, "SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND name LIKE 'idx%'")
+            .value(0, 0);
+    };
+    const std::function<int(TTSqlBD&, const QString&)> operations[] = {
+        [](TTSqlBD& bd, const QString& path) { return bd.OpenBD(path); },
+        [](TTSqlBD& bd, const QString& path) { return bd.CreateClearBD(path); },
+    };
+    for (const auto& operation : operations) {
+        LegacyDatabase v6({"legacy_v6.sql"});
+        operation(sqlBD, v6.path());
+        EXPECT_EQ(sqlBD.getVersionDB(), 6);
+        EXPECT_EQ(indexes(v6.path()), "0");
+
+        LegacyDatabase v7;
+        operation(sqlBD, v7.path());
+        EXPECT_EQ(indexes(v7.path()), "2");
+    }
+}
+
 TEST_F(TTSqlBDTest, OpeningAMissingFileCreatesItEmpty) {
     const QString path = newPath("empty.sl3");
     EXPECT_EQ(sqlBD.OpenBD(path), 0);
