@@ -154,7 +154,16 @@ void SqlDatabase::open(const QString& path) {
         sqlite3_close_v2(opened);
         throw DbError(QStringLiteral("Failed to open database \"%1\" : %2").arg(path, message));
     }
+    // Another workstation on the same file holds its lock only for one short write; waiting for it
+    // beats failing. A lock held longer still ends in the busy error.
+    sqlite3_busy_timeout(opened, busyTimeoutMs);
     handle = opened;
+}
+
+void SqlDatabase::setBusyTimeout(int milliseconds) {
+    busyTimeoutMs = milliseconds;
+    if (handle)
+        sqlite3_busy_timeout(handle, busyTimeoutMs);
 }
 
 void SqlDatabase::close() {

@@ -3,6 +3,9 @@
 
 #include <QTemporaryDir>
 
+#include <chrono>
+#include <thread>
+
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -125,7 +128,28 @@ TEST_F(SqlDatabaseTest, EngineErrorsCarryTheDataLayerTexts) {
     EXPECT_EQ(errorOf([&] { db.query("SELECT 1"); }), QString::fromUtf8("База данных не открыта."));
 }
 
-TEST_F(SqlDatabaseTest, LockedDatabaseFailsAtOnceAsBusy) {
+TEST_F(SqlDatabaseTest, ShortLockOfAnotherWorkstationIsWaitedFor) {
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(path.toUtf8(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE; INSERT INTO tblGoods (fName) VALUES ('theirs')", nullptr,
+                           nullptr, nullptr),
+              SQLITE_OK);
+    std::thread otherWorkstation([other] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+    });
+    const QString readError = errorOf([&] { db.query("SELECT fName FROM tblGoods"); });
+    const QString writeError =
+        errorOf([&] { db.writeInTransaction("INSERT INTO tblGoods (fName) VALUES ('ours')", {}); });
+    otherWorkstation.join();
+    sqlite3_close(other);
+    EXPECT_EQ(readError, QString());
+    EXPECT_EQ(writeError, QString());
+    EXPECT_EQ(db.query("SELECT COUNT(*) AS n FROM tblGoods").value(0, "n"), "2");
+}
+
+TEST_F(SqlDatabaseTest, LockHeldLongerThanTheWaitFailsAsBusy) {
+    db.setBusyTimeout(100);
     db.exec("INSERT INTO tblGoods (fName) VALUES ('a')");
     sqlite3* other = nullptr;
     ASSERT_EQ(sqlite3_open(path.toUtf8(), &other), SQLITE_OK);
