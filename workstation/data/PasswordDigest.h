@@ -12,8 +12,8 @@ QString make(const QString& password);
 bool isLegacy(const QString& stored);
 
 // Whether password matches the stored digest of either kind. A legacy digest is checked by its old
-// rule, which makes every password of up to 11 characters match every other of the same length; the
-// caller replaces it with a new digest at the first successful check.
+// rule, which makes every password of up to 11 characters match every other of the same length and
+// beyond that checks only the password's first n-11 bytes; it stays until a new password is set.
 bool matches(const QString& stored, const QString& password);
 
 } // namespace PasswordDigest

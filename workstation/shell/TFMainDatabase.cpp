@@ -148,9 +148,13 @@ void TFMain::Login() {
             return;
         }
     }
-    statusPanels[3]->setText(user.GlobalUserLogin + QStringLiteral(" (") +
-                             DisplayFormats::shortDateLongTime(QDateTime::currentDateTime()) +
-                             QLatin1Char(')'));
+    QString status = user.GlobalUserLogin + QStringLiteral(" (") +
+                     DisplayFormats::shortDateLongTime(QDateTime::currentDateTime()) + QLatin1Char(')');
+    // An old-style digest lets any password of the same short length in; the operator is told to
+    // set a new one.
+    if (sqlBD->hasLegacyPassword(user.GlobalUserId))
+        status += QStringLiteral(" — пароль устаревшего вида — задайте новый");
+    statusPanels[3]->setText(status);
     const bool mayChangeScale = IfPermissionWriteScales(-1);
     ui->sComboBoxVesType->setEnabled(mayChangeScale);
     ui->sComboBoxCOMPort->setEnabled(mayChangeScale);
