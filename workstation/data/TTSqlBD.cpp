@@ -85,13 +85,37 @@ void TTSqlBD::setHost(DataStoreHost* dataStoreHost) {
 }
 
 int TTSqlBD::OpenBD(const QString& sName) {
+    const QString previous = activeBase();
     db.close();
     pathToDb = sName;
     if (host)
         host->writeDbPath(sName);
-    db.open(sName);
+    try {
+        db.open(sName);
+        // The engine opens any file; reading its table list tells a database from another file.
+        db.tableExists(QStringLiteral("tblSettings"));
+    } catch (...) {
+        returnTo(previous);
+        throw;
+    }
     createJournalIndexesIfCurrent();
     return 0;
+}
+
+void TTSqlBD::returnTo(const QString& previous) {
+    db.close();
+    pathToDb = previous;
+    if (previous.isEmpty())
+        return;
+    try {
+        db.open(previous);
+    } catch (const DbError&) {
+        // The original failure is the one to report; now no database is active.
+        pathToDb.clear();
+        return;
+    }
+    if (host)
+        host->writeDbPath(previous);
 }
 
 void TTSqlBD::createJournalIndexesIfCurrent() {
@@ -106,12 +130,23 @@ void TTSqlBD::createJournalIndexesIfCurrent() {
 }
 
 int TTSqlBD::CreateClearBD(const QString& sName) {
+    const QString previous = activeBase();
+    const bool existed = QFileInfo::exists(sName);
     db.close();
     pathToDb = sName;
-    db.open(sName);
-    if (host)
-        host->writeDbPath(sName);
-    CreateTablesIfMissing(false);
+    try {
+        db.open(sName);
+        if (host)
+            host->writeDbPath(sName);
+        CreateTablesIfMissing(false);
+    } catch (...) {
+        // A file made here goes again; one that was there keeps what it had.
+        db.close();
+        if (!existed)
+            QFile::remove(sName);
+        returnTo(previous);
+        throw;
+    }
     createJournalIndexesIfCurrent();
     return 0;
 }
@@ -147,15 +182,10 @@ int TTSqlBD::CreateClearBDWithNomenklatures(const QString& sName) {
             "SELECT fId,fName,fDesc FROM old.tblObjects WHERE fId NOT IN (SELECT fId FROM main.tblObjects)");
         t.commit();
     } catch (...) {
-        // Back to the database the operator was working on, which still names itself everywhere.
         db.close();
         if (!targetExisted)
             QFile::remove(sName);
-        try {
-            db.open(oldPath);
-        } catch (const DbError&) {
-            // The original failure is the one to report.
-        }
+        returnTo(oldPath);
         throw;
     }
     pathToDb = sName;

@@ -167,13 +167,38 @@ TEST_F(TTSqlBDTest, OpeningAMissingFileCreatesItEmpty) {
     EXPECT_TRUE(declarations(path).isEmpty());
 }
 
-TEST_F(TTSqlBDTest, FailedOpenStillRecordsThePathAndLeavesNoConnection) {
-    sqlBD.CreateClearBD(newPath("first.sl3"));
+TEST_F(TTSqlBDTest, FailedOpenOrCreateReturnsToTheDatabaseOpenBefore) {
+    const QString first = newPath("first.sl3");
+    sqlBD.CreateClearBD(first);
+    QFile notADatabase(newPath("notes.sl3"));
+    ASSERT_TRUE(notADatabase.open(QIODevice::WriteOnly));
+    notADatabase.write(QByteArray(4096, 'x'));
+    notADatabase.close();
+    const QString missingFolder = newPath("no/such/folder/db.sl3");
+    const std::function<void(const QString&)> operations[] = {
+        [&](const QString& name) { sqlBD.OpenBD(name); },
+        [&](const QString& name) { sqlBD.CreateClearBD(name); },
+    };
+    for (const auto& operation : operations) {
+        for (const QString& bad : {missingFolder, notADatabase.fileName()}) {
+            EXPECT_THROW(operation(bad), DbError) << bad.toStdString();
+            EXPECT_EQ(sqlBD.GetActivBase(), first);
+            EXPECT_TRUE(sqlBD.IsOpen());
+            EXPECT_EQ(host.writtenPaths.last(), first);
+            EXPECT_EQ(sqlBD.getVersionDB(), 7);
+        }
+    }
+    EXPECT_FALSE(QFile::exists(missingFolder));
+    EXPECT_EQ(notADatabase.size(), 4096) << "a file that is no database is left as it was";
+}
+
+TEST_F(TTSqlBDTest, FailedOpenWithNoneBeforeLeavesNoDatabaseActive) {
     const QString bad = newPath("no/such/folder/db.sl3");
     EXPECT_EQ(errorOf([&] { sqlBD.OpenBD(bad); }),
               QString("Failed to open database \"%1\" : unable to open database file").arg(bad));
-    EXPECT_EQ(sqlBD.GetActivBase(), bad);
-    EXPECT_EQ(host.writtenPaths.last(), bad);
+    EXPECT_FALSE(sqlBD.IsOpen());
+    EXPECT_EQ(sqlBD.GetActivBase(), QString());
+    EXPECT_EQ(host.writtenPaths, QStringList{bad}) << "the path is recorded before the open";
     EXPECT_EQ(errorOf([&] { sqlBD.getVersionDB(); }), QString::fromUtf8("База данных не открыта."));
 }
 
