@@ -102,8 +102,11 @@ int TTSqlBD::OpenBD(const QString& sName) {
     return 0;
 }
 
-void TTSqlBD::returnTo(const QString& previous) {
+void TTSqlBD::returnTo(const QString& previous, const QString& madeFile) {
     db.close();
+    // A file the failed operation made goes again; one that was there keeps what it had.
+    if (!madeFile.isEmpty())
+        QFile::remove(madeFile);
     pathToDb = previous;
     if (previous.isEmpty())
         return;
@@ -140,11 +143,7 @@ int TTSqlBD::CreateClearBD(const QString& sName) {
             host->writeDbPath(sName);
         CreateTablesIfMissing(false);
     } catch (...) {
-        // A file made here goes again; one that was there keeps what it had.
-        db.close();
-        if (!existed)
-            QFile::remove(sName);
-        returnTo(previous);
+        returnTo(previous, existed ? QString() : sName);
         throw;
     }
     createJournalIndexesIfCurrent();
@@ -182,10 +181,7 @@ int TTSqlBD::CreateClearBDWithNomenklatures(const QString& sName) {
             "SELECT fId,fName,fDesc FROM old.tblObjects WHERE fId NOT IN (SELECT fId FROM main.tblObjects)");
         t.commit();
     } catch (...) {
-        db.close();
-        if (!targetExisted)
-            QFile::remove(sName);
-        returnTo(oldPath);
+        returnTo(oldPath, targetExisted ? QString() : sName);
         throw;
     }
     pathToDb = sName;

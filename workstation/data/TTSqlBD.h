@@ -50,9 +50,9 @@ public:
 private:
     // The active database's path, empty when none is open.
     QString activeBase() const { return db.isOpen() ? pathToDb : QString(); }
-    // After a failed change of database: reopens previous (recording it again); with none, or when it
-    // cannot be reopened, no database is active.
-    void returnTo(const QString& previous);
+    // After a failed change of database: removes madeFile (when given), reopens previous (recording it
+    // again); with none, or when it cannot be reopened, no database is active.
+    void returnTo(const QString& previous, const QString& madeFile = {});
     // Adds the journal indexes to a database of the current version; any other file stays as it is.
     void createJournalIndexesIfCurrent();
     // The groups take the shared state by reference; a plain *this would also match their copy
