@@ -177,10 +177,10 @@ void TFMain::Login() {
     }
     QString status = user.GlobalUserLogin + QStringLiteral(" (") +
                      DisplayFormats::shortDateLongTime(QDateTime::currentDateTime()) + QLatin1Char(')');
-    // An old-style digest lets any password of the same short length in; the operator is told to
-    // set a new one.
+    // An old-style digest lets any password of the same short length in; the operator is told to set a
+    // new one, on a line of its own so the panel keeps its width.
     if (sqlBD->hasLegacyPassword(user.GlobalUserId))
-        status += QStringLiteral(" — пароль устаревшего вида — задайте новый");
+        status += QStringLiteral("\nпароль устаревшего вида — задайте новый");
     statusPanels[3]->setText(status);
     const bool mayChangeScale = IfPermissionWriteScales(-1);
     ui->sComboBoxVesType->setEnabled(mayChangeScale);

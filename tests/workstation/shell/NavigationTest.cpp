@@ -111,7 +111,7 @@ TEST_F(NavigationTest, ButtonsOfPagesThisBuildLacksAreDisabled) {
     EXPECT_TRUE(fas->form()->ButtonFasovka->isEnabled());
     EXPECT_FALSE(fas->form()->ButtonConteyners->isEnabled());
     EXPECT_FALSE(fas->form()->ButtonJurnal->isEnabled());
-    EXPECT_EQ(fas->form()->ButtonConteyners->text(), QStringLiteral("Kонтейнеры"));
+    EXPECT_EQ(fas->form()->ButtonConteyners->text(), QStringLiteral("Контейнеры"));
 
     main.navigationBar()->openSection(1);
     auto* books = qobject_cast<TFrameBar_barpanel_nomenlat*>(main.navigationBar()->sectionFrame(1));
