@@ -1,3 +1,4 @@
+#include "QtTranslations.h"
 #include "TFMain.h"
 #include "Workstation.h"
 
@@ -6,6 +7,7 @@
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quorvel"));
+    installQtRussianTranslations(app);
     Workstation workstation;
     workstation.main().show();
     return QApplication::exec();
