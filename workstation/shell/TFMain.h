@@ -151,6 +151,8 @@ private:
     LookBar* sFrameLookBar1 = nullptr;
     QMenu* menuDB = nullptr;
     QLabel* statusPanels[4] = {};
+    // The net/gross list's popup view: its hiding closes the list back into the link.
+    QObject* grossListView = nullptr;
     bool skinListUpdating = false;
     bool formShown = false;
     bool ended = false;

@@ -145,7 +145,7 @@ TEST_F(SignInTest, OperatorWithoutScaleRightCannotChangeTheScale) {
     EXPECT_FALSE(main.form()->sComboBoxCOMPort->isEnabled());
     // The gross/net list opens only while the scale type may be changed.
     main.LabelVesTypeClick();
-    EXPECT_TRUE(main.form()->ComboBoxIsGross->isHidden());
+    EXPECT_FALSE(main.form()->ComboBoxIsGross->isVisibleTo(&main));
 }
 
 TEST_F(SignInTest, ChangeOfOperatorSignsTheNewOneInAndStartsAfresh) {
