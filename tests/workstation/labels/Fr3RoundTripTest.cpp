@@ -1,3 +1,4 @@
+#include "QStringPrinter.h"
 #include "labels/Fr3Reader.h"
 #include "labels/Fr3Writer.h"
 #include "labels/LabelUnits.h"
