@@ -24,9 +24,17 @@ int fail(const QString& why) {
 const char* usage = "usage: label-render TEMPLATE.fr3 --out FILE.pdf [--set NAME=VALUE]... [--barcode TEXT] "
                     "[--copies N] [--dpi N]";
 
+// Qt's own start-up remarks (a missing runtime folder and the like) are not for the technician: the
+// tool's output is its own lines only.
+void quietQt(QtMsgType type, const QMessageLogContext&, const QString& message) {
+    if (type == QtCriticalMsg || type == QtFatalMsg)
+        std::fprintf(stderr, "label-render: %s\n", message.toUtf8().constData());
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+    qInstallMessageHandler(quietQt);
     // Fonts need a GUI application, but a technician's terminal may have no display.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
