@@ -94,16 +94,7 @@ int main(int argc, char** argv) {
     job.paperMm = renderer.paperSizeMm();
     job.copies = copies;
     job.title = QFileInfo(templatePath).fileName();
-    // The tool writes exactly the file it was given, through the same output the workstation uses.
-    struct FileOutput : LabelOutput {
-        QString path;
-        int dpi;
-        QString print(const Job& j, const std::function<void(QPainter&)>& draw) override {
-            return PdfLabelOutput::writeFile(path, dpi, j, draw);
-        }
-    } output;
-    output.path = outPath;
-    output.dpi = dpi;
+    PdfFileLabelOutput output(outPath, dpi);
     error = renderer.print(output, job, [&](const QString& name) { return variables.value(name); });
     if (!error.isEmpty())
         return fail(QStringLiteral("«%1»: %2").arg(templatePath, error));

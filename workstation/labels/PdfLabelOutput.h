@@ -30,3 +30,20 @@ private:
     int dpi;
     QString lastFile;
 };
+
+// Writes the job to exactly one given file (the label-render tool, tests).
+class PdfFileLabelOutput : public LabelOutput {
+public:
+    PdfFileLabelOutput(QString path, int dpi)
+        : path(std::move(path))
+        , dpi(dpi) {}
+
+    QString print(const Job& job, const std::function<void(QPainter&)>& drawPage) override {
+        return PdfLabelOutput::writeFile(path, dpi, job, drawPage);
+    }
+    QString lastDestination() const override { return path; }
+
+private:
+    QString path;
+    int dpi;
+};

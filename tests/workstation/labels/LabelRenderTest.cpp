@@ -41,15 +41,7 @@ struct RenderFixture : ::testing::Test {
     // Renders into a PDF at `dpi`; returns its path, or the reason it failed in `error`.
     QString render(const LabelRenderer& renderer, int dpi, QString* error = nullptr, int copies = 1) {
         const QString path = dir.filePath(QStringLiteral("label-%1.pdf").arg(dpi));
-        struct FileOutput : LabelOutput {
-            QString path;
-            int dpi;
-            QString print(const Job& job, const std::function<void(QPainter&)>& draw) override {
-                return PdfLabelOutput::writeFile(path, dpi, job, draw);
-            }
-        } output;
-        output.path = path;
-        output.dpi = dpi;
+        PdfFileLabelOutput output(path, dpi);
         LabelOutput::Job job;
         job.paperMm = renderer.paperSizeMm();
         job.copies = copies;
