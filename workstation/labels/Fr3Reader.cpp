@@ -12,8 +12,12 @@ void setError(QString* error, const QString& text) {
         *error = text;
 }
 
+// Labels nest a handful of levels; a file nesting deeper than this is damaged or hostile, and reading it
+// would only exhaust the stack.
+constexpr int MaxDepth = 64;
+
 // Reads the element the reader stands on (its start tag just read) with everything inside it.
-Fr3Element readElement(QXmlStreamReader& xml) {
+Fr3Element readElement(QXmlStreamReader& xml, int depth = 1) {
     Fr3Element e(xml.name().toString());
     const QXmlStreamAttributes attrs = xml.attributes();
     e.attributes.reserve(attrs.size());
@@ -22,7 +26,11 @@ Fr3Element readElement(QXmlStreamReader& xml) {
     while (!xml.atEnd()) {
         switch (xml.readNext()) {
         case QXmlStreamReader::StartElement:
-            e.children.push_back(readElement(xml));
+            if (depth >= MaxDepth) {
+                xml.raiseError(QStringLiteral("nesting too deep"));
+                return e;
+            }
+            e.children.push_back(readElement(xml, depth + 1));
             break;
         case QXmlStreamReader::Characters:
             if (!xml.isWhitespace())

@@ -213,6 +213,14 @@ TEST(Fr3Reader, RefusesBrokenTemplatesWithAReason) {
         EXPECT_FALSE(Fr3Reader::read(c.bytes, &error));
         EXPECT_TRUE(error.contains(QString::fromUtf8(c.reasonWord))) << error.toStdString();
     }
+    // A file nested beyond any label is refused, not read until the stack runs out.
+    QByteArray deep = "<TfrxReport><TfrxReportPage PaperWidth=\"60\" PaperHeight=\"40\">";
+    for (int i = 0; i < 100000; ++i)
+        deep += "<a>";
+    QString deepError;
+    EXPECT_FALSE(Fr3Reader::read(deep, &deepError));
+    EXPECT_FALSE(deepError.isEmpty());
+
     QString error;
     EXPECT_FALSE(Fr3Reader::readFile(QStringLiteral("/nonexistent/x.fr3"), &error));
     EXPECT_EQ(error, QStringLiteral("файл не найден"));
