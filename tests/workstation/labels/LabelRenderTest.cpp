@@ -14,8 +14,8 @@
 
 namespace {
 
-// Qt's PDF writer keeps page sizes in whole points, so a side may differ by up to half a point.
-constexpr double HalfPointMm = 25.4 / 72 / 2;
+// pdfinfo prints three decimals of a point.
+constexpr double PageSizeToleranceMm = 0.001;
 
 QString formats(const char* name) {
     return QStringLiteral(QUORVEL_FORMATS_DIR "/") + QLatin1String(name);
@@ -74,8 +74,8 @@ TEST_F(RenderFixture, ItemLabelShowsTheValuesAndScansAsTheStoredCodeAt203And300D
                 << expected << " in " << text.toStdString();
         EXPECT_EQ(LabelPdfProbe::barcodes(pdf, dpi), QStringList({QStringLiteral("EAN-13:2300042005123")}));
         const QSizeF paper = LabelPdfProbe::pageSizeMm(pdf);
-        EXPECT_NEAR(paper.width(), 60, HalfPointMm);
-        EXPECT_NEAR(paper.height(), 40, HalfPointMm);
+        EXPECT_NEAR(paper.width(), 60, PageSizeToleranceMm);
+        EXPECT_NEAR(paper.height(), 40, PageSizeToleranceMm);
     }
 }
 
@@ -99,8 +99,8 @@ TEST_F(RenderFixture, Code128InBandsAndTurnedAQuarterScans) {
         EXPECT_TRUE(text.contains(QStringLiteral("Партия 7 / ivanova"))) << text.toStdString();
         EXPECT_TRUE(text.contains(QStringLiteral("LOT-2026/12-0042"))); // the digits under the bars
         const QSizeF paper = LabelPdfProbe::pageSizeMm(pdf);
-        EXPECT_NEAR(paper.width(), 100, HalfPointMm);
-        EXPECT_NEAR(paper.height(), 50, HalfPointMm);
+        EXPECT_NEAR(paper.width(), 100, PageSizeToleranceMm);
+        EXPECT_NEAR(paper.height(), 50, PageSizeToleranceMm);
     }
 }
 
