@@ -15,11 +15,14 @@ bool PrinterLabelOutput::available(const QString& printerName) {
 }
 
 QString PrinterLabelOutput::print(const Job& job, const std::function<void(QPainter&)>& drawPage) {
-    QPrinter printer(QPrinter::HighResolution);
+    // Qt quietly turns an unknown printer into a PDF file without a name; a label must not vanish so.
     const QString name = printerName.isEmpty() ? QPrinterInfo::defaultPrinterName() : printerName;
-    if (!name.isEmpty())
-        printer.setPrinterName(name);
-    if (!printer.isValid())
+    if (name.isEmpty() || !QPrinterInfo::availablePrinterNames().contains(name))
+        return name.isEmpty() ? QStringLiteral("принтер не найден")
+                              : QStringLiteral("принтер «%1» не найден").arg(name);
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPrinterName(name);
+    if (!printer.isValid() || printer.outputFormat() != QPrinter::NativeFormat)
         return QStringLiteral("принтер «%1» недоступен").arg(name);
     printer.setDocName(job.title);
     printer.setFullPage(true);

@@ -85,3 +85,15 @@ TEST_F(LabelPrintingTest, SettingsOfThePrintSectionAreWrittenBackOnClose) {
               QStringLiteral("-1.25"));
     EXPECT_EQ(IniReadString(QStringLiteral("PRINT"), QStringLiteral("PdfFolder"), settings), QString());
 }
+
+TEST_F(LabelPrintingTest, UnknownPrinterIsTheReasonAndTheItemStays) {
+    TFMain& main = startWithItem();
+    main.config.print.PrinterName = QStringLiteral("NoSuchPrinter");
+    main.PrintEtiketka(itemId, 1);
+    EXPECT_EQ(
+        main.statusPanel(2)->text(),
+        QStringLiteral("Этикетка не напечатана: «good-format-60x40.fr3»: принтер «NoSuchPrinter» не найден"));
+    EXPECT_EQ(main.SqlBD().GetPrintParams(itemId, main.frReport1.item), 1);
+    EXPECT_TRUE(QDir(path(QStringLiteral("Labels"))).entryList({QStringLiteral("*.pdf")}).isEmpty());
+    EXPECT_TRUE(messages.texts.isEmpty());
+}
