@@ -6,6 +6,7 @@
 #include "labels/LabelVariables.h"
 #include "labels/PdfLabelOutput.h"
 
+#include <QBuffer>
 #include <QImage>
 #include <QPainter>
 #include <QTemporaryDir>
@@ -202,4 +203,42 @@ TEST_F(RenderFixture, DamagedObjectsAreNamedAndSkippedOrRefused) {
     QString error;
     EXPECT_TRUE(render(negative, 203, &error).isEmpty());
     EXPECT_EQ(error, negative.error());
+}
+
+TEST_F(RenderFixture, PicturesAreDecodedFromTheirPropDataWithOrWithoutASizePrefix) {
+    QImage red(8, 8, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    red.save(&buffer, "PNG");
+    const QByteArray name = "TPngObject";
+    const struct {
+        const char* name;
+        QByteArray stream;
+    } cases[] = {
+        {"image right after the class name", png},
+        {"four-byte size first", QByteArray::fromHex("20030000") + png},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray propData = (char(name.size()) + name + c.stream).toHex().toUpper();
+        const auto report = Fr3Reader::read("<TfrxReport><TfrxReportPage PaperWidth=\"20\" "
+                                            "PaperHeight=\"20\" LeftMargin=\"0\" TopMargin=\"0\">"
+                                            "<TfrxPictureView Name=\"Logo\" Left=\"10\" Top=\"10\" "
+                                            "Width=\"40\" Height=\"40\" Picture.PropData=\"" +
+                                            propData + "\"/></TfrxReportPage></TfrxReport>");
+        ASSERT_TRUE(report);
+        const LabelRenderer renderer(*report);
+        EXPECT_TRUE(renderer.warnings().isEmpty()) << renderer.warnings().join(';').toStdString();
+        QImage page(160, 160, QImage::Format_RGB32);
+        page.setDotsPerMeterX(int(203 / 0.0254 + 0.5));
+        page.setDotsPerMeterY(int(203 / 0.0254 + 0.5));
+        page.fill(Qt::white);
+        QPainter painter(&page);
+        renderer.draw(painter, *renderer.fill([](const QString& n) { return n; }));
+        painter.end();
+        EXPECT_EQ(page.pixel(60, 60), qRgb(255, 0, 0)); // inside the picture's frame (21..106 dots)
+        EXPECT_EQ(page.pixel(5, 5), qRgb(255, 255, 255));
+    }
 }
