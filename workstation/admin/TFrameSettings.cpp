@@ -3,6 +3,8 @@
 
 #include "shell/WorkstationConfig.h"
 
+#include <QPrinterInfo>
+
 TFrameSettings::TFrameSettings(WorkstationConfig& config, QWidget* parent)
     : TFramePage(parent)
     , ui(std::make_unique<Ui::TFrameSettings>())
@@ -16,6 +18,7 @@ TFrameSettings::TFrameSettings(WorkstationConfig& config, QWidget* parent)
     connect(ui->sCheckBoxIs800480, &QCheckBox::toggled, this, &TFrameSettings::sCheckBoxIs800480Click);
     connect(ui->sCheckBoContOFF, &QCheckBox::toggled, this, &TFrameSettings::sCheckBoContOFFClick);
     connect(ui->sCheckBoxAvtomatON, &QCheckBox::toggled, this, &TFrameSettings::sCheckBoxAvtomatONClick);
+    connectLabelPrint();
     setButtonsEnabled(false);
 }
 
@@ -33,6 +36,7 @@ void TFrameSettings::OnCreated() {
     ui->sCheckBoContOFF->setChecked(config.workWithoutConteyner);
     ui->sCheckBoxAvtomatON->setChecked(config.AvtomatON);
     ui->sCheckBoxAvtomatON->setEnabled(ui->sCheckBoContOFF->isChecked());
+    loadLabelPrint();
     loading = false;
     setButtonsEnabled(false);
 }
@@ -76,9 +80,36 @@ void TFrameSettings::sButtonSaveClick() {
     config.workWithoutConteyner = ui->sCheckBoContOFF->isChecked();
     config.AvtomatON = ui->sCheckBoxAvtomatON->isChecked();
     config.ScalesPosPoint = ui->sCheckBoxPointPos->isChecked() ? -1 : ui->sSpinEditPointPos->value();
+    config.print.PrinterName = ui->sComboBoxPrinterName->currentText().trimmed();
+    config.print.PdfFolder = ui->sEditPdfFolder->text().trimmed();
+    config.print.OffsetX = ui->sSpinOffsetX->value();
+    config.print.OffsetY = ui->sSpinOffsetY->value();
     setButtonsEnabled(false);
 }
 
 void TFrameSettings::sButtonCancelClick() {
     OnCreated();
+}
+
+void TFrameSettings::connectLabelPrint() {
+    const auto changed = [this] {
+        if (!loading)
+            setButtonsEnabled(true);
+    };
+    connect(ui->sComboBoxPrinterName, &QComboBox::currentTextChanged, this, changed);
+    connect(ui->sEditPdfFolder, &QLineEdit::textChanged, this, changed);
+    connect(ui->sSpinOffsetX, &QDoubleSpinBox::valueChanged, this, changed);
+    connect(ui->sSpinOffsetY, &QDoubleSpinBox::valueChanged, this, changed);
+}
+
+void TFrameSettings::loadLabelPrint() {
+    // The printers the system knows, after the empty entry that means its default printer; a stored
+    // name of a printer not connected now is kept as typed text.
+    ui->sComboBoxPrinterName->clear();
+    ui->sComboBoxPrinterName->addItem(QString());
+    ui->sComboBoxPrinterName->addItems(QPrinterInfo::availablePrinterNames());
+    ui->sComboBoxPrinterName->setCurrentText(config.print.PrinterName);
+    ui->sEditPdfFolder->setText(config.print.PdfFolder);
+    ui->sSpinOffsetX->setValue(config.print.OffsetX);
+    ui->sSpinOffsetY->setValue(config.print.OffsetY);
 }

@@ -9,8 +9,8 @@ class TFrameSettings;
 }
 struct WorkstationConfig;
 
-// Edits the five workstation settings the main window holds. "Сохранить" changes the main window's
-// values at once; they reach settings.ini when the program closes.
+// Edits the workstation settings the main window holds (and where labels are printed). "Сохранить" changes
+// the main window's values at once; they reach settings.ini when the program closes.
 class TFrameSettings : public TFramePage {
     Q_OBJECT
 
@@ -33,6 +33,9 @@ public:
 
 private:
     void setButtonsEnabled(bool enabled);
+    // The "Печать этикеток" group: printer, PDF folder and calibration offsets (section PRINT).
+    void connectLabelPrint();
+    void loadLabelPrint();
 
     std::unique_ptr<Ui::TFrameSettings> ui;
     WorkstationConfig& config;

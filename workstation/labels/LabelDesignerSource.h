@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 // Who opened the label designer and the values of that dialog's fields, which the designer shows in
 // place of the print values while it is open.
@@ -17,4 +18,5 @@ struct LabelDesignerSource {
     QString price;
     QString tara;
     QString shelfLifeDays;
+    QStringList memos; // the goods card's "Доп. 1".."Доп.10", in order; missing ones read empty
 };

@@ -44,6 +44,7 @@ StoredSettings StoredSettings::read(const QString& file) {
     c.VesDelta = IniReadInteger(GLOBAL, QStringLiteral("VesDelta"), 0, file);
     c.VesMin = IniReadInteger(GLOBAL, QStringLiteral("VesMin"), 0, file);
     s.NotUseSysData = IniReadInteger(GLOBAL, QStringLiteral("NotUseSysData"), 1, file) == 1;
+    c.print = LabelPrintSettings::read(file);
     if (!s.NotUseSysData)
         s.DataForUse = IniReadString(GLOBAL, QStringLiteral("DataForUse"), file);
     return s;
@@ -78,4 +79,5 @@ void StoredSettings::write(const QString& file, bool maximised) const {
     IniWriteString(GLOBAL, QStringLiteral("AvtomatON"), flag(config.AvtomatON), file);
     IniWriteString(GLOBAL, QStringLiteral("NotUseSysData"), flag(NotUseSysData), file);
     IniWriteString(GLOBAL, QStringLiteral("DataForUse"), DataForUse, file);
+    config.print.write(file);
 }

@@ -7,6 +7,7 @@
 #include "SkinManager.h"
 #include "WorkstationConfig.h"
 #include "data/DataStoreHost.h"
+#include "labels/LabelReport.h"
 
 #include <QMainWindow>
 
@@ -102,7 +103,9 @@ public:
     void ComboBoxIsGrossChange();
     void ComboBoxIsGrossExit();
 
-    // Labels: the item label of a packed item and the summary label of a container.
+    // Labels: the item label of a packed item and the summary label of a container. The report keeps
+    // the label values (print fields) and the template loaded last.
+    LabelReport frReport1;
     void PrintEtiketka(const QString& pId, int pCopy);
     void PrintSummEtiketka(const QString& pId, int pCopy);
     // Opens the label designer modally on the template named by a card's label field.
@@ -157,4 +160,6 @@ private:
     bool formShown = false;
     bool ended = false;
     int lastTabIndex = 1;
+    bool labelsFallbackReported = false; // "labels go to the folder ..." is said once per run
+    void printLabel(const std::function<LabelReport::Outcome(const LabelReport::Target&)>& print);
 };

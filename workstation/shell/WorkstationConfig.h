@@ -1,5 +1,7 @@
 #pragma once
 
+#include "labels/LabelPrintSettings.h"
+
 // The workstation's configuration as the main window holds it: loaded from settings.ini when the window
 // is created, changed by the settings page and the packing page, written back when the window closes.
 struct WorkstationConfig {
@@ -13,4 +15,5 @@ struct WorkstationConfig {
     int AutoCount = 2;
     int VesDelta = 0;
     int VesMin = 0;
+    LabelPrintSettings print; // section PRINT
 };

@@ -149,3 +149,22 @@ TEST_F(TFrameSettingsTest, NumberFieldsStayInTheirRanges) {
 }
 
 } // namespace
+
+TEST_F(TFrameSettingsTest, LabelPrintGroupShowsAndSavesThePrintSection) {
+    config.print.PrinterName = QStringLiteral("Zebra_GK420");
+    config.print.OffsetX = 1.5;
+    Ui::TFrameSettings& ui = open();
+    EXPECT_EQ(ui.sComboBoxPrinterName->currentText(), QStringLiteral("Zebra_GK420"));
+    EXPECT_DOUBLE_EQ(ui.sSpinOffsetX->value(), 1.5);
+    EXPECT_FALSE(buttonsEnabled());
+
+    ui.sEditPdfFolder->setText(QStringLiteral(" /srv/labels "));
+    ui.sSpinOffsetY->setValue(-0.7);
+    ui.sComboBoxPrinterName->setCurrentText(QString());
+    EXPECT_TRUE(buttonsEnabled());
+    ui.sButtonSave->click();
+    EXPECT_EQ(config.print.PdfFolder, QStringLiteral("/srv/labels"));
+    EXPECT_DOUBLE_EQ(config.print.OffsetY, -0.7);
+    EXPECT_EQ(config.print.PrinterName, QString()); // the default printer
+    EXPECT_FALSE(buttonsEnabled());
+}

@@ -1,0 +1,130 @@
+// Times the item label as the workstation prints it into a PDF folder: the first label after start
+// (template read, fonts found, file written) and then the median, 90th percentile and worst of 500
+// labels with different values (values filled, barcode encoded, page drawn, file written).
+#include "labels/Fr3Reader.h"
+#include "labels/LabelRenderer.h"
+#include "labels/LabelVariables.h"
+#include "labels/PdfLabelOutput.h"
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double msSince(Clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+QString ean13(qint64 twelveDigits) {
+    const QString digits = QStringLiteral("%1").arg(twelveDigits, 12, 10, QLatin1Char('0'));
+    int sum = 0;
+    for (int i = 0; i < 12; ++i)
+        sum += digits[i].digitValue() * (i % 2 ? 3 : 1);
+    return digits + QString::number((10 - sum % 10) % 10);
+}
+
+void fillItem(ItemPrintFields& item, int n) {
+    const double kg = 0.2 + (n % 997) / 1000.0;
+    const double price = 100 + n % 450;
+    item.sPrintName = QStringLiteral("Сыр Российский весовой, партия %1").arg(n);
+    item.sPintVes = QString::number(kg, 'f', 3);
+    item.sPrintPrice = QString::number(price, 'f', 2);
+    item.sPrintCost = QString::number(kg * price, 'f', 2);
+    item.sPrintDate = QStringLiteral("%1.12.2026").arg(1 + n % 28, 2, 10, QLatin1Char('0'));
+    item.sPrintExpire = QStringLiteral("%1.01.2027").arg(1 + n % 28, 2, 10, QLatin1Char('0'));
+    item.sPrintMemo1 = QStringLiteral("Хранить при +2…+6 °C, смена %1").arg(n % 3 + 1);
+    item.sPrintBarCode = ean13(230000000000LL + n * 7919LL % 100000000LL);
+}
+
+void printRow(const char* name, double firstMs, std::vector<double> times) {
+    std::sort(times.begin(), times.end());
+    std::printf("%-28s %10.2f %10.2f %10.2f %10.2f\n", name, firstMs, times[times.size() / 2],
+                times[times.size() * 9 / 10], times.back());
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    QTemporaryDir dir;
+    const QString templatePath = QStringLiteral(QUORVEL_FORMATS_DIR "/good-format-60x40.fr3");
+    ItemPrintFields item;
+    ContainerPrintFields box;
+    const LabelVariables variables(item, box);
+    const auto lookup = [&](const QString& name) {
+        return variables.value(name);
+    };
+
+    struct Run {
+        const char* name;
+        int dpi;
+    };
+    std::printf("%-28s %10s %10s %10s %10s\n", "label to PDF", "first ms", "median ms", "p90 ms", "worst ms");
+    for (const Run& run : {Run{"item 60x40, 203 dpi", 203}, Run{"item 60x40, 300 dpi", 300}}) {
+        PdfLabelOutput output(dir.filePath(QString::number(run.dpi)), run.dpi);
+        LabelOutput::Job job;
+        job.fileStem = QStringLiteral("item");
+
+        const Clock::time_point first = Clock::now();
+        const auto report = Fr3Reader::readFile(templatePath);
+        if (!report)
+            return 1;
+        LabelRenderer renderer(*report);
+        fillItem(item, 0);
+        renderer.setBarcodeText(QStringLiteral("BarCode1"), item.sPrintBarCode);
+        job.paperMm = renderer.paperSizeMm();
+        if (!renderer.print(output, job, lookup).isEmpty())
+            return 1;
+        const double firstMs = msSince(first);
+
+        std::vector<double> times;
+        for (int n = 1; n <= 500; ++n) {
+            fillItem(item, n);
+            const Clock::time_point start = Clock::now();
+            renderer.setBarcodeText(QStringLiteral("BarCode1"), item.sPrintBarCode);
+            const QString error = renderer.print(output, job, lookup);
+            times.push_back(msSince(start));
+            if (!error.isEmpty()) {
+                std::fprintf(stderr, "%s\n", error.toUtf8().constData());
+                return 1;
+            }
+        }
+        printRow(run.name, firstMs, times);
+    }
+
+    // Where the time goes: filling the values (barcode encoded) and drawing the page into a 203-dpi
+    // image, without any PDF; the rest of a PDF label is Qt embedding its fonts in every new file.
+    const auto report = Fr3Reader::readFile(templatePath);
+    LabelRenderer renderer(*report);
+    QImage page(480, 320, QImage::Format_RGB32);
+    page.setDotsPerMeterX(7992);
+    page.setDotsPerMeterY(7992);
+    std::vector<double> fillTimes, drawTimes;
+    for (int n = 1; n <= 500; ++n) {
+        fillItem(item, n);
+        Clock::time_point start = Clock::now();
+        renderer.setBarcodeText(QStringLiteral("BarCode1"), item.sPrintBarCode);
+        const auto values = renderer.fill(lookup);
+        fillTimes.push_back(msSince(start));
+        start = Clock::now();
+        page.fill(Qt::white);
+        QPainter painter(&page);
+        renderer.draw(painter, *values);
+        painter.end();
+        drawTimes.push_back(msSince(start));
+    }
+    printRow("  of which: fill values", 0, fillTimes);
+    printRow("  of which: draw at 203 dpi", 0, drawTimes);
+    return 0;
+}

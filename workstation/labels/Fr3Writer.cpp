@@ -1,0 +1,78 @@
+#include "Fr3Writer.h"
+
+#include <QSaveFile>
+
+namespace {
+
+void escapeInto(QString& out, const QString& value) {
+    for (const QChar c : value) {
+        switch (c.unicode()) {
+        case '<':
+            out += QLatin1String("&lt;");
+            break;
+        case '>':
+            out += QLatin1String("&gt;");
+            break;
+        case '"':
+            out += QLatin1String("&quot;");
+            break;
+        case '&':
+            out += QLatin1String("&amp;");
+            break;
+        case '\r':
+            out += QLatin1String("&#13;");
+            break;
+        case '\n':
+            out += QLatin1String("&#10;");
+            break;
+        case '\t':
+            out += QLatin1String("&#9;");
+            break;
+        default:
+            out += c;
+        }
+    }
+}
+
+void writeElement(QString& out, const Fr3Element& e) {
+    out += QLatin1Char('<');
+    out += e.tag;
+    for (const Fr3Element::Attribute& a : e.attributes) {
+        out += QLatin1Char(' ');
+        out += a.first;
+        out += QLatin1String("=\"");
+        escapeInto(out, a.second);
+        out += QLatin1Char('"');
+    }
+    if (e.children.empty() && e.text.isEmpty()) {
+        out += QLatin1String("/>\r\n");
+        return;
+    }
+    out += QLatin1Char('>');
+    if (!e.text.isEmpty())
+        escapeInto(out, e.text);
+    if (!e.children.empty()) {
+        out += QLatin1String("\r\n");
+        for (const Fr3Element& c : e.children)
+            writeElement(out, c);
+    }
+    out += QLatin1String("</") + e.tag + QLatin1String(">\r\n");
+}
+
+} // namespace
+
+QByteArray Fr3Writer::toBytes(const LabelTemplate& report) {
+    QString out = QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n");
+    writeElement(out, report.root);
+    return out.toUtf8();
+}
+
+bool Fr3Writer::writeFile(const LabelTemplate& report, const QString& path, QString* error) {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(toBytes(report)) < 0 || !file.commit()) {
+        if (error)
+            *error = file.errorString();
+        return false;
+    }
+    return true;
+}

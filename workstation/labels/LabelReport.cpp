@@ -1,0 +1,133 @@
+#include "LabelReport.h"
+
+#include "Fr3Reader.h"
+#include "data/OperationsData.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+
+// The file of that name in the folder, its letter case as stored on disk; empty when there is none.
+QString findInFolder(const QString& folder, const QString& name) {
+    if (name.isEmpty())
+        return {};
+    const QDir dir(folder);
+    if (QFileInfo::exists(dir.filePath(name)))
+        return dir.filePath(name);
+    for (const QString& entry : dir.entryList(QDir::Files))
+        if (entry.compare(name, Qt::CaseInsensitive) == 0)
+            return dir.filePath(entry);
+    return {};
+}
+
+QString shownName(const QString& path) {
+    return QFileInfo(path).fileName();
+}
+
+} // namespace
+
+QString LabelReport::templatePath(const QString& stored, const QString& formatsDir) {
+    if (stored.contains(QLatin1Char('\\'))) {
+        // Databases from Windows workstations name templates by full Windows paths.
+        const QString here = findInFolder(formatsDir, stored.section(QLatin1Char('\\'), -1));
+        return here.isEmpty() ? QString(stored).replace(QLatin1Char('\\'), QLatin1Char('/')) : here;
+    }
+    if (stored.contains(QLatin1Char('/')))
+        return stored;
+    const QString here = findInFolder(formatsDir, stored);
+    return here.isEmpty() ? QDir(formatsDir).filePath(stored) : here;
+}
+
+bool LabelReport::LoadFromFile(const QString& path, QString* error) {
+    if (loaded && path.compare(fileName, Qt::CaseInsensitive) == 0)
+        return true;
+    clear();
+    if (!QFileInfo::exists(path))
+        return false;
+    auto report = Fr3Reader::readFile(path, error);
+    if (!report)
+        return false;
+    loaded = std::move(report);
+    fileName = path;
+    templateChanged();
+    return true;
+}
+
+void LabelReport::templateChanged() {
+    if (loaded)
+        renderer.emplace(*loaded);
+    else
+        renderer.reset();
+}
+
+void LabelReport::clear() {
+    loaded.reset();
+    renderer.reset();
+    fileName.clear();
+}
+
+LabelVariables LabelReport::variables(bool ifRunEditor, bool ifRunEditorBox,
+                                      const QString& operatorLogin) const {
+    LabelVariables v(item, container);
+    v.ifRunEditor = ifRunEditor;
+    v.ifRunEditorBox = ifRunEditorBox;
+    v.designer = designerSource;
+    v.operatorLogin = operatorLogin;
+    return v;
+}
+
+LabelReport::Outcome LabelReport::PrintEtiketka(OperationsData& db, const QString& pId, int pCopy,
+                                                const Target& target) {
+    if (db.GetPrintParams(pId, item) == 0)
+        return {};
+    item.sPrintNumer0 = pId;
+    if (item.sPrintEtiketka.isEmpty())
+        return {};
+    return printLoaded(item.sPrintEtiketka, item.sPrintBarCode, pCopy, QStringLiteral("item-") + pId, target);
+}
+
+LabelReport::Outcome LabelReport::PrintSummEtiketka(OperationsData& db, const QString& pId, int pCopy,
+                                                    const Target& target, QString& lastInsertContID) {
+    container.sContId = pId;
+    if (db.GetPrintSummParams(pId, container) == 0)
+        return {};
+    if (container.sPrintEtiketkaBox.isEmpty())
+        return {};
+    lastInsertContID = pId;
+    return printLoaded(container.sPrintEtiketkaBox, container.sContBarCode, pCopy,
+                       QStringLiteral("box-") + pId, target);
+}
+
+LabelReport::Outcome LabelReport::printLoaded(const QString& storedName, const QString& barcode, int copies,
+                                              const QString& fileStem, const Target& target) {
+    const QString path = templatePath(storedName, target.formatsDir);
+    QString error;
+    if (!LoadFromFile(path, &error)) {
+        // A missing file prints nothing and says nothing; a broken one says why.
+        if (error.isEmpty())
+            return {};
+        return {false, QStringLiteral("Этикетка не напечатана: «%1»: %2").arg(shownName(path), error)};
+    }
+    QString notes;
+    if (!renderer->warnings().isEmpty() && !warnedTemplates.contains(fileName.toLower())) {
+        warnedTemplates.insert(fileName.toLower());
+        notes = QStringLiteral("Этикетка «%1»: %2")
+                    .arg(shownName(fileName), renderer->warnings().join(QStringLiteral("; ")));
+    }
+    renderer->setBarcodeText(QStringLiteral("BarCode1"), barcode);
+    if (target.onPrinting)
+        target.onPrinting();
+
+    LabelOutput::Job job;
+    job.paperMm = renderer->paperSizeMm();
+    job.copies = std::max(1, copies);
+    job.title = shownName(fileName);
+    job.fileStem = fileStem;
+    const LabelVariables values = variables(target.ifRunEditor, target.ifRunEditorBox, target.operatorLogin);
+    error = renderer->print(
+        *target.output, job, [&values](const QString& name) { return values.value(name); }, target.offsetMm);
+    if (!error.isEmpty())
+        return {false, QStringLiteral("Этикетка не напечатана: «%1»: %2").arg(shownName(fileName), error)};
+    return {true, notes};
+}

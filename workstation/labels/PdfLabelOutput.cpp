@@ -1,0 +1,85 @@
+#include "PdfLabelOutput.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFileInfo>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QSaveFile>
+
+namespace {
+
+// Qt writes page sizes in whole points ("/MediaBox [0 0 170.000000 113.000000]" for 60x40 mm), 0.35 mm
+// off at worst. The exact size is written over it in the same number of bytes, so the file's object
+// offsets stay true; a file in any other form is left as Qt wrote it.
+void giveExactPageSize(QByteArray& pdf, const QSize& wholePoints, const QSizeF& paperMm) {
+    const auto number = [](double value) {
+        return QByteArray::number(value, 'f', 6);
+    };
+    const QByteArray written =
+        "/MediaBox [0 0 " + number(wholePoints.width()) + ' ' + number(wholePoints.height()) + ']';
+    QByteArray exact = "/MediaBox [0 0 " + number(paperMm.width() / 25.4 * 72) + ' ' +
+                       number(paperMm.height() / 25.4 * 72) + ']';
+    if (exact.size() > written.size())
+        return;
+    exact.insert(exact.indexOf(']'), QByteArray(written.size() - exact.size(), ' '));
+    pdf.replace(written, exact);
+}
+
+} // namespace
+
+PdfLabelOutput::PdfLabelOutput(QString folder, int dpi)
+    : folder(std::move(folder))
+    , dpi(dpi) {}
+
+QString PdfLabelOutput::print(const Job& job, const std::function<void(QPainter&)>& drawPage) {
+    if (!QDir().mkpath(folder))
+        return QStringLiteral("папка «%1» недоступна для записи").arg(folder);
+    const QString name =
+        QStringLiteral("%1-%2.pdf").arg(job.fileStem, now().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz")));
+    const QString path = QDir(folder).filePath(name);
+    const QString error = writeFile(path, dpi, job, drawPage);
+    if (error.isEmpty())
+        lastFile = path;
+    return error;
+}
+
+QString PdfLabelOutput::writeFile(const QString& path, int dpi, const Job& job,
+                                  const std::function<void(QPainter&)>& drawPage) {
+    const QPageSize pageSize(job.paperMm, QPageSize::Millimeter, QString(), QPageSize::ExactMatch);
+    QBuffer pdfBytes;
+    pdfBytes.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter pdf(&pdfBytes);
+        pdf.setResolution(dpi);
+        pdf.setTitle(job.title);
+        pdf.setCreator(QStringLiteral("Quorvel"));
+        // The label's own size, not the nearest named sheet, and no margins: the template places everything.
+        pdf.setPageLayout(QPageLayout(pageSize, QPageLayout::Portrait, QMarginsF()));
+        QPainter painter;
+        if (!painter.begin(&pdf))
+            return QStringLiteral("файл «%1» не создаётся").arg(path);
+        // Qt lays the page out in whole points from its top edge; once the page gets its exact height
+        // below, the drawing moves up by the difference so it stays anchored at the true top edge.
+        const double exactHeightPt = job.paperMm.height() / 25.4 * 72;
+        const double shiftDots = (pageSize.sizePoints().height() - exactHeightPt) * dpi / 72.0;
+        for (int copy = 0; copy < job.copies; ++copy) {
+            if (copy > 0)
+                pdf.newPage();
+            painter.save();
+            painter.translate(0, shiftDots);
+            drawPage(painter);
+            painter.restore();
+        }
+        painter.end();
+    }
+    QByteArray bytes = pdfBytes.data();
+    giveExactPageSize(bytes, pageSize.sizePoints(), job.paperMm);
+
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        return QStringLiteral("файл «%1» не создаётся: %2").arg(path, file.errorString());
+    return {};
+}

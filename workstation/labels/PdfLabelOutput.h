@@ -1,0 +1,50 @@
+#pragma once
+
+#include "LabelOutput.h"
+
+#include <QDateTime>
+
+// Writes every job as one PDF file in a folder, one page per copy, named
+// "<fileStem>-<yyyyMMdd-HHmmss-zzz>.pdf". The file appears only once it is complete. The resolution
+// is the printer's the PDF stands in for, so barcode bars fall on its whole dots; the page has the
+// label's exact size, not Qt's whole points.
+class PdfLabelOutput : public LabelOutput {
+public:
+    static constexpr int DefaultDpi = 203; // the common thermal label printer
+
+    explicit PdfLabelOutput(QString folder, int dpi = DefaultDpi);
+
+    QString print(const Job& job, const std::function<void(QPainter&)>& drawPage) override;
+    QString lastDestination() const override { return lastFile; }
+
+    // Writes one job to exactly this file (the label-render tool).
+    static QString writeFile(const QString& path, int dpi, const Job& job,
+                             const std::function<void(QPainter&)>& drawPage);
+
+    // Tests fix the clock that names the files.
+    std::function<QDateTime()> now = [] {
+        return QDateTime::currentDateTime();
+    };
+
+private:
+    QString folder;
+    int dpi;
+    QString lastFile;
+};
+
+// Writes the job to exactly one given file (the label-render tool, tests).
+class PdfFileLabelOutput : public LabelOutput {
+public:
+    PdfFileLabelOutput(QString path, int dpi)
+        : path(std::move(path))
+        , dpi(dpi) {}
+
+    QString print(const Job& job, const std::function<void(QPainter&)>& drawPage) override {
+        return PdfLabelOutput::writeFile(path, dpi, job, drawPage);
+    }
+    QString lastDestination() const override { return path; }
+
+private:
+    QString path;
+    int dpi;
+};
