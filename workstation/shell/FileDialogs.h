@@ -13,6 +13,11 @@ public:
     // The chosen file must exist.
     virtual QString openFileName(QWidget* parent, const QString& filter) = 0;
     virtual QString saveFileName(QWidget* parent, const QString& filter) = 0;
+    // An open dialog that starts in startDir; a seam that scripts the answer may ignore the folder.
+    virtual QString openFileNameIn(QWidget* parent, const QString& startDir, const QString& filter) {
+        (void)startDir;
+        return openFileName(parent, filter);
+    }
 
     static FileDialogs& current();
     static void install(FileDialogs* dialogs);

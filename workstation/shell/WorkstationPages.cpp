@@ -1,6 +1,7 @@
 #include "PageFactory.h"
 
 #include "TFMain.h"
+#include "admin/TFrameGoods.h"
 #include "admin/TFrameSettings.h"
 
 void registerWorkstationPages(PageFactory& factory) {
@@ -8,4 +9,9 @@ void registerWorkstationPages(PageFactory& factory) {
                          {[](TFMain& main) { return new TFrameSettings(main.config, &main); },
                           [](TFMain&, TFramePage& page) { static_cast<TFrameSettings&>(page).OnCreated(); },
                           {}});
+    factory.registerPage(PageKind::Goods, {[](TFMain& main) { return new TFrameGoods(main, &main); },
+                                           [](TFMain&, TFramePage& page) {
+                                               static_cast<TFrameGoods&>(page).RefreshGoodList(0);
+                                           },
+                                           {}});
 }
