@@ -3,6 +3,7 @@
 #include "TFMain.h"
 #include "admin/TFrameGoods.h"
 #include "admin/TFrameSettings.h"
+#include "admin/TFrameUsers.h"
 
 void registerWorkstationPages(PageFactory& factory) {
     factory.registerPage(PageKind::Settings,
@@ -14,4 +15,9 @@ void registerWorkstationPages(PageFactory& factory) {
                                                static_cast<TFrameGoods&>(page).RefreshGoodList(0);
                                            },
                                            {}});
+    factory.registerPage(PageKind::Users, {[](TFMain& main) { return new TFrameUsers(main, &main); },
+                                           {},
+                                           [](TFMain&, TFramePage& page) {
+                                               static_cast<TFrameUsers&>(page).OnCreateForm();
+                                           }});
 }
