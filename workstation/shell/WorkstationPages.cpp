@@ -1,6 +1,7 @@
 #include "PageFactory.h"
 
 #include "TFMain.h"
+#include "admin/TFrameBoxNames.h"
 #include "admin/TFrameGoods.h"
 #include "admin/TFrameSettings.h"
 #include "admin/TFrameUsers.h"
@@ -20,4 +21,9 @@ void registerWorkstationPages(PageFactory& factory) {
                                            [](TFMain&, TFramePage& page) {
                                                static_cast<TFrameUsers&>(page).OnCreateForm();
                                            }});
+    factory.registerPage(PageKind::BoxNames, {[](TFMain& main) { return new TFrameBoxNames(main, &main); },
+                                              {},
+                                              [](TFMain&, TFramePage& page) {
+                                                  static_cast<TFrameBoxNames&>(page).OnCreated();
+                                              }});
 }
