@@ -1,6 +1,8 @@
 #include "CatalogueActions.h"
 
 #include "shell/HandlerGuard.h"
+#include "shell/Messages.h"
+#include "shell/TFConfirm.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -51,6 +53,18 @@ QAction* add(QWidget* page, QAbstractItemView* list, QToolButton* button, const 
 void editOnDoubleClickAndEnter(QAbstractItemView* list, std::function<void()> handler) {
     QObject::connect(list, &QAbstractItemView::doubleClicked, list, [handler] { runHandler(handler); });
     list->installEventFilter(new EnterKeyFilter(list, handler));
+}
+
+bool deleteAfterConfirm(TFConfirm& confirm, const QString& question, const QString& refusal,
+                        const std::function<int()>& deleteRow) {
+    confirm.setQuestion(question);
+    if (!confirm.ask())
+        return false;
+    if (deleteRow() == 1) {
+        Messages::current().error(refusal);
+        return false;
+    }
+    return true;
 }
 
 } // namespace CatalogueActions

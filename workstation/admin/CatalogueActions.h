@@ -6,6 +6,7 @@
 #include <functional>
 
 class QAbstractItemView;
+class TFConfirm;
 class QAction;
 class QToolButton;
 class QWidget;
@@ -18,5 +19,10 @@ QAction* add(QWidget* page, QAbstractItemView* list, QToolButton* button, const 
              const QKeySequence& shortcut, std::function<void()> handler);
 // Double click and Enter in the list run handler; the Enter key goes no further.
 void editOnDoubleClickAndEnter(QAbstractItemView* list, std::function<void()> handler);
+
+// Asks question in the shared confirmation dialog; on "ДА" runs deleteRow, which answers 1 when the row
+// may not go: then refusal is shown. True when the row was deleted.
+bool deleteAfterConfirm(TFConfirm& confirm, const QString& question, const QString& refusal,
+                        const std::function<int()>& deleteRow);
 
 } // namespace CatalogueActions

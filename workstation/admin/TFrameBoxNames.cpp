@@ -50,15 +50,20 @@ void TFrameBoxNames::refresh(qint64 selectId) {
     ui->ListViewBoxName->setFocus();
 }
 
-void TFrameBoxNames::N1_NewClick() {
+bool TFrameBoxNames::runEditor(const TFAddConteyner::Values& start, TFAddConteyner::Values& result) {
     TFAddConteyner editor(main);
-    editor.load({});
+    editor.load(start);
     editor.FormShow();
     if (Messages::current().execDialog(editor) != QDialog::Accepted)
-        return;
-    const TFAddConteyner::Values v = editor.values();
+        return false;
+    result = editor.values();
     // A type without a name is not saved, and the operator is not told.
-    if (v.name.isEmpty())
+    return !result.name.isEmpty();
+}
+
+void TFrameBoxNames::N1_NewClick() {
+    TFAddConteyner::Values v;
+    if (!runEditor({}, v))
         return;
     refresh(main.SqlBD().createBoxName(v.name, v.description, v.labelTemplate, QString::number(v.barcodeType),
                                        v.barcodeTemplate, v.tara));
@@ -69,16 +74,12 @@ void TFrameBoxNames::N2_EditClick() {
     const QString id = ReportList::selectedCaption(list);
     if (id.isEmpty())
         return;
-    TFAddConteyner editor(main);
-    editor.load({ReportList::selectedText(list, Name), ReportList::selectedText(list, Description),
-                 ReportList::selectedText(list, LabelTemplate),
-                 ReportList::selectedText(list, BarcodeType).toInt(),
-                 ReportList::selectedText(list, BarcodeTemplate), ReportList::selectedText(list, Tara)});
-    editor.FormShow();
-    if (Messages::current().execDialog(editor) != QDialog::Accepted)
-        return;
-    const TFAddConteyner::Values v = editor.values();
-    if (v.name.isEmpty())
+    TFAddConteyner::Values v;
+    if (!runEditor({ReportList::selectedText(list, Name), ReportList::selectedText(list, Description),
+                    ReportList::selectedText(list, LabelTemplate),
+                    ReportList::selectedText(list, BarcodeType).toInt(),
+                    ReportList::selectedText(list, BarcodeTemplate), ReportList::selectedText(list, Tara)},
+                   v))
         return;
     main.SqlBD().updateBoxName(id, v.name, v.description, v.labelTemplate, QString::number(v.barcodeType),
                                v.barcodeTemplate, v.tara);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TFAddConteyner.h"
 #include "shell/TFramePage.h"
 
 #include <memory>
@@ -28,6 +29,8 @@ public:
 
 private:
     void refresh(qint64 selectId);
+    // Shows the editor on start; true with result when it was confirmed with a name.
+    bool runEditor(const TFAddConteyner::Values& start, TFAddConteyner::Values& result);
 
     std::unique_ptr<Ui::TFrameBoxNames> ui;
     TFMain& main;

@@ -6,8 +6,6 @@
 #include "TFGoodEdit.h"
 #include "data/StringGrid.h"
 #include "data/TTSqlBD.h"
-#include "shell/Messages.h"
-#include "shell/TFConfirm.h"
 #include "shell/TFMain.h"
 
 #include <QHeaderView>
@@ -73,14 +71,9 @@ void TFrameGoods::N3_DelClick() {
     const QString id = selectedId();
     if (id.isEmpty())
         return;
-    TFConfirm& confirm = main.FConfirm();
-    confirm.setQuestion(QStringLiteral("Действительно хотите удалить товар?"));
-    if (!confirm.ask())
-        return;
-    if (main.SqlBD().DeleteGoods(id) == 1) {
-        Messages::current().error(
-            QStringLiteral("Удалить товар невозможно, так как существуют операции связанные с ним!"));
-        return;
-    }
-    RefreshGoodList(0);
+    if (CatalogueActions::deleteAfterConfirm(
+            main.FConfirm(), QStringLiteral("Действительно хотите удалить товар?"),
+            QStringLiteral("Удалить товар невозможно, так как существуют операции связанные с ним!"),
+            [&] { return main.SqlBD().DeleteGoods(id); }))
+        RefreshGoodList(0);
 }

@@ -10,7 +10,6 @@
 #include "data/TTSqlBD.h"
 #include "shell/HandlerGuard.h"
 #include "shell/Messages.h"
-#include "shell/TFConfirm.h"
 #include "shell/TFMain.h"
 
 #include <QScopeGuard>
@@ -188,16 +187,11 @@ void TFrameUsers::ToolButtonDelClick() {
             QStringLiteral("Удаление системного пользователя запрещено. Можно только изменить его имя!"));
         return;
     }
-    TFConfirm& confirm = main.FConfirm();
-    confirm.setQuestion(QStringLiteral("Действительно хотите удалить оператора?"));
-    if (!confirm.ask())
-        return;
-    if (main.SqlBD().DeleteUser(id) == 1) {
-        Messages::current().error(
-            QStringLiteral("Удалить оператора невозможно, так как существуют операции связанные с ним!"));
-        return;
-    }
-    RefreshUsersList(0);
+    if (CatalogueActions::deleteAfterConfirm(
+            main.FConfirm(), QStringLiteral("Действительно хотите удалить оператора?"),
+            QStringLiteral("Удалить оператора невозможно, так как существуют операции связанные с ним!"),
+            [&] { return main.SqlBD().DeleteUser(id); }))
+        RefreshUsersList(0);
 }
 
 void TFrameUsers::sButton3Click() {
