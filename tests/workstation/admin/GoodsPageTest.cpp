@@ -9,6 +9,7 @@
 #include "ui_TFGoodEdit.h"
 #include "ui_TFrameGoods.h"
 
+#include <QKeyEvent>
 #include <QLineEdit>
 
 namespace {
@@ -141,6 +142,18 @@ TEST_F(GoodsPageTest, EditKeepsHiddenValuesAndNeedsTheRightAndASelection) {
     page->N4_CopyClick();
     page->N3_DelClick();
     EXPECT_EQ(messages.dialogsRun.size(), 1);
+}
+
+TEST_F(GoodsPageTest, EnterAndDoubleClickInTheListEditTheSelectedGood) {
+    const QString id = addGood(QStringLiteral("Сметана"));
+    QTableWidget* list = page->form()->sListView1;
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(list, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    list->doubleClicked(list->model()->index(list->currentRow(), 1));
+    EXPECT_EQ(captions, QStringList());
+    EXPECT_EQ(messages.dialogsRun, QStringList({QStringLiteral("TFGoodEdit"), QStringLiteral("TFGoodEdit")}));
+    EXPECT_EQ(selected(), id);
 }
 
 TEST_F(GoodsPageTest, TheCardOpensFromThePackingPageToo) {
