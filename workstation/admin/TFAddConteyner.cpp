@@ -17,6 +17,8 @@ TFAddConteyner::TFAddConteyner(TFMain& main, QWidget* parent)
     , main(main) {
     ui->setupUi(this);
     setFixedSize(size());
+    for (QPushButton* small : {ui->Button3, ui->sButton2})
+        small->setFixedWidth(32);
     const QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     ui->EBarcodeShablon->setFont(fixed);
     ui->LabelLegend->setFont(fixed);

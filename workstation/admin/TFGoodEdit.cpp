@@ -40,6 +40,8 @@ TFGoodEdit::TFGoodEdit(TFMain& main, QWidget* parent)
     setFixedSize(size());
     ui->sPageBarCodes->setTabVisible(1, false);
     ui->LabelANumType->hide();
+    for (QPushButton* small : {ui->Button1, ui->sButton2, ui->sButton3, ui->sButton4})
+        small->setFixedWidth(32);
     ui->sComboBoxANumType->hide();
 
     const QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
