@@ -198,14 +198,16 @@ TEST_F(GoodsPageTest, Ean13TemplateMustHaveTwelveCharacters) {
     const struct {
         const char* name;
         int type;
+        bool typeChosen; // false: typed in the type the card opened with
         QString typed;
         bool saved;
     } cases[] = {
-        {"EAN 13, 11", 0, QStringLiteral("23CCCCCWWWW"), false},
-        {"EAN 13, 12", 0, QStringLiteral("23CCCCCWWWWW"), true},
-        {"EAN 13, 13 cut to 12 by the type", 0, QStringLiteral("23CCCCCWWWWWW"), true},
-        {"label, 11", 1, QStringLiteral("23CCCCCWWWW"), true},
-        {"label, 13", 1, QStringLiteral("23CCCCCWWWWWW"), true},
+        {"EAN 13, 11", 0, true, QStringLiteral("23CCCCCWWWW"), false},
+        {"EAN 13, 12", 0, true, QStringLiteral("23CCCCCWWWWW"), true},
+        {"EAN 13, 13 cut to 12 by the type", 0, true, QStringLiteral("23CCCCCWWWWWW"), true},
+        {"EAN 13 as opened, 13", 0, false, QStringLiteral("23CCCCCWWWWWW"), false},
+        {"label, 11", 1, true, QStringLiteral("23CCCCCWWWW"), true},
+        {"label, 13", 1, true, QStringLiteral("23CCCCCWWWWWW"), true},
     };
     for (const auto& c : cases) {
         messages.texts.clear();
@@ -213,13 +215,18 @@ TEST_F(GoodsPageTest, Ean13TemplateMustHaveTwelveCharacters) {
         onNextDialog<TFGoodEdit>([&](TFGoodEdit& card) {
             Ui::TFGoodEdit& ui = *card.form();
             ui.EName->setText(QString::fromLatin1(c.name));
-            // The operator types in the label type's room, then picks the type.
-            ui.EEan13->setCurrentIndex(1);
-            ui.EEan13->activated(1);
+            // The operator types in the label type's room, then picks the type; no limit holds before a
+            // type is picked.
+            if (c.typeChosen) {
+                ui.EEan13->setCurrentIndex(1);
+                ui.EEan13->activated(1);
+            }
             ui.EBarcodeShablon->lineEdit()->clear();
             typeKeys(ui.EBarcodeShablon->lineEdit(), c.typed);
-            ui.EEan13->setCurrentIndex(c.type);
-            ui.EEan13->activated(c.type);
+            if (c.typeChosen) {
+                ui.EEan13->setCurrentIndex(c.type);
+                ui.EEan13->activated(c.type);
+            }
             ui.ButtonOK->click();
             const bool red =
                 ui.EBarcodeShablon->lineEdit()->palette().color(QPalette::Base) == QColor(0xFA, 0xB4, 0xB4);

@@ -97,6 +97,13 @@ TEST_F(UsersPageTest, RolesAndBoxesGiveTheStoredMasks) {
         box->setChecked(false);
     ui().sButtonOK->click();
     EXPECT_EQ(storedRights(id), QStringLiteral("0"));
+
+    // The signed-in operator's new rights wait for the next sign-in.
+    page->RefreshUsersList(1);
+    chooseRole(3);
+    ui().sButtonOK->click();
+    EXPECT_EQ(storedRights(QStringLiteral("1")), QStringLiteral("7"));
+    EXPECT_EQ(main().user.GlobalMask, UserRights::AllRights);
 }
 
 TEST_F(UsersPageTest, ABoxClickedAfterARoleClearsOnlyTheRoleName) {
