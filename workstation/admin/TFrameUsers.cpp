@@ -101,7 +101,6 @@ void TFrameUsers::RefreshUserParemeters() {
             rb.box->setChecked(false);
     }
     ui->LabelLegacyPassword->setVisible(passwordIsLegacy(digest));
-    digest.fill(QChar(0));
     setButtonsEnabled(false);
 }
 
