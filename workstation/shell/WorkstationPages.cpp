@@ -5,6 +5,8 @@
 #include "admin/TFrameGoods.h"
 #include "admin/TFrameSettings.h"
 #include "admin/TFrameUsers.h"
+#include "views/TFrameBoxesList.h"
+#include "views/TFrameJurnal.h"
 
 void registerWorkstationPages(PageFactory& factory) {
     factory.registerPage(PageKind::Settings,
@@ -26,4 +28,13 @@ void registerWorkstationPages(PageFactory& factory) {
                                               [](TFMain&, TFramePage& page) {
                                                   static_cast<TFrameBoxNames&>(page).OnCreated();
                                               }});
+    factory.registerPage(PageKind::BoxesList, {[](TFMain& main) { return new TFrameBoxesList(main, &main); },
+                                               {},
+                                               [](TFMain&, TFramePage& page) {
+                                                   static_cast<TFrameBoxesList&>(page).OnCreated();
+                                               }});
+    factory.registerPage(PageKind::Jurnal,
+                         {[](TFMain& main) { return new TFrameJurnal(main.SqlBD(), &main); },
+                          [](TFMain&, TFramePage& page) { static_cast<TFrameJurnal&>(page).OnCreated(); },
+                          {}});
 }
