@@ -14,6 +14,11 @@ public:
     virtual QString openFileName(QWidget* parent, const QString& filter) = 0;
     // askOverwrite: an existing file is to be replaced, so the dialog asks first.
     virtual QString saveFileName(QWidget* parent, const QString& filter, bool askOverwrite = false) = 0;
+    // An open dialog that starts in startDir; a seam that scripts the answer may ignore the folder.
+    virtual QString openFileNameIn(QWidget* parent, const QString& startDir, const QString& filter) {
+        (void)startDir;
+        return openFileName(parent, filter);
+    }
 
     static FileDialogs& current();
     static void install(FileDialogs* dialogs);

@@ -3,7 +3,11 @@
 #include <QFileDialog>
 
 QString QtFileDialogs::openFileName(QWidget* parent, const QString& filter) {
-    QFileDialog dialog(parent, QString(), QString(), filter);
+    return openFileNameIn(parent, QString(), filter);
+}
+
+QString QtFileDialogs::openFileNameIn(QWidget* parent, const QString& startDir, const QString& filter) {
+    QFileDialog dialog(parent, QString(), startDir, filter);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())

@@ -7,4 +7,5 @@ class QtFileDialogs : public FileDialogs {
 public:
     QString openFileName(QWidget* parent, const QString& filter) override;
     QString saveFileName(QWidget* parent, const QString& filter, bool askOverwrite = false) override;
+    QString openFileNameIn(QWidget* parent, const QString& startDir, const QString& filter) override;
 };

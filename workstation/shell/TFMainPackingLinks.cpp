@@ -3,10 +3,16 @@
 
 #include "TFramePage.h"
 
+#include "admin/TFGoodEdit.h"
 #include "scalelink/AutoPackingPage.h"
 
 AutoPackingPage* TFMain::autoPackingPage() const {
     return dynamic_cast<AutoPackingPage*>(CurrentFrame);
 }
 
-void TFMain::EditGoodCard(const QString&) {}
+void TFMain::EditGoodCard(const QString& goodId) {
+    // The same rule as the goods page: only an operator who may change goods opens the card.
+    if (goodId.isEmpty() || !user.IfPermissionWriteGoods(-1))
+        return;
+    TFGoodEdit::run(*this, goodId, false, QStringLiteral("Редактирование товара"));
+}

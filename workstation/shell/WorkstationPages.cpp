@@ -1,7 +1,10 @@
 #include "PageFactory.h"
 
 #include "TFMain.h"
+#include "admin/TFrameBoxNames.h"
+#include "admin/TFrameGoods.h"
 #include "admin/TFrameSettings.h"
+#include "admin/TFrameUsers.h"
 #include "views/TFrameBoxesList.h"
 #include "views/TFrameJurnal.h"
 
@@ -10,6 +13,21 @@ void registerWorkstationPages(PageFactory& factory) {
                          {[](TFMain& main) { return new TFrameSettings(main.config, &main); },
                           [](TFMain&, TFramePage& page) { static_cast<TFrameSettings&>(page).OnCreated(); },
                           {}});
+    factory.registerPage(PageKind::Goods, {[](TFMain& main) { return new TFrameGoods(main, &main); },
+                                           [](TFMain&, TFramePage& page) {
+                                               static_cast<TFrameGoods&>(page).RefreshGoodList(0);
+                                           },
+                                           {}});
+    factory.registerPage(PageKind::Users, {[](TFMain& main) { return new TFrameUsers(main, &main); },
+                                           {},
+                                           [](TFMain&, TFramePage& page) {
+                                               static_cast<TFrameUsers&>(page).OnCreateForm();
+                                           }});
+    factory.registerPage(PageKind::BoxNames, {[](TFMain& main) { return new TFrameBoxNames(main, &main); },
+                                              {},
+                                              [](TFMain&, TFramePage& page) {
+                                                  static_cast<TFrameBoxNames&>(page).OnCreated();
+                                              }});
     factory.registerPage(PageKind::BoxesList, {[](TFMain& main) { return new TFrameBoxesList(main, &main); },
                                                {},
                                                [](TFMain&, TFramePage& page) {

@@ -118,7 +118,7 @@ TEST_F(NavigationTest, ButtonsOfPagesThisBuildLacksAreDisabled) {
     auto* books = qobject_cast<TFrameBar_barpanel_nomenlat*>(main.navigationBar()->sectionFrame(1));
     ASSERT_NE(books, nullptr);
     EXPECT_TRUE(books->form()->ButtonGoods->isEnabled());
-    EXPECT_FALSE(books->form()->ButtonUsers->isEnabled());
+    EXPECT_TRUE(books->form()->ButtonUsers->isEnabled());
     // A press goes through the same rights test as any other way of opening.
     books->form()->ButtonGoods->click();
     EXPECT_EQ(main.CurrentFrame->pageKind(), PageKind::PermissDen);

@@ -1,0 +1,30 @@
+#include "AdminFixture.h"
+
+#include "shell/AppPaths.h"
+#include "shell/TFConfirm.h"
+
+#include <QDir>
+
+AdminFixture::AdminFixture() {
+    AppPaths::setBaseDir(dir.path());
+    QDir(dir.path()).mkpath(QStringLiteral("Formats"));
+    workstation = std::make_unique<Workstation>();
+    db().CreateClearBD(dir.filePath(QStringLiteral("packing.sl3")));
+    main().user.GlobalUserId = QStringLiteral("1");
+    main().user.GlobalUserLogin = QStringLiteral("Admin");
+    main().user.GlobalMask = UserRights::AllRights;
+}
+
+AdminFixture::~AdminFixture() {
+    workstation.reset();
+    AppPaths::setBaseDir(QString());
+}
+
+QString AdminFixture::formatsDir() const {
+    return AppPaths::formatsDir();
+}
+
+void AdminFixture::confirmNext(bool yes) {
+    onNextDialog<TFConfirm>(
+        [yes](TFConfirm&) { return yes ? int(QDialog::Accepted) : int(QDialog::Rejected); });
+}

@@ -1,0 +1,306 @@
+#include "AdminFixture.h"
+#include "TypeKeys.h"
+#include "admin/ReportList.h"
+#include "admin/TFGoodEdit.h"
+#include "admin/TFrameGoods.h"
+#include "data/DateSerial.h"
+#include "data/GoodParameters.h"
+#include "shell/TFConfirm.h"
+#include "ui_TFGoodEdit.h"
+#include "ui_TFrameGoods.h"
+
+#include <QKeyEvent>
+#include <QLineEdit>
+
+namespace {
+
+class GoodsPageTest : public AdminFixture {
+protected:
+    GoodsPageTest() {
+        page = std::make_unique<TFrameGoods>(main());
+        page->RefreshGoodList(0);
+    }
+
+    QString addGood(const QString& name, const QString& vesCode = QStringLiteral("17")) {
+        GoodParameters good;
+        good.sName = name;
+        good.sCode = QStringLiteral("15");
+        good.sPrice = QStringLiteral("10.5");
+        good.sDate = QStringLiteral("0");
+        good.sEan13 = QStringLiteral("0");
+        good.sShablonBarCode = QStringLiteral("23CCCCCWWWWW");
+        good.sVesCode = vesCode;
+        good.sEtiketka2 = QStringLiteral("sum.fr3");
+        good.sEan132 = QStringLiteral("1");
+        good.sShablonBarCode2 = QStringLiteral("*AAAA*");
+        good.sANumType = QStringLiteral("2");
+        good.sMemo10 = QStringLiteral("состав");
+        const QString id = QString::number(db().NewGoodParameters(good));
+        page->RefreshGoodList(id.toLongLong());
+        return id;
+    }
+    QString selected() const { return ReportList::selectedCaption(page->form()->sListView1); }
+    QString selectedName() const { return ReportList::selectedText(page->form()->sListView1, 1); }
+    GoodParameters stored(const QString& id) {
+        GoodParameters good;
+        EXPECT_EQ(db().GetGoodParameters(id, good), 1) << id.toStdString();
+        return good;
+    }
+    // The card is filled by script, then "Сохранить" or "Отмена" is pressed.
+    void onCard(std::function<void(Ui::TFGoodEdit&)> fill, bool save = true) {
+        onNextDialog<TFGoodEdit>([this, fill, save](TFGoodEdit& card) {
+            captions << card.windowTitle();
+            fill(*card.form());
+            (save ? card.form()->ButtonOK : card.form()->ButtonCancel)->click();
+            return card.result();
+        });
+    }
+
+    std::unique_ptr<TFrameGoods> page;
+    QStringList captions;
+};
+
+TEST_F(GoodsPageTest, NewGoodIsSelectedWhenSavedAndNothingWhenCancelled) {
+    onCard([](Ui::TFGoodEdit& ui) { ui.EName->setText(QStringLiteral("Сыр")); }, false);
+    page->N1_NewClick();
+    EXPECT_EQ(selected(), QString());
+
+    onCard([](Ui::TFGoodEdit& ui) {
+        EXPECT_EQ(ui.EBarcodeShablon->currentText(), QStringLiteral("23CCCCCWWWWW"));
+        EXPECT_EQ(ui.EEan13->currentIndex(), 0);
+        EXPECT_FALSE(ui.CheckBoxDate->isChecked());
+        EXPECT_FALSE(ui.EDate->isEnabled());
+        EXPECT_EQ(ui.sPageBarCodes->currentIndex(), 0);
+        EXPECT_FALSE(ui.sPageBarCodes->isTabVisible(1));
+        ui.EName->setText(QStringLiteral("Сыр"));
+        typeKeys(ui.EPrice, QStringLiteral("45б9"));
+    });
+    page->N1_NewClick();
+    EXPECT_EQ(captions, QStringList({QStringLiteral("Создание нового товара *"),
+                                     QStringLiteral("Создание нового товара *")}));
+    EXPECT_EQ(selectedName(), QStringLiteral("Сыр"));
+    const GoodParameters good = stored(selected());
+    EXPECT_EQ(good.sPrice, QStringLiteral("45.9"));
+    EXPECT_EQ(good.sShablonBarCode, QStringLiteral("23CCCCCWWWWW"));
+    // A new good's hidden values: summary template empty, type 0, "23CCCCCWWWWW", numerator 0.
+    EXPECT_EQ(good.sEtiketka2, QString());
+    EXPECT_EQ(good.sEan132, QStringLiteral("0"));
+    EXPECT_EQ(good.sShablonBarCode2, QStringLiteral("23CCCCCWWWWW"));
+    EXPECT_EQ(good.sANumType, QStringLiteral("0"));
+    EXPECT_EQ(good.sDate, QStringLiteral("0.0"));
+}
+
+TEST_F(GoodsPageTest, CopySelectsTheSourceWhenCancelledAndTheNewGoodWithoutScaleCodeWhenSaved) {
+    const QString source = addGood(QStringLiteral("Масло"));
+    onCard([](Ui::TFGoodEdit& ui) { EXPECT_EQ(ui.EVesCode->text(), QString()); }, false);
+    page->N4_CopyClick();
+    EXPECT_EQ(selected(), source);
+
+    onCard([](Ui::TFGoodEdit& ui) {
+        EXPECT_EQ(ui.EName->text(), QStringLiteral("Масло"));
+        EXPECT_EQ(ui.EVesCode->text(), QString());
+        ui.EName->setText(QStringLiteral("Масло 2"));
+    });
+    page->N4_CopyClick();
+    EXPECT_EQ(captions.last(), QStringLiteral("Создание нового товара *"));
+    const QString copy = selected();
+    EXPECT_NE(copy, source);
+    EXPECT_EQ(selectedName(), QStringLiteral("Масло 2"));
+    const GoodParameters good = stored(copy);
+    EXPECT_EQ(good.sVesCode, QStringLiteral("0"));
+    EXPECT_EQ(good.sCode, QStringLiteral("15"));
+    EXPECT_EQ(good.sMemo10, QStringLiteral("состав"));
+    // The hidden summary tab and numerator travel with the copy unchanged.
+    EXPECT_EQ(good.sEtiketka2, QStringLiteral("sum.fr3"));
+    EXPECT_EQ(good.sEan132, QStringLiteral("1"));
+    EXPECT_EQ(good.sShablonBarCode2, QStringLiteral("*AAAA*"));
+    EXPECT_EQ(good.sANumType, QStringLiteral("2"));
+    EXPECT_EQ(stored(source).sVesCode, QStringLiteral("17"));
+}
+
+TEST_F(GoodsPageTest, EditKeepsHiddenValuesAndNeedsTheRightAndASelection) {
+    const QString id = addGood(QStringLiteral("Колбаса"));
+    onCard([](Ui::TFGoodEdit& ui) {
+        EXPECT_EQ(ui.EVesCode->text(), QStringLiteral("17"));
+        ui.EName->setText(QStringLiteral("Ветчина"));
+    });
+    page->N2_EditClick();
+    EXPECT_EQ(captions.last(), QStringLiteral("Редактирование товара"));
+    EXPECT_EQ(selected(), id);
+    const GoodParameters good = stored(id);
+    EXPECT_EQ(good.sName, QStringLiteral("Ветчина"));
+    EXPECT_EQ(good.sVesCode, QStringLiteral("17"));
+    EXPECT_EQ(good.sShablonBarCode2, QStringLiteral("*AAAA*"));
+    EXPECT_EQ(good.sANumType, QStringLiteral("2"));
+
+    main().user.GlobalMask = UserRights::AllRights & ~UserRights::WriteGoods;
+    page->N2_EditClick();
+    main().EditGoodCard(id);
+    main().user.GlobalMask = UserRights::AllRights;
+    page->RefreshGoodList(0);
+    page->N2_EditClick();
+    page->N4_CopyClick();
+    page->N3_DelClick();
+    EXPECT_EQ(messages.dialogsRun.size(), 1);
+}
+
+TEST_F(GoodsPageTest, EnterAndDoubleClickInTheListEditTheSelectedGood) {
+    const QString id = addGood(QStringLiteral("Сметана"));
+    QTableWidget* list = page->form()->sListView1;
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(list, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    list->doubleClicked(list->model()->index(list->currentRow(), 1));
+    EXPECT_EQ(captions, QStringList());
+    EXPECT_EQ(messages.dialogsRun, QStringList({QStringLiteral("TFGoodEdit"), QStringLiteral("TFGoodEdit")}));
+    EXPECT_EQ(selected(), id);
+}
+
+TEST_F(GoodsPageTest, TheCardOpensFromThePackingPageToo) {
+    const QString id = addGood(QStringLiteral("Фарш"));
+    onCard([](Ui::TFGoodEdit& ui) {
+        ui.ETara->clear();
+        typeKeys(ui.ETara, QStringLiteral("0,2"));
+    });
+    main().EditGoodCard(id);
+    EXPECT_EQ(captions, QStringList{QStringLiteral("Редактирование товара")});
+    EXPECT_EQ(stored(id).sTara, QStringLiteral("0.2"));
+}
+
+TEST_F(GoodsPageTest, DeleteAsksAndRefusesAGoodWithOperations) {
+    const QString packed = addGood(QStringLiteral("Упакованный"));
+    db().InsertNewGoodFas(QStringLiteral("0"), packed, QStringLiteral("1"), QStringLiteral("0"),
+                          QStringLiteral("1"), QStringLiteral("45000"), QStringLiteral("45005"), QString(),
+                          QString(), QStringLiteral("1"), QStringLiteral("1"));
+    const QString spare = addGood(QStringLiteral("Лишний"));
+
+    confirmNext(false);
+    page->N3_DelClick();
+    EXPECT_EQ(main().FConfirm().question(), QStringLiteral("Действительно хотите удалить товар?"));
+    EXPECT_EQ(stored(spare).sName, QStringLiteral("Лишний"));
+
+    confirmNext(true);
+    page->N3_DelClick();
+    GoodParameters none;
+    EXPECT_EQ(db().GetGoodParameters(spare, none), 0);
+    EXPECT_EQ(selected(), QString());
+
+    page->RefreshGoodList(packed.toLongLong());
+    confirmNext(true);
+    page->N3_DelClick();
+    EXPECT_EQ(messages.texts, QStringList{QStringLiteral(
+                                  "Удалить товар невозможно, так как существуют операции связанные с ним!")});
+    EXPECT_EQ(messages.kinds, QStringList{QStringLiteral("error")});
+    EXPECT_EQ(selected(), packed);
+}
+
+TEST_F(GoodsPageTest, Ean13TemplateMustHaveTwelveCharacters) {
+    const struct {
+        const char* name;
+        int type;
+        bool typeChosen; // false: typed in the type the card opened with
+        QString typed;
+        bool saved;
+    } cases[] = {
+        {"EAN 13, 11", 0, true, QStringLiteral("23CCCCCWWWW"), false},
+        {"EAN 13, 12", 0, true, QStringLiteral("23CCCCCWWWWW"), true},
+        {"EAN 13, 13 cut to 12 by the type", 0, true, QStringLiteral("23CCCCCWWWWWW"), true},
+        {"EAN 13 as opened, 13", 0, false, QStringLiteral("23CCCCCWWWWWW"), false},
+        {"label, 11", 1, true, QStringLiteral("23CCCCCWWWW"), true},
+        {"label, 13", 1, true, QStringLiteral("23CCCCCWWWWWW"), true},
+    };
+    for (const auto& c : cases) {
+        messages.texts.clear();
+        QString savedTemplate;
+        onNextDialog<TFGoodEdit>([&](TFGoodEdit& card) {
+            Ui::TFGoodEdit& ui = *card.form();
+            ui.EName->setText(QString::fromLatin1(c.name));
+            // The operator types in the label type's room, then picks the type; no limit holds before a
+            // type is picked.
+            if (c.typeChosen) {
+                ui.EEan13->setCurrentIndex(1);
+                ui.EEan13->activated(1);
+            }
+            ui.EBarcodeShablon->lineEdit()->clear();
+            typeKeys(ui.EBarcodeShablon->lineEdit(), c.typed);
+            if (c.typeChosen) {
+                ui.EEan13->setCurrentIndex(c.type);
+                ui.EEan13->activated(c.type);
+            }
+            ui.ButtonOK->click();
+            const bool red =
+                ui.EBarcodeShablon->lineEdit()->palette().color(QPalette::Base) == QColor(0xFA, 0xB4, 0xB4);
+            EXPECT_EQ(red, !c.saved) << c.name;
+            savedTemplate = ui.EBarcodeShablon->currentText();
+            if (!c.saved)
+                ui.ButtonCancel->click();
+            return card.result();
+        });
+        page->N1_NewClick();
+        EXPECT_EQ(messages.texts.isEmpty(), c.saved) << c.name;
+        if (c.saved) {
+            EXPECT_EQ(selectedName(), QString::fromLatin1(c.name)) << c.name;
+            EXPECT_EQ(stored(selected()).sShablonBarCode, c.type == 0 ? c.typed.left(12) : c.typed) << c.name;
+        } else {
+            EXPECT_EQ(messages.texts, QStringList{QStringLiteral("Штрих код должен содержать 12 символов!")});
+            EXPECT_EQ(selected(), QString()) << c.name;
+        }
+    }
+}
+
+TEST_F(GoodsPageTest, LabelTemplateInsideFormatsIsABareName) {
+    const QString id = addGood(QStringLiteral("Хлеб"));
+    fileDialogs.names = {formatsDir() + QStringLiteral("/item.fr3")};
+    onCard([](Ui::TFGoodEdit& ui) { ui.Button1->click(); });
+    page->N2_EditClick();
+    EXPECT_EQ(stored(id).sEtiketka, QStringLiteral("item.fr3"));
+    EXPECT_EQ(fileDialogs.startDirs, QStringList{formatsDir()});
+    EXPECT_EQ(fileDialogs.filters, QStringList{QStringLiteral("Файлы этикеток (*.fr3)")});
+
+    const QString outside = dir.filePath(QStringLiteral("other/item.fr3"));
+    fileDialogs.names = {outside};
+    onCard([](Ui::TFGoodEdit& ui) { ui.Button1->click(); });
+    page->N2_EditClick();
+    EXPECT_EQ(stored(id).sEtiketka, outside);
+
+    // Cancelling the dialog keeps the field; "X" empties it.
+    onCard([](Ui::TFGoodEdit& ui) {
+        ui.Button1->click();
+        EXPECT_FALSE(ui.EEtiketka->text().isEmpty());
+        ui.sButton2->click();
+    });
+    page->N2_EditClick();
+    EXPECT_EQ(stored(id).sEtiketka, QString());
+}
+
+TEST_F(GoodsPageTest, FixedPackingDateRoundTripsAndZeroMeansNone) {
+    const QString id = addGood(QStringLiteral("Творог"));
+    onCard([](Ui::TFGoodEdit& ui) {
+        EXPECT_FALSE(ui.CheckBoxDate->isChecked());
+        EXPECT_FALSE(ui.EDate->isEnabled());
+        EXPECT_EQ(ui.EDate->date(), QDate(1899, 12, 30));
+        ui.CheckBoxDate->click();
+        EXPECT_TRUE(ui.EDate->isEnabled());
+        ui.EDate->setDate(QDate(2024, 3, 15));
+    });
+    page->N2_EditClick();
+    EXPECT_EQ(stored(id).sDate.toDouble(), 45366.0);
+
+    onCard([](Ui::TFGoodEdit& ui) {
+        EXPECT_TRUE(ui.CheckBoxDate->isChecked());
+        EXPECT_EQ(ui.EDate->date(), QDate(2024, 3, 15));
+        ui.CheckBoxDate->click();
+    });
+    page->N2_EditClick();
+    EXPECT_EQ(stored(id).sDate.toDouble(), 0.0);
+}
+
+TEST_F(GoodsPageTest, SmallScreenShowsTheCardAtThreeQuarters) {
+    TFGoodEdit normal(main());
+    main().config.isEkran800480 = true;
+    TFGoodEdit small(main());
+    EXPECT_EQ(normal.size(), QSize(769, 527));
+    EXPECT_EQ(small.size(), QSize(769 * 3 / 4, 527 * 3 / 4));
+}
+
+} // namespace

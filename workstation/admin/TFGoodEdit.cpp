@@ -1,0 +1,225 @@
+#include "TFGoodEdit.h"
+#include "ui_TFGoodEdit.h"
+
+#include "LabelTemplateChooser.h"
+#include "PlainTextLimit.h"
+#include "TemplateField.h"
+#include "TypedTextFilter.h"
+#include "data/DateSerial.h"
+#include "data/GoodParameters.h"
+#include "data/NumberText.h"
+#include "data/TTSqlBD.h"
+#include "labels/LabelDesignerSource.h"
+#include "shell/HandlerGuard.h"
+#include "shell/Messages.h"
+#include "shell/TFMain.h"
+#include "shell/WidgetScaling.h"
+
+#include <QDateTime>
+#include <QFontDatabase>
+#include <QLineEdit>
+
+namespace {
+
+const QString NewGoodTemplate = QStringLiteral("23CCCCCWWWWW");
+constexpr int MemoLimit = 10240;
+
+QPlainTextEdit* memoOf(Ui::TFGoodEdit& ui, int number) {
+    QPlainTextEdit* memos[] = {ui.Memo1, ui.Memo2, ui.Memo3, ui.Memo4, ui.Memo5,
+                               ui.Memo6, ui.Memo7, ui.Memo8, ui.Memo9, ui.Memo10};
+    return memos[number - 1];
+}
+
+} // namespace
+
+TFGoodEdit::TFGoodEdit(TFMain& main, QWidget* parent)
+    : QDialog(parent ? parent : &main, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint)
+    , ui(std::make_unique<Ui::TFGoodEdit>())
+    , main(main) {
+    ui->setupUi(this);
+    setFixedSize(size());
+    ui->sPageBarCodes->setTabVisible(1, false);
+    ui->LabelANumType->hide();
+    for (QPushButton* small : {ui->Button1, ui->sButton2, ui->sButton3, ui->sButton4})
+        small->setFixedWidth(32);
+    ui->sComboBoxANumType->hide();
+
+    const QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    for (QWidget* w : {static_cast<QWidget*>(ui->EBarcodeShablon),
+                       static_cast<QWidget*>(ui->EBarcodeShablon2), static_cast<QWidget*>(ui->LabelLegend)})
+        w->setFont(fixed);
+
+    new TypedTextFilter(ui->EPrice, TypedTextFilter::Kind::Decimal);
+    new TypedTextFilter(ui->ETara, TypedTextFilter::Kind::Decimal);
+    new TypedTextFilter(ui->EExpire, TypedTextFilter::Kind::Digits);
+    new TypedTextFilter(ui->EVesCode, TypedTextFilter::Kind::Digits);
+    TemplateField::setUp(ui->EBarcodeShablon, TypedTextFilter::Kind::GoodsTemplate);
+    TemplateField::setUp(ui->EBarcodeShablon2, TypedTextFilter::Kind::GoodsTemplate);
+    for (int n = 1; n <= 10; ++n)
+        limitPlainTextLength(memoOf(*ui, n), MemoLimit);
+
+    connect(ui->ButtonOK, &QPushButton::clicked, this, [this] { runHandler([this] { ButtonOKClick(); }); });
+    connect(ui->ButtonCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(ui->CheckBoxDate, &QCheckBox::toggled, this, &TFGoodEdit::CheckBoxDateClick);
+    // Only the operator's choice limits the template; loading an index does not.
+    connect(ui->EEan13, &QComboBox::activated, this, &TFGoodEdit::EEan13Change);
+    connect(ui->EEan132, &QComboBox::activated, this,
+            [this] { TemplateField::applyKind(ui->EBarcodeShablon2, ui->EEan132->currentIndex()); });
+    connect(ui->Button1, &QPushButton::clicked, this, &TFGoodEdit::Button1Click);
+    connect(ui->sButton2, &QPushButton::clicked, this, &TFGoodEdit::sButton2Click);
+    connect(ui->Button3, &QPushButton::clicked, this, [this] { runHandler([this] { Button3Click(); }); });
+    connect(ui->sButton3, &QPushButton::clicked, this, &TFGoodEdit::sButton3Click);
+    connect(ui->sButton4, &QPushButton::clicked, this, &TFGoodEdit::sButton4Click);
+    connect(ui->sButton5, &QPushButton::clicked, this, [this] { runHandler([this] { sButton5Click(); }); });
+    FormCreate();
+    if (main.config.isEkran800480)
+        scaleWidgetBy(this, 3, 4);
+}
+
+TFGoodEdit::~TFGoodEdit() = default;
+
+QString TFGoodEdit::run(TFMain& main, const QString& goodId, bool isCopy, const QString& caption) {
+    TFGoodEdit card(main);
+    card.GoodID = goodId;
+    card.IsCopy = isCopy;
+    card.setWindowTitle(caption);
+    card.FormShow();
+    Messages::current().execDialog(card);
+    return card.GoodID;
+}
+
+void TFGoodEdit::FormCreate() {
+    GoodID.clear();
+    IsCopy = false;
+}
+
+QLineEdit* TFGoodEdit::templateField() const {
+    return ui->EBarcodeShablon->lineEdit();
+}
+
+void TFGoodEdit::FormShow() {
+    ui->sPageBarCodes->setCurrentIndex(0);
+    GoodParameters good;
+    if (!GoodID.isEmpty() && main.SqlBD().GetGoodParameters(GoodID, good) == 1) {
+        ui->EName->setText(good.sName);
+        ui->EditCode->setText(good.sCode);
+        ui->EDesc->setText(good.sDesc);
+        TypedTextFilter::load(ui->EPrice, good.sPrice);
+        TypedTextFilter::load(ui->ETara, good.sTara);
+        TypedTextFilter::load(ui->EExpire, good.sExpire);
+        ui->EEtiketka->setText(good.sEtiketka);
+        TypedTextFilter::load(templateField(), good.sShablonBarCode);
+        for (int n = 1; n <= 10; ++n)
+            memoOf(*ui, n)->setPlainText(good.memo(n));
+        ui->EEtiketka2->setText(good.sEtiketka2);
+        TypedTextFilter::load(ui->EBarcodeShablon2->lineEdit(), good.sShablonBarCode2);
+        // A text that is no number reads as 0, the unset date.
+        const double serial = good.sDate.toDouble();
+        ui->EDate->setDate(DateSerial::toWallClock(serial).date);
+        // A copy is a new good: the scale code must stay unique to one good.
+        TypedTextFilter::load(ui->EVesCode, IsCopy ? QString() : good.sVesCode);
+        ui->CheckBoxDate->setChecked(qint64(serial) != 0);
+        ui->EEan13->setCurrentIndex(good.sEan13.toInt());
+        ui->EEan132->setCurrentIndex(good.sEan132.toInt());
+        ui->sComboBoxANumType->setCurrentIndex(good.sANumType.toInt());
+    } else {
+        for (QLineEdit* field : {ui->EName, ui->EditCode, ui->EDesc, ui->EPrice, ui->ETara, ui->EExpire,
+                                 ui->EVesCode, ui->EEtiketka, ui->EEtiketka2})
+            field->clear();
+        ui->EDate->setDate(QDate::currentDate());
+        ui->CheckBoxDate->setChecked(false);
+        ui->EEan13->setCurrentIndex(0);
+        ui->EEan132->setCurrentIndex(0);
+        ui->sComboBoxANumType->setCurrentIndex(0);
+        TypedTextFilter::load(templateField(), NewGoodTemplate);
+        TypedTextFilter::load(ui->EBarcodeShablon2->lineEdit(), NewGoodTemplate);
+        for (int n = 1; n <= 10; ++n)
+            memoOf(*ui, n)->clear();
+    }
+    CheckBoxDateClick();
+}
+
+void TFGoodEdit::CheckBoxDateClick() {
+    const bool fixedDate = ui->CheckBoxDate->isChecked();
+    ui->EDate->setEnabled(fixedDate);
+    QPalette colours = ui->EDate->palette();
+    colours.setColor(QPalette::Base,
+                     fixedDate ? palette().color(QPalette::Base) : palette().color(QPalette::Button));
+    ui->EDate->setPalette(colours);
+}
+
+void TFGoodEdit::EEan13Change() {
+    TemplateField::applyKind(ui->EBarcodeShablon, ui->EEan13->currentIndex());
+}
+
+void TFGoodEdit::ButtonOKClick() {
+    if (ui->EEan13->currentIndex() == 0 && ui->EBarcodeShablon->currentText().size() != 12) {
+        TemplateField::refuse(ui->EBarcodeShablon);
+        return;
+    }
+    GoodParameters good;
+    good.sName = ui->EName->text();
+    good.sCode = ui->EditCode->text();
+    good.sDesc = ui->EDesc->text();
+    good.sPrice = ui->EPrice->text();
+    good.sTara = ui->ETara->text();
+    // The field holds a date only, so its serial is a whole number and needs no decimal separator.
+    good.sDate =
+        ui->CheckBoxDate->isChecked()
+            ? NumberText::generalForm(DateSerial::fromDateTime(QDateTime(ui->EDate->date(), QTime(0, 0))))
+            : QStringLiteral("0");
+    good.sExpire = ui->EExpire->text();
+    good.sEtiketka = ui->EEtiketka->text();
+    good.sEan13 = QString::number(ui->EEan13->currentIndex());
+    good.sShablonBarCode = ui->EBarcodeShablon->currentText();
+    good.sVesCode = ui->EVesCode->text();
+    for (int n = 1; n <= 10; ++n)
+        good.memo(n) = memoOf(*ui, n)->toPlainText();
+    good.sEtiketka2 = ui->EEtiketka2->text();
+    good.sEan132 = QString::number(ui->EEan132->currentIndex());
+    good.sShablonBarCode2 = ui->EBarcodeShablon2->currentText();
+    good.sANumType = QString::number(ui->sComboBoxANumType->currentIndex());
+
+    if (IsCopy || GoodID.isEmpty())
+        GoodID = QString::number(main.SqlBD().NewGoodParameters(good));
+    else
+        main.SqlBD().UpdateGoodParameters(GoodID, good);
+    accept();
+}
+
+void TFGoodEdit::Button1Click() {
+    chooseLabelTemplate(this, ui->EEtiketka);
+}
+
+void TFGoodEdit::sButton2Click() {
+    ui->EEtiketka->clear();
+}
+
+void TFGoodEdit::Button3Click() {
+    runDesigner(ui->EEtiketka->text());
+}
+
+void TFGoodEdit::sButton3Click() {
+    chooseLabelTemplate(this, ui->EEtiketka2);
+}
+
+void TFGoodEdit::sButton4Click() {
+    ui->EEtiketka2->clear();
+}
+
+void TFGoodEdit::sButton5Click() {
+    runDesigner(ui->EEtiketka2->text());
+}
+
+void TFGoodEdit::runDesigner(const QString& templateName) {
+    // The designer previews this good as the card shows it now, saved or not.
+    LabelDesignerSource source;
+    source.kind = LabelDesignerSource::Kind::GoodLabel;
+    source.name = ui->EName->text();
+    source.code = ui->EditCode->text();
+    source.description = ui->EDesc->text();
+    source.price = ui->EPrice->text();
+    source.tara = ui->ETara->text();
+    source.shelfLifeDays = ui->EExpire->text();
+    main.RunLabelDesigner(templateName, source);
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QDialog>
+
+#include <memory>
+
+namespace Ui {
+class TFGoodEdit;
+}
+class QLineEdit;
+class TFMain;
+
+// The goods card: every attribute of one good. It creates a new good (GoodID empty, or IsCopy), or
+// changes the good GoodID; after a save of a new good GoodID holds the new good's number.
+class TFGoodEdit : public QDialog {
+    Q_OBJECT
+
+public:
+    explicit TFGoodEdit(TFMain& main, QWidget* parent = nullptr);
+    ~TFGoodEdit() override;
+
+    QString GoodID;
+    bool IsCopy = false;
+
+    // Creates a card for one action, shows it modally and answers its GoodID when it has closed: the
+    // saved good, or goodId when nothing was saved.
+    static QString run(TFMain& main, const QString& goodId, bool isCopy, const QString& caption);
+
+    // Loads the controls for GoodID and IsCopy; the caller runs it after setting them.
+    void FormShow();
+    void ButtonOKClick();
+    void CheckBoxDateClick();
+    void EEan13Change();
+    void Button1Click();
+    void sButton2Click();
+    void Button3Click();
+    void sButton3Click();
+    void sButton4Click();
+    void sButton5Click();
+
+    Ui::TFGoodEdit* form() const { return ui.get(); }
+
+private:
+    void FormCreate();
+    void runDesigner(const QString& templateField);
+    QLineEdit* templateField() const;
+
+    std::unique_ptr<Ui::TFGoodEdit> ui;
+    TFMain& main;
+};

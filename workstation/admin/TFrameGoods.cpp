@@ -1,0 +1,79 @@
+#include "TFrameGoods.h"
+#include "ui_TFrameGoods.h"
+
+#include "CatalogueActions.h"
+#include "ReportList.h"
+#include "TFGoodEdit.h"
+#include "data/StringGrid.h"
+#include "data/TTSqlBD.h"
+#include "shell/TFMain.h"
+
+#include <QHeaderView>
+
+namespace {
+
+const QString NewGoodCaption = QStringLiteral("Создание нового товара *");
+
+} // namespace
+
+TFrameGoods::TFrameGoods(TFMain& main, QWidget* parent)
+    : TFramePage(parent)
+    , ui(std::make_unique<Ui::TFrameGoods>())
+    , main(main) {
+    ui->setupUi(this);
+    ReportList::setUp(ui->sListView1);
+    ui->sListView1->setColumnWidth(0, 35);
+    ui->sListView1->setColumnWidth(1, 500);
+    CatalogueActions::add(this, ui->sListView1, ui->ToolButton1, QStringLiteral("Новый"),
+                          QKeySequence(Qt::Key_Insert), [this] { N1_NewClick(); });
+    CatalogueActions::add(this, ui->sListView1, ui->ToolButton3, QStringLiteral("Редактировать"),
+                          QKeySequence(Qt::Key_F2), [this] { N2_EditClick(); });
+    CatalogueActions::add(this, ui->sListView1, ui->ToolButton5, QStringLiteral("Удалить"),
+                          QKeySequence(Qt::SHIFT | Qt::Key_Delete), [this] { N3_DelClick(); });
+    CatalogueActions::add(this, ui->sListView1, ui->ToolButton7, QStringLiteral("Копировать"),
+                          QKeySequence(Qt::Key_F9), [this] { N4_CopyClick(); });
+    CatalogueActions::editOnDoubleClickAndEnter(ui->sListView1, [this] { N2_EditClick(); });
+}
+
+TFrameGoods::~TFrameGoods() = default;
+
+void TFrameGoods::RefreshGoodList(qint64 pId) {
+    StringGrid goods;
+    main.SqlBD().selectGoodsToList(goods, pId);
+    ReportList::fill(ui->sListView1, goods);
+}
+
+QString TFrameGoods::selectedId() const {
+    return ReportList::selectedCaption(ui->sListView1);
+}
+
+void TFrameGoods::N1_NewClick() {
+    const QString saved = TFGoodEdit::run(main, QString(), false, NewGoodCaption);
+    RefreshGoodList(saved.isEmpty() ? 0 : saved.toLongLong());
+}
+
+void TFrameGoods::N2_EditClick() {
+    const QString id = selectedId();
+    if (!main.user.IfPermissionWriteGoods(-1) || id.isEmpty())
+        return;
+    RefreshGoodList(TFGoodEdit::run(main, id, false, QStringLiteral("Редактирование товара")).toLongLong());
+}
+
+void TFrameGoods::N4_CopyClick() {
+    const QString id = selectedId();
+    if (id.isEmpty())
+        return;
+    // The new good when the copy was saved, the source good otherwise.
+    RefreshGoodList(TFGoodEdit::run(main, id, true, NewGoodCaption).toLongLong());
+}
+
+void TFrameGoods::N3_DelClick() {
+    const QString id = selectedId();
+    if (id.isEmpty())
+        return;
+    if (CatalogueActions::deleteAfterConfirm(
+            main.FConfirm(), QStringLiteral("Действительно хотите удалить товар?"),
+            QStringLiteral("Удалить товар невозможно, так как существуют операции связанные с ним!"),
+            [&] { return main.SqlBD().DeleteGoods(id); }))
+        RefreshGoodList(0);
+}

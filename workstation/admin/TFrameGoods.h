@@ -1,0 +1,35 @@
+#pragma once
+
+#include "shell/TFramePage.h"
+
+#include <memory>
+
+namespace Ui {
+class TFrameGoods;
+}
+class TFMain;
+
+// The goods catalogue: the list of goods by name, and new, edit, delete and copy through the goods card.
+class TFrameGoods : public TFramePage {
+    Q_OBJECT
+
+public:
+    explicit TFrameGoods(TFMain& main, QWidget* parent = nullptr);
+    ~TFrameGoods() override;
+
+    // Selects and focuses the good pId; none for 0.
+    void RefreshGoodList(qint64 pId);
+
+    void N1_NewClick();
+    void N2_EditClick();
+    void N3_DelClick();
+    void N4_CopyClick();
+
+    Ui::TFrameGoods* form() const { return ui.get(); }
+
+private:
+    QString selectedId() const;
+
+    std::unique_ptr<Ui::TFrameGoods> ui;
+    TFMain& main;
+};

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "data/UserRights.h"
+#include "shell/TFramePage.h"
+
+#include <memory>
+#include <vector>
+
+namespace Ui {
+class TFrameUsers;
+}
+class QCheckBox;
+class TFMain;
+
+// The operators: list by login, name and rights of the selected operator (one box per right, all at
+// once, or from a ready role), new, delete and password. Changes count from the operator's next sign-in.
+class TFrameUsers : public TFramePage {
+    Q_OBJECT
+
+public:
+    explicit TFrameUsers(TFMain& main, QWidget* parent = nullptr);
+    ~TFrameUsers() override;
+
+    // True while a role is being applied: the boxes it sets must not clear the role's name.
+    bool nowUpdate = false;
+
+    void OnCreateForm();
+    void RefreshUsersList(qint64 pId);
+    void RefreshUserParemeters();
+
+    void sListView1SelectItem();
+    void sEditNameChange();
+    void sCheckBox8Click();
+    void sCheckBoxGoodsInContClick();
+    void sComboBoxStandartRolesChange();
+    void sButtonOKClick();
+    void sButtonCancelClick();
+    void sButton3Click();
+    void ToolButtonNewClick();
+    void ToolButtonDelClick();
+
+    Ui::TFrameUsers* form() const { return ui.get(); }
+
+private:
+    struct RightBox {
+        QCheckBox* box;
+        UserRights::Right right;
+    };
+
+    QString selectedId() const;
+    void setButtonsEnabled(bool enabled);
+    void setAllRightsBoxGrayed();
+    static bool passwordIsLegacy(const QString& storedDigest);
+
+    std::unique_ptr<Ui::TFrameUsers> ui;
+    TFMain& main;
+    std::vector<RightBox> rightBoxes;
+    bool filling = false;
+};
