@@ -16,6 +16,8 @@ TFrameSettings::TFrameSettings(WorkstationConfig& config, QWidget* parent)
     connect(ui->sCheckBoxIs800480, &QCheckBox::toggled, this, &TFrameSettings::sCheckBoxIs800480Click);
     connect(ui->sCheckBoContOFF, &QCheckBox::toggled, this, &TFrameSettings::sCheckBoContOFFClick);
     connect(ui->sCheckBoxAvtomatON, &QCheckBox::toggled, this, &TFrameSettings::sCheckBoxAvtomatONClick);
+    connect(ui->sCheckBoxAutoReconnect, &QCheckBox::toggled, this,
+            &TFrameSettings::sCheckBoxAutoReconnectClick);
     setButtonsEnabled(false);
 }
 
@@ -33,6 +35,7 @@ void TFrameSettings::OnCreated() {
     ui->sCheckBoContOFF->setChecked(config.workWithoutConteyner);
     ui->sCheckBoxAvtomatON->setChecked(config.AvtomatON);
     ui->sCheckBoxAvtomatON->setEnabled(ui->sCheckBoContOFF->isChecked());
+    ui->sCheckBoxAutoReconnect->setChecked(config.AutoReconnect);
     loading = false;
     setButtonsEnabled(false);
 }
@@ -70,12 +73,18 @@ void TFrameSettings::sCheckBoxAvtomatONClick() {
         setButtonsEnabled(true);
 }
 
+void TFrameSettings::sCheckBoxAutoReconnectClick() {
+    if (!loading)
+        setButtonsEnabled(true);
+}
+
 void TFrameSettings::sButtonSaveClick() {
     config.PrintCount = ui->sSpinEdit1->value();
     config.isEkran800480 = ui->sCheckBoxIs800480->isChecked();
     config.workWithoutConteyner = ui->sCheckBoContOFF->isChecked();
     config.AvtomatON = ui->sCheckBoxAvtomatON->isChecked();
     config.ScalesPosPoint = ui->sCheckBoxPointPos->isChecked() ? -1 : ui->sSpinEditPointPos->value();
+    config.AutoReconnect = ui->sCheckBoxAutoReconnect->isChecked();
     setButtonsEnabled(false);
 }
 

@@ -9,7 +9,7 @@ class TFrameSettings;
 }
 struct WorkstationConfig;
 
-// Edits the five workstation settings the main window holds. "Сохранить" changes the main window's
+// Edits the workstation settings the main window holds. "Сохранить" changes the main window's
 // values at once; they reach settings.ini when the program closes.
 class TFrameSettings : public TFramePage {
     Q_OBJECT
@@ -28,6 +28,7 @@ public:
     void sCheckBoxIs800480Click();
     void sCheckBoContOFFClick();
     void sCheckBoxAvtomatONClick();
+    void sCheckBoxAutoReconnectClick();
 
     Ui::TFrameSettings* form() const { return ui.get(); }
 

@@ -111,12 +111,6 @@ void ScaleLink::closePort() {
     runDeferred();
 }
 
-void ScaleLink::setAutoReconnect(bool on) {
-    autoReconnect = on;
-    if (!on)
-        reconnectTimer.stop();
-}
-
 void ScaleLink::ComPortScalesAfterOpen() {
     setDisplay(QStringLiteral("вкл."));
     TimerSend.setInterval(scaleLine(scaleType).sendIntervalMs);
@@ -153,12 +147,12 @@ void ScaleLink::lose() {
     if (!port.isOpen())
         return;
     closePort();
-    if (autoReconnect && !closing)
+    if (config.AutoReconnect && !closing)
         reconnectTimer.start();
 }
 
 void ScaleLink::tryReconnect() {
-    if (port.isOpen() || port.portName().isEmpty()) {
+    if (port.isOpen() || port.portName().isEmpty() || !config.AutoReconnect) {
         reconnectTimer.stop();
         return;
     }

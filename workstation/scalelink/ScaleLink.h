@@ -36,9 +36,8 @@ public:
     int type() const { return scaleType; }
     QString portName() const { return port.portName(); }
 
-    // Reopen a port that was lost (not closed by the operator) every `ReconnectIntervalMs` while its
-    // device exists.
-    void setAutoReconnect(bool on);
+    // With the setting AutoReconnect, a port that was lost (not closed by the operator) is opened again
+    // every `ReconnectIntervalMs` while its device exists.
     bool reconnecting() const { return reconnectTimer.isActive(); }
     static constexpr int ReconnectIntervalMs = 2000;
 
@@ -91,7 +90,6 @@ private:
     QTimer TimerRead;
     QTimer reconnectTimer;
     int scaleType = 0;
-    bool autoReconnect = true;
     bool closing = false;
     QByteArray input;
     std::unique_ptr<CasLpExchange> casLp;

@@ -13,4 +13,6 @@ struct WorkstationConfig {
     int AutoCount = 2;
     int VesDelta = 0;
     int VesMin = 0;
+    // Reopen a scale port that was lost rather than closed by the operator.
+    bool AutoReconnect = true;
 };
