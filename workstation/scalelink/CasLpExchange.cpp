@@ -12,7 +12,7 @@ constexpr char kHandshakeDone15 = 'w';
 constexpr char kAcknowledge15 = char(0x06);
 } // namespace
 
-CasLpExchange::CasLpExchange(Version version, ScaleWire& wire, int scalesPosPoint, QObject* parent)
+CasLpExchange::CasLpExchange(Version version, ScaleWire& wire, const int& scalesPosPoint, QObject* parent)
     : QObject(parent)
     , version(version)
     , wire(wire)

@@ -22,7 +22,8 @@ public:
         Reading,         // `reading` holds the decoded data
     };
 
-    CasLpExchange(Version version, ScaleWire& wire, int scalesPosPoint, QObject* parent = nullptr);
+    // `scalesPosPoint` is the live setting: a change on the settings page applies to the next exchange.
+    CasLpExchange(Version version, ScaleWire& wire, const int& scalesPosPoint, QObject* parent = nullptr);
 
     // Writes the request and starts; the outcome comes through `finished` from a later event.
     void start();
@@ -57,7 +58,7 @@ private:
 
     Version version;
     ScaleWire& wire;
-    int scalesPosPoint;
+    const int& scalesPosPoint;
     Phase phase = Phase::Idle;
     int attempts = 0;
     bool sawFirst = false;

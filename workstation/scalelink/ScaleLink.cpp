@@ -1,8 +1,8 @@
 #include "ScaleLink.h"
 
 #include "AutoTrigger.h"
+#include "PolledProtocol.h"
 #include "ScaleReadingRules.h"
-#include "ScaleReplies.h"
 #include "ScaleTypes.h"
 #include "shell/ScaleState.h"
 #include "shell/WorkstationConfig.h"
@@ -25,6 +25,9 @@ ScaleLink::ScaleLink(ScaleState& state, const WorkstationConfig& config, QObject
     : QObject(parent)
     , state(state)
     , config(config) {
+    // Coarse timers may fire 5 % late, which on a 500 ms poll is a late weight the operator sees.
+    TimerSend.setTimerType(Qt::PreciseTimer);
+    TimerRead.setTimerType(Qt::PreciseTimer);
     TimerRead.setInterval(200);
     reconnectTimer.setInterval(ReconnectIntervalMs);
     connect(&TimerSend, &QTimer::timeout, this, &ScaleLink::TimerSendTimer);
@@ -32,6 +35,7 @@ ScaleLink::ScaleLink(ScaleState& state, const WorkstationConfig& config, QObject
     connect(&reconnectTimer, &QTimer::timeout, this, &ScaleLink::tryReconnect);
     connect(&port, &QSerialPort::readyRead, this, &ScaleLink::portReadyRead);
     connect(&port, &QSerialPort::errorOccurred, this, &ScaleLink::ComPortScalesError);
+    connect(&port, &QSerialPort::bytesWritten, this, [this] { writeProgress.start(); });
 }
 
 ScaleLink::~ScaleLink() {
@@ -91,6 +95,8 @@ bool ScaleLink::openPort(QString* reason) {
     } else {
         casLp.reset();
     }
+    polled = makePolledProtocol(scaleType);
+    writeProgress.start();
     return true;
 }
 
@@ -181,51 +187,13 @@ void ScaleLink::TimerSendTimer() {
     // A request starts from an empty input: what is left belongs to an answer already judged.
     input.clear();
     port.clear(QSerialPort::Input);
-    bool wrote = true;
-    switch (scaleType) {
-    case ScaleTypeBta60:
-        if (state.PriceCodeNowSend == 1) {
-            const int code = state.PriceCodeInfo > 0 ? state.PriceCodeInfo : state.PriceCodeValid;
-            if (write(scalereplies::bta60PriceWrite(code)))
-                state.PriceCodeNowSend = 0;
-        }
-        wrote = write(scalereplies::bta60Request());
-        break;
-    case ScaleTypeBhCi:
-        wrote = write(scalereplies::bhRequest());
-        break;
-    case ScaleTypeA12e:
-        wrote = write(scalereplies::a12eRequest());
-        break;
-    case ScaleTypeTbe:
-        wrote = write(scalereplies::tbeRequest());
-        break;
-    default:
-        wrote = write(scalereplies::r320Request());
-        break;
-    }
+    // A write the port has not been able to pass on for longer than its time allows has sent nothing.
+    const qint64 queued = port.bytesToWrite();
+    const bool stalled = queued > 0 && writeProgress.elapsed() > 1000 + 100 * queued;
+    const bool wrote = !stalled && polled && polled->send(*this, state);
     if (!wrote)
         lose();
 }
-
-namespace {
-
-ScaleReading decodePolled(int type, const QByteArray& input, int scalesPosPoint) {
-    switch (type) {
-    case ScaleTypeBta60:
-        return scalereplies::readBta60(input, scalesPosPoint);
-    case ScaleTypeBhCi:
-        return scalereplies::readBhCi(input, scalesPosPoint);
-    case ScaleTypeA12e:
-        return scalereplies::readA12e(input);
-    case ScaleTypeTbe:
-        return scalereplies::readTbe(input);
-    default:
-        return scalereplies::readR320(input);
-    }
-}
-
-} // namespace
 
 void ScaleLink::portReadyRead() {
     input += port.readAll();
@@ -235,8 +203,10 @@ void ScaleLink::portReadyRead() {
         casLp->bytesArrived();
         return;
     }
+    if (!polled)
+        return;
     // A whole reply is taken as soon as it is there rather than at the next read tick.
-    const ScaleReading reading = decodePolled(scaleType, input, config.ScalesPosPoint);
+    const ScaleReading reading = polled->read(input, config.ScalesPosPoint);
     if (reading.kind == ScaleReading::Incomplete)
         return;
     input.remove(0, reading.consumed);
@@ -244,14 +214,13 @@ void ScaleLink::portReadyRead() {
 }
 
 void ScaleLink::TimerReadTimer() {
-    if (!port.isOpen() || casLp)
+    if (!port.isOpen() || !polled)
         return;
     input += port.readAll();
-    ScaleReading reading = decodePolled(scaleType, input, config.ScalesPosPoint);
+    ScaleReading reading = polled->read(input, config.ScalesPosPoint);
     if (reading.kind == ScaleReading::Incomplete) {
         // Nothing whole yet: the failure the short read is. A part that is still arriving stays.
-        reading.kind = scaleType == ScaleTypeA12e || scaleType == ScaleTypeTbe ? ScaleReading::BrokenFrame
-                                                                               : ScaleReading::Failed;
+        reading.kind = polled->shortReply();
     } else {
         input.remove(0, reading.consumed);
     }
@@ -325,5 +294,7 @@ QByteArray ScaleLink::read(int maxSize) {
 bool ScaleLink::write(const QByteArray& bytes) {
     if (!port.isOpen())
         return false;
+    if (port.bytesToWrite() == 0)
+        writeProgress.start();
     return port.write(bytes) > 0;
 }

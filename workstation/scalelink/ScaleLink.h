@@ -1,9 +1,11 @@
 #pragma once
 
 #include "CasLpExchange.h"
+#include "PolledProtocol.h"
 #include "ScaleReading.h"
 #include "ScaleWire.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QSerialPort>
 #include <QTimer>
@@ -92,7 +94,9 @@ private:
     int scaleType = 0;
     bool closing = false;
     QByteArray input;
+    std::unique_ptr<PolledProtocol> polled;
     std::unique_ptr<CasLpExchange> casLp;
+    QElapsedTimer writeProgress; // since the port last passed bytes on
     std::vector<std::function<void()>> deferred;
     std::function<AutoPackingPage*()> pageProvider;
     QString displayText = QStringLiteral("отключен");
