@@ -21,6 +21,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -69,9 +70,13 @@ struct Bench {
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     int changes = 200;
-    for (int i = 1; i + 1 < argc; ++i)
+    std::string only;
+    for (int i = 1; i + 1 < argc; ++i) {
         if (std::strcmp(argv[i], "--changes") == 0)
             changes = std::max(1, std::atoi(argv[++i]));
+        else if (std::strcmp(argv[i], "--protocol") == 0)
+            only = argv[++i];
+    }
 
     QTemporaryDir folder;
     // Bytes on the wire for one reading: request and answer (CAS LP: every byte of its exchange).
@@ -87,6 +92,8 @@ int main(int argc, char** argv) {
     std::vector<std::unique_ptr<Bench>> benches;
     int running = 0;
     for (const auto& t : types) {
+        if (!only.empty() && only != t.protocol)
+            continue;
         auto b = std::make_unique<Bench>();
         b->protocol = t.protocol;
         b->type = t.type;
@@ -136,15 +143,16 @@ int main(int argc, char** argv) {
     }
     app.exec();
 
-    std::printf("%-10s %6s %8s %10s %9s %9s %s\n", "type", "baud", "changes", "median ms", "worst ms",
-                "goal ms", "");
+    std::printf("%-10s %6s %8s %10s %8s %9s %9s\n", "type", "baud", "changes", "median ms", "p95 ms",
+                "worst ms", "goal ms");
     for (auto& b : benches) {
         std::sort(b->samples.begin(), b->samples.end());
         const double median = b->samples[b->samples.size() / 2];
+        const double p95 = b->samples[b->samples.size() * 95 / 100];
         const double worst = b->samples.back();
         const double goal = scaleLine(b->type).sendIntervalMs + b->wireMs() + 5.0;
-        std::printf("%-10s %6d %8zu %10.1f %9.1f %9.1f %s\n", b->protocol.c_str(),
-                    workstationProtocolBaud(b->protocol), b->samples.size(), median, worst, goal,
+        std::printf("%-10s %6d %8zu %10.1f %8.1f %9.1f %9.1f %s\n", b->protocol.c_str(),
+                    workstationProtocolBaud(b->protocol), b->samples.size(), median, p95, worst, goal,
                     worst <= goal ? "met" : "MISSED");
     }
     return 0;
