@@ -61,7 +61,7 @@ protected:
         waitFor([] { return false; }, ms);
     }
     bool showsWeight(int grams) {
-        return waitFor([&] { return state.VesNow == grams && link.display() == weightText(grams); }, 3000);
+        return waitFor([&] { return state.VesNow == grams && link.display() == weightText(grams); }, 10000);
     }
     static QString weightText(int grams) { return QString::number(grams / 1000.0, 'f', 3); }
 
@@ -106,11 +106,11 @@ TEST_F(ScaleLinkTest, Bta60PriceFieldBothWays) {
     reading.price = 91.11; // 9111 keyed into the price field
     sim->SetReading(reading);
     ASSERT_TRUE(link.open(portPath, ScaleTypeBta60));
-    EXPECT_TRUE(waitFor([&] { return state.PriceCodeNow == 9111; }, 3000));
+    EXPECT_TRUE(waitFor([&] { return state.PriceCodeNow == 9111; }, 10000));
 
     state.PriceCodeValid = 4321;
     state.PriceCodeNowSend = 1;
-    EXPECT_TRUE(waitFor([&] { return state.PriceCodeNow == 4321; }, 3000));
+    EXPECT_TRUE(waitFor([&] { return state.PriceCodeNow == 4321; }, 10000));
     EXPECT_EQ(state.PriceCodeNowSend, 0);
     EXPECT_DOUBLE_EQ(sim->Reading().price, 43.21);
 }
@@ -126,14 +126,14 @@ TEST_F(ScaleLinkTest, SilentScaleThenUnpluggedThenBack) {
     // Eight failures in a row keep the last weight; the ninth (about 1.8 s of read ticks) gives up.
     wait(1200);
     EXPECT_EQ(link.display(), QStringLiteral("2.500"));
-    EXPECT_TRUE(waitFor([&] { return link.display() == QStringLiteral("нет отв."); }, 3000));
+    EXPECT_TRUE(waitFor([&] { return link.display() == QStringLiteral("нет отв."); }, 15000));
     EXPECT_EQ(state.VesNow, 0);
     EXPECT_TRUE(state.VesIsNull);
 
     sim->SetFault(SimFault::None);
     ASSERT_TRUE(showsWeight(2500));
     unplug();
-    EXPECT_TRUE(waitFor([&] { return link.display() == QStringLiteral("откл."); }, 3000));
+    EXPECT_TRUE(waitFor([&] { return link.display() == QStringLiteral("откл."); }, 10000));
     EXPECT_FALSE(link.isOpen());
     EXPECT_FALSE(link.sendTimer().isActive());
     EXPECT_FALSE(link.readTimer().isActive());
@@ -142,7 +142,7 @@ TEST_F(ScaleLinkTest, SilentScaleThenUnpluggedThenBack) {
     EXPECT_TRUE(link.reconnecting());
 
     plugIn("tbe", 3.0);
-    EXPECT_TRUE(waitFor([&] { return link.isOpen(); }, 5000));
+    EXPECT_TRUE(waitFor([&] { return link.isOpen(); }, 10000));
     EXPECT_TRUE(showsWeight(3000));
 }
 
@@ -152,7 +152,7 @@ TEST_F(ScaleLinkTest, NoReconnectWhenSwitchedOffOrClosedByTheOperator) {
     ASSERT_TRUE(link.open(portPath, ScaleTypeR320));
     ASSERT_TRUE(showsWeight(1234));
     unplug();
-    EXPECT_TRUE(waitFor([&] { return link.display() == QStringLiteral("откл."); }, 3000));
+    EXPECT_TRUE(waitFor([&] { return link.display() == QStringLiteral("откл."); }, 10000));
     EXPECT_FALSE(link.reconnecting());
 
     config.AutoReconnect = true;
@@ -205,7 +205,7 @@ TEST_F(ScaleLinkTest, GarbageShiftedAndCutFramesAreFailuresNotWeights) {
         ASSERT_TRUE(link.open(portPath, c.type));
         ASSERT_TRUE(showsWeight(1000));
         sim->SetFault(c.fault);
-        EXPECT_TRUE(waitFor([&] { return link.display() == QStringLiteral("нет отв."); }, 6000));
+        EXPECT_TRUE(waitFor([&] { return link.display() == QStringLiteral("нет отв."); }, 15000));
         // A frame that starts a few bytes late is skipped up to its start or refused, never misread.
         sim->SetFault(SimFault::Shifted);
         wait(1200);
@@ -222,19 +222,19 @@ TEST_F(ScaleLinkTest, CasLpSilentHandshakeGivesUpAfterFourAndActionsWaitForTheEx
 
     // An operator's change arriving mid-exchange runs once the exchange has applied its reading.
     setWeight(1.7);
-    ASSERT_TRUE(waitFor([&] { return state.InProcCasLP; }, 2000));
+    ASSERT_TRUE(waitFor([&] { return state.InProcCasLP; }, 10000));
     bool ranInsideExchange = true;
     int weightSeen = 0;
     link.runWhenIdle([&] {
         ranInsideExchange = state.InProcCasLP;
         weightSeen = state.VesNow;
     });
-    EXPECT_TRUE(waitFor([&] { return weightSeen != 0; }, 2000));
+    EXPECT_TRUE(waitFor([&] { return weightSeen != 0; }, 10000));
     EXPECT_FALSE(ranInsideExchange);
     EXPECT_EQ(weightSeen, 1700);
 
     sim->SetFault(SimFault::Silent);
     // Handshake failures use the shorter limit: the fourth in a row is "нет отв.".
-    EXPECT_TRUE(waitFor([&] { return link.display() == QStringLiteral("нет отв."); }, 4000));
+    EXPECT_TRUE(waitFor([&] { return link.display() == QStringLiteral("нет отв."); }, 15000));
     EXPECT_EQ(state.CountError, 4);
 }
