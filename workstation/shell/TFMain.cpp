@@ -12,6 +12,7 @@
 #include "data/TTSqlBD.h"
 #include "scalelink/ScaleLink.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFileInfo>
@@ -34,6 +35,8 @@ TFMain::TFMain(QWidget* parent)
     ui->WorkArea->installEventFilter(this);
     ui->LabelVesType->installEventFilter(this);
     ui->ComboBoxIsGross->installEventFilter(this);
+    grossListView = ui->ComboBoxIsGross->view();
+    grossListView->installEventFilter(this);
     qApp->installEventFilter(this);
     FormCreate();
     connectControls();
