@@ -18,10 +18,11 @@ Bytes addressedFrameOf(BinarySimProtocol& scale, const Bytes& command) {
     return Frame(scale.Reading(), scale.Fault(), command[1]);
 }
 
-// A price-computing scale takes the new price and shows the cost of what lies on it.
+// A price-computing scale takes the new price and shows the cost of what lies on it. All six digits
+// count: the driver sends five and a zero, the packing workstation writes a six-digit code.
 Bytes takeVta5Price(BinarySimProtocol& scale, const Bytes& command) {
     int hundredths = 0;
-    for (int i = 7; i >= 3; --i)
+    for (int i = 8; i >= 3; --i)
         hundredths = hundredths * 10 + command[i] % 10;
     SimReading reading = scale.Reading();
     reading.price = hundredths / 100.0;

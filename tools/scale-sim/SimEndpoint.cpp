@@ -94,6 +94,11 @@ void SimEndpoint::SetReading(const SimReading& reading) {
     m_protocol->SetReading(reading);
 }
 
+SimReading SimEndpoint::Reading() const {
+    std::lock_guard lock(m_mutex);
+    return m_protocol->Reading();
+}
+
 void SimEndpoint::SetFault(SimFault fault) {
     std::lock_guard lock(m_mutex);
     m_protocol->SetFault(fault);

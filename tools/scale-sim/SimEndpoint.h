@@ -29,6 +29,8 @@ public:
     int Port() const { return m_port; }
 
     void SetReading(const SimReading& reading);
+    // What the scale shows now, a price written to it by the other side included.
+    SimReading Reading() const;
     void SetFault(SimFault fault);
     // Bits on the wire per character (start, data, parity, stop); 10 for 8N1.
     void SetBitsPerChar(int bits);

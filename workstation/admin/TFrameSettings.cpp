@@ -19,6 +19,8 @@ TFrameSettings::TFrameSettings(WorkstationConfig& config, QWidget* parent)
     connect(ui->sCheckBoContOFF, &QCheckBox::toggled, this, &TFrameSettings::sCheckBoContOFFClick);
     connect(ui->sCheckBoxAvtomatON, &QCheckBox::toggled, this, &TFrameSettings::sCheckBoxAvtomatONClick);
     connectLabelPrint();
+    connect(ui->sCheckBoxAutoReconnect, &QCheckBox::toggled, this,
+            &TFrameSettings::sCheckBoxAutoReconnectClick);
     setButtonsEnabled(false);
 }
 
@@ -37,6 +39,7 @@ void TFrameSettings::OnCreated() {
     ui->sCheckBoxAvtomatON->setChecked(config.AvtomatON);
     ui->sCheckBoxAvtomatON->setEnabled(ui->sCheckBoContOFF->isChecked());
     loadLabelPrint();
+    ui->sCheckBoxAutoReconnect->setChecked(config.AutoReconnect);
     loading = false;
     setButtonsEnabled(false);
 }
@@ -74,6 +77,11 @@ void TFrameSettings::sCheckBoxAvtomatONClick() {
         setButtonsEnabled(true);
 }
 
+void TFrameSettings::sCheckBoxAutoReconnectClick() {
+    if (!loading)
+        setButtonsEnabled(true);
+}
+
 void TFrameSettings::sButtonSaveClick() {
     config.PrintCount = ui->sSpinEdit1->value();
     config.isEkran800480 = ui->sCheckBoxIs800480->isChecked();
@@ -84,6 +92,7 @@ void TFrameSettings::sButtonSaveClick() {
     config.print.PdfFolder = ui->sEditPdfFolder->text().trimmed();
     config.print.OffsetX = ui->sSpinOffsetX->value();
     config.print.OffsetY = ui->sSpinOffsetY->value();
+    config.AutoReconnect = ui->sCheckBoxAutoReconnect->isChecked();
     setButtonsEnabled(false);
 }
 

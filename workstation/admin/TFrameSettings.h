@@ -28,6 +28,7 @@ public:
     void sCheckBoxIs800480Click();
     void sCheckBoContOFFClick();
     void sCheckBoxAvtomatONClick();
+    void sCheckBoxAutoReconnectClick();
 
     Ui::TFrameSettings* form() const { return ui.get(); }
 

@@ -32,6 +32,7 @@ StoredSettings StoredSettings::read(const QString& file) {
 
     s.COMNAME = IniReadString(COMPORT, QStringLiteral("COMNAME"), file);
     s.VESTYPE = IniReadInteger(COMPORT, QStringLiteral("VESTYPE"), 0, file);
+    s.config.AutoReconnect = IniReadInteger(COMPORT, QStringLiteral("AutoReconnect"), 1, file) == 1;
 
     WorkstationConfig& c = s.config;
     c.PrintCount = IniReadInteger(GLOBAL, QStringLiteral("PrintCount"), 1, file);
@@ -69,6 +70,7 @@ void StoredSettings::write(const QString& file, bool maximised) const {
     if (!COMNAME.isEmpty())
         IniWriteString(COMPORT, QStringLiteral("COMNAME"), COMNAME, file);
     IniWriteString(COMPORT, QStringLiteral("VESTYPE"), number(VESTYPE), file);
+    IniWriteString(COMPORT, QStringLiteral("AutoReconnect"), flag(config.AutoReconnect), file);
 
     IniWriteString(GLOBAL, QStringLiteral("PrintCount"), number(config.PrintCount), file);
     IniWriteString(GLOBAL, QStringLiteral("ComboBoxIsGross"), number(ComboBoxIsGross), file);

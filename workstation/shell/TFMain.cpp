@@ -10,6 +10,7 @@
 #include "TFramePage.h"
 #include "data/IniFile.h"
 #include "data/TTSqlBD.h"
+#include "scalelink/ScaleLink.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -26,6 +27,7 @@ TFMain::TFMain(QWidget* parent)
     , ui(std::make_unique<Ui::TFMain>())
     , skinManager(AppPaths::skinsDir()) {
     ui->setupUi(this);
+    scaleLinkPort = std::make_unique<ScaleLink>(scale, config);
     createStatusBar();
     createDatabaseMenu();
     createNavigationBar();
@@ -42,6 +44,8 @@ TFMain::TFMain(QWidget* parent)
 
 TFMain::~TFMain() {
     qApp->removeEventFilter(this);
+    // The link goes first: its last closing effects must not reach a half-destroyed window.
+    scaleLinkPort.reset();
 }
 
 void TFMain::attach(TTSqlBD& sqlBDModule, TFConfirm& confirmDialog,
@@ -60,6 +64,7 @@ void TFMain::connectControls() {
             sComboBoxCOMPortChange();
     });
     connect(ui->ComboBoxIsGross, &QComboBox::activated, this, &TFMain::ComboBoxIsGrossChange);
+    connectScaleLink();
     connect(ui->sComboBoxSkins, &QComboBox::currentIndexChanged, this, &TFMain::sComboBoxSkinsChange);
     connect(ui->sCheckBoxSkinned, &QCheckBox::toggled, this, &TFMain::ActionSkinnedExecute);
 }

@@ -20,6 +20,7 @@ class TFMain;
 class AutoPackingPage;
 class QLabel;
 class QMenu;
+class ScaleLink;
 struct LabelDesignerSource;
 class LookBar;
 class TFConfirm;
@@ -102,6 +103,8 @@ public:
     void LabelVesTypeClick();
     void ComboBoxIsGrossChange();
     void ComboBoxIsGrossExit();
+    // The serial link to the scale: port, polling, weight display and the automatic trigger.
+    ScaleLink& scaleLink() const { return *scaleLinkPort; }
 
     // Labels: the item label of a packed item and the summary label of a container. The report keeps
     // the label values (print fields) and the template loaded last.
@@ -127,6 +130,7 @@ protected:
 private:
     void FormCreate();
     void connectControls();
+    void connectScaleLink();
     void FormClose();
     void createStatusBar();
     void createDatabaseMenu();
@@ -146,6 +150,7 @@ private:
     void placeNavigationAndPage();
 
     std::unique_ptr<Ui::TFMain> ui;
+    std::unique_ptr<ScaleLink> scaleLinkPort;
     TTSqlBD* sqlBD = nullptr;
     TFConfirm* confirm = nullptr;
     TFormConfirmCreateNewE* confirmCreateNew = nullptr;

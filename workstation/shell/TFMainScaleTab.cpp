@@ -2,7 +2,10 @@
 #include "TFMain.h"
 #include "ui_TFMain.h"
 
+#include "scalelink/ScaleLink.h"
+
 #include <QAbstractItemView>
+#include <QLabel>
 #include <QSerialPortInfo>
 
 namespace {
@@ -38,14 +41,36 @@ void TFMain::FillComPortList() {
     ui->sComboBoxCOMPort->addItems(names);
 }
 
+void TFMain::connectScaleLink() {
+    ScaleLink& link = *scaleLinkPort;
+    connect(&link, &ScaleLink::displayChanged, ui->LabelVes, &QLabel::setText);
+    // A missing or busy scale is said in the status bar: a modal box would block every start-up.
+    connect(&link, &ScaleLink::openFailed, this, [this](const QString& port, const QString& reason) {
+        statusPanels[0]->setText(QStringLiteral("Порт весов %1 не открыт: %2").arg(port, reason));
+    });
+    connect(&link, &ScaleLink::reconnected, this, [this](const QString& port) {
+        statusPanels[0]->setText(QStringLiteral("Весы снова подключены: %1").arg(port));
+    });
+    link.setPageProvider([this] { return autoPackingPage(); });
+}
+
 void TFMain::sComboBoxCOMPortChange() {
     const QString hint = scaleHint(ui->sComboBoxVesType->currentIndex());
     ui->sComboBoxVesType->setToolTip(hint);
     ui->sComboBoxCOMPort->setToolTip(hint);
-    // Opening the port with the type's line settings and polling it belong to the scale link.
+    // A change made while a CAS LP exchange runs is applied when it ends, never under its feet.
+    scaleLinkPort->runWhenIdle([this] {
+        const QString port = ui->sComboBoxCOMPort->currentText();
+        if (port.isEmpty())
+            scaleLinkPort->close();
+        else
+            scaleLinkPort->open(port, ui->sComboBoxVesType->currentIndex());
+    });
 }
 
-void TFMain::closeScalePort() {}
+void TFMain::closeScalePort() {
+    scaleLinkPort->close();
+}
 
 void TFMain::LabelVesTypeClick() {
     if (!ui->sComboBoxVesType->isEnabled())

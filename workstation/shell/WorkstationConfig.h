@@ -16,4 +16,6 @@ struct WorkstationConfig {
     int VesDelta = 0;
     int VesMin = 0;
     LabelPrintSettings print; // section PRINT
+    // Reopen a scale port that was lost rather than closed by the operator.
+    bool AutoReconnect = true;
 };

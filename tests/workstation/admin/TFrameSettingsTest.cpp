@@ -100,6 +100,10 @@ TEST_F(TFrameSettingsTest, EveryChangeEnablesTheButtons) {
          [](Ui::TFrameSettings& ui) {
              ui.sCheckBoxAvtomatON->click();
          }},
+        {"scale reconnect",
+         [](Ui::TFrameSettings& ui) {
+             ui.sCheckBoxAutoReconnect->click();
+         }},
     };
     config.ScalesPosPoint = 0;
     for (const auto& c : cases) {
@@ -120,7 +124,9 @@ TEST_F(TFrameSettingsTest, SavingTakesTheDisabledAutomaticMarkAndCancelRestores)
     EXPECT_TRUE(ui.sCheckBoxAvtomatON->isChecked());
     ui.sSpinEdit1->setValue(12);
     ui.sCheckBoxIs800480->click();
+    ui.sCheckBoxAutoReconnect->click();
     ui.sButtonSave->click();
+    EXPECT_FALSE(config.AutoReconnect);
     EXPECT_FALSE(config.workWithoutConteyner);
     EXPECT_TRUE(config.AvtomatON);
     EXPECT_EQ(config.PrintCount, 12);

@@ -41,6 +41,7 @@ TEST_F(StoredSettingsTest, MissingFileGivesEveryDefault) {
     EXPECT_FALSE(s.config.isEkran800480);
     EXPECT_TRUE(s.config.workWithoutConteyner);
     EXPECT_FALSE(s.config.AvtomatON);
+    EXPECT_TRUE(s.config.AutoReconnect);
     EXPECT_EQ(s.config.VesDelta, 0);
     EXPECT_EQ(s.config.VesMin, 0);
     EXPECT_TRUE(s.NotUseSysData);
@@ -93,6 +94,7 @@ TEST_F(StoredSettingsTest, WriteStoresEveryKeyAndReadsBackTheSame) {
     s.config.isEkran800480 = true;
     s.config.workWithoutConteyner = false;
     s.config.AvtomatON = true;
+    s.config.AutoReconnect = false;
     s.ComboBoxIsGross = 0;
     s.NotUseSysData = false;
     s.DataForUse = QStringLiteral("03.04.2025");
@@ -118,6 +120,7 @@ TEST_F(StoredSettingsTest, WriteStoresEveryKeyAndReadsBackTheSame) {
     EXPECT_EQ(back.config.ScalesPosPoint, 2);
     EXPECT_FALSE(back.config.workWithoutConteyner);
     EXPECT_TRUE(back.config.AvtomatON);
+    EXPECT_FALSE(back.config.AutoReconnect);
     EXPECT_EQ(back.ComboBoxIsGross, 0);
     EXPECT_EQ(back.DataForUse, s.DataForUse);
 }

@@ -34,6 +34,11 @@ std::optional<double> readDisplayed(std::string_view text);
 // displayed 1.005 kg is 1005 g and not the 1004 that binary rounding of 1.005 * 1000 would give.
 std::optional<double> readThousandths(std::string_view text);
 
+// A whole text that is one decimal number ("-" only in front, at most one point, at least one digit)
+// times 1000, rounded to the nearest with an exact half going to the even neighbour. Worked on the
+// digits, so "0.0005" is an exact half. Empty for anything else, a lone "-" or "." included.
+std::optional<long long> roundedThousandths(std::string_view text);
+
 // Frame sizes and request bytes. The simulator spells its own out, so a slip on either side shows in
 // the tests.
 inline constexpr std::size_t kKeliMaxFrame = 300;

@@ -95,7 +95,7 @@ long long scaleByDecimalCode(long long number, int decimalCode) {
     return scaled;
 }
 
-std::optional<Reading> decodeVnACi(const std::uint8_t* frame) {
+std::optional<VnACiDigits> readVnACiDigits(const std::uint8_t* frame) {
     if (frame[0] != 0x3C || frame[9] != 0x3E) {
         return std::nullopt;
     }
@@ -116,10 +116,18 @@ std::optional<Reading> decodeVnACi(const std::uint8_t* frame) {
     if (text == "-") {
         return std::nullopt;
     }
-    Reading reading;
     const int flags = frame[8];
-    reading.weight = static_cast<double>(scaleByDecimalCode(readLeadingInteger(text), flags & 3));
-    reading.stable = (flags & 0x04) ? 1 : 0;
+    return VnACiDigits{readLeadingInteger(text), flags & 3, (flags & 0x04) ? 1 : 0};
+}
+
+std::optional<Reading> decodeVnACi(const std::uint8_t* frame) {
+    const auto digits = readVnACiDigits(frame);
+    if (!digits) {
+        return std::nullopt;
+    }
+    Reading reading;
+    reading.weight = static_cast<double>(scaleByDecimalCode(digits->number, digits->decimalCode));
+    reading.stable = digits->stable;
     return reading;
 }
 
@@ -180,22 +188,32 @@ std::optional<CasResult> decodeCas(const std::uint8_t* frame) {
     return result;
 }
 
+CasLp16Fields readCasLp16Fields(const std::uint8_t* fromStatus) {
+    CasLp16Fields fields;
+    fields.status = fromStatus[0];
+    const unsigned weight = unsigned(fromStatus[1]) | unsigned(fromStatus[2]) << 8;
+    fields.weight = (fields.status & 0x80) ? -static_cast<long long>(weight) : weight;
+    fields.price = readInt32Le(fromStatus + 3);
+    fields.cost = readInt32Le(fromStatus + 7);
+    fields.stable = (fields.status & 0x40) ? 1 : 0;
+    return fields;
+}
+
 CasLp16Result decodeCasLp16(const std::uint8_t* frame) {
     CasLp16Result result;
     if (frame[1] != 0x80 || frame[2] != 0xAA) {
         return result;
     }
-    const int status = frame[3];
-    if (status & 0x01) {
+    const CasLp16Fields fields = readCasLp16Fields(frame + 3);
+    if (fields.status & 0x01) {
         result.verdict = CasLp16Verdict::ErrorStatus;
         return result;
     }
-    const unsigned weight = unsigned(frame[4]) | unsigned(frame[5]) << 8;
     result.verdict = CasLp16Verdict::Reading;
-    result.reading.weight = (status & 0x80) ? -double(weight) : double(weight);
-    result.reading.price = readInt32Le(frame + 6);
-    result.reading.cost = readInt32Le(frame + 10);
-    result.reading.stable = (status & 0x40) ? 1 : 0;
+    result.reading.weight = static_cast<double>(fields.weight);
+    result.reading.price = fields.price;
+    result.reading.cost = fields.cost;
+    result.reading.stable = fields.stable;
     return result;
 }
 

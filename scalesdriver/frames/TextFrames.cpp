@@ -69,6 +69,47 @@ Decoded thousandthsOrInvalid(std::string_view text, int stable) {
 
 } // namespace
 
+std::optional<long long> roundedThousandths(std::string_view text) {
+    std::size_t i = 0;
+    const bool negative = !text.empty() && text[0] == '-';
+    if (negative)
+        ++i;
+    long long thousandths = 0;
+    int fractionDigits = -1; // -1 until the point
+    int roundDigit = -1;     // the fourth decimal
+    bool beyondRoundDigit = false;
+    bool anyDigit = false;
+    for (; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '.' && fractionDigits < 0) {
+            fractionDigits = 0;
+            continue;
+        }
+        if (!isDigit(c))
+            return std::nullopt;
+        anyDigit = true;
+        if (fractionDigits < 0 || fractionDigits < 3) {
+            // More digits than any scale shows only make the text wrong, never a wrapped number.
+            if (thousandths > 1'000'000'000'000LL)
+                return std::nullopt;
+            thousandths = thousandths * 10 + (c - '0');
+        } else if (fractionDigits == 3) {
+            roundDigit = c - '0';
+        } else if (c != '0') {
+            beyondRoundDigit = true;
+        }
+        if (fractionDigits >= 0)
+            ++fractionDigits;
+    }
+    if (!anyDigit)
+        return std::nullopt;
+    for (int d = fractionDigits < 0 ? 0 : fractionDigits; d < 3; ++d)
+        thousandths *= 10;
+    if (roundDigit > 5 || (roundDigit == 5 && (beyondRoundDigit || thousandths % 2 == 1)))
+        ++thousandths;
+    return negative ? -thousandths : thousandths;
+}
+
 std::optional<double> readDisplayed(std::string_view text) {
     auto number = readDecimal(text);
     if (!number)

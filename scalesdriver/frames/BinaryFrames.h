@@ -57,7 +57,15 @@ long long readLeadingInteger(std::string_view text);
 long long scaleByDecimalCode(long long number, int decimalCode);
 
 // Addressed 10-byte text frame: 3C, address, six weight characters, flags, 3E.
-// Empty when the frame's ends are wrong or its characters form no number.
+// The number as the scale shows it, before its decimal code is applied; the workstation scales it by
+// its own setting. Empty when the frame's ends are wrong or its characters form no number.
+struct VnACiDigits {
+    long long number = 0;
+    int decimalCode = 0; // flags & 3
+    int stable = 0;
+};
+std::optional<VnACiDigits> readVnACiDigits(const std::uint8_t* frame);
+// The same frame in thousandths.
 std::optional<Reading> decodeVnACi(const std::uint8_t* frame);
 
 // Addressed 7-byte packed-decimal frame: 3C, address, three bytes of six digits, flags, 3E.
@@ -82,6 +90,16 @@ struct CasResult {
 std::optional<CasResult> decodeCas(const std::uint8_t* frame);
 
 // 18-byte binary frame 01 80 AA status weight(u16) price(i32) cost(i32) ...
+// The fields from the status byte on (the 15 bytes the scale sends after AA); weight in the scale's
+// units, negative when the status says so.
+struct CasLp16Fields {
+    int status = 0;
+    long long weight = 0;
+    std::int32_t price = 0;
+    std::int32_t cost = 0;
+    int stable = 0;
+};
+CasLp16Fields readCasLp16Fields(const std::uint8_t* fromStatus);
 enum class CasLp16Verdict { Reading, Invalid, ErrorStatus };
 struct CasLp16Result {
     CasLp16Verdict verdict = CasLp16Verdict::Invalid;
