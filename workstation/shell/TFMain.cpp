@@ -57,6 +57,7 @@ void TFMain::connectControls() {
             sComboBoxCOMPortChange();
     });
     connect(ui->ComboBoxIsGross, &QComboBox::activated, this, &TFMain::ComboBoxIsGrossChange);
+    connect(ui->CheckBoxSysDate, &QCheckBox::toggled, this, &TFMain::sCheckBoxUseSystemDateClick);
     connect(ui->sComboBoxSkins, &QComboBox::currentIndexChanged, this, &TFMain::sComboBoxSkinsChange);
     connect(ui->sCheckBoxSkinned, &QCheckBox::toggled, this, &TFMain::ActionSkinnedExecute);
 }
@@ -112,6 +113,7 @@ void TFMain::FormCreate() {
         if (date.isValid())
             ui->DateEditForUse->setDate(date);
     }
+    sCheckBoxUseSystemDateClick();
     if (config.AvtomatON)
         scale.VesIsNull = false;
 

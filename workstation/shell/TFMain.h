@@ -100,6 +100,12 @@ public:
     void LabelVesTypeClick();
     void ComboBoxIsGrossChange();
     void ComboBoxIsGrossExit();
+    // The packing date source: the tab's date field shows only while the system date is not used.
+    void sCheckBoxUseSystemDateClick();
+    // The day new items are packed on: today, or the tab's date while the system date is not used.
+    QDate packingDate() const;
+    // "брутто" chosen: the scale weighs the good with its packaging, whose tare comes off.
+    bool weighsGross() const;
 
     // Labels: the item label of a packed item and the summary label of a container.
     void PrintEtiketka(const QString& pId, int pCopy);
