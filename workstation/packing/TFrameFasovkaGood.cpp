@@ -6,6 +6,7 @@
 #include "data/DateSerial.h"
 #include "data/StringGrid.h"
 #include "data/TTSqlBD.h"
+#include "shell/DisplayFormats.h"
 #include "shell/HandlerGuard.h"
 #include "shell/Messages.h"
 #include "shell/TFMain.h"
@@ -41,6 +42,10 @@ TFrameFasovkaGood::TFrameFasovkaGood(TFMain& main, QWidget* parent)
     N2_Edit->setShortcut(Qt::Key_F2);
     N2_Edit->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     addAction(N2_Edit);
+    ui->EDate->setDisplayFormat(DisplayFormats::shortDateFormat());
+    // A grown page widens the buttons' side; the list keeps the width the operator gave it.
+    ui->Splitter1->setStretchFactor(0, 0);
+    ui->Splitter1->setStretchFactor(1, 1);
     Timer1.setSingleShot(true);
     Timer1.setInterval(1000);
     connectControls();
@@ -191,9 +196,13 @@ void TFrameFasovkaGood::RefreshGoodParemeters() {
         UpdateNexNumbers();
         ui->EPrice->setText(packing.good.sPrice);
         ui->ETara->setText(packing.good.sTara);
+        // A good without a fixed packing date leaves the field on its date, so that checking "дата"
+        // starts from a real day rather than the serial's day 0 in 1899.
         const double fixedDate = packing.good.sDate.toDouble();
-        ui->EDate->setDate(DateSerial::toDateTime(fixedDate).date());
-        ui->CheckBoxDate->setChecked(qint64(fixedDate) != 0);
+        const bool hasFixedDate = qint64(fixedDate) != 0;
+        if (hasFixedDate)
+            ui->EDate->setDate(DateSerial::toDateTime(fixedDate).date());
+        ui->CheckBoxDate->setChecked(hasFixedDate);
     } else {
         packing.good = GoodParameters();
         ui->EPrice->clear();

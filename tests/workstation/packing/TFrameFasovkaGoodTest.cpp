@@ -330,6 +330,20 @@ TEST_F(PackingPageTest, NetWeightPriceAndDatesOfTheStoredItem) {
     load(500);
     createAndPrint();
     EXPECT_EQ(rawValue(QStringLiteral("SELECT fDate FROM tblOperations")), QStringLiteral("45301.0"));
+
+    // A good with a fixed packing date checks "дата" with that day; its shelf life counts from it.
+    workstation.reset();
+    raw.exec(QStringLiteral("DELETE FROM tblOperations"));
+    raw.exec(QStringLiteral("UPDATE tblGoodName SET fDateTime = 45400 WHERE fId = 1"));
+    start();
+    selectGood(QStringLiteral("1"));
+    EXPECT_TRUE(ui().CheckBoxDate->isChecked());
+    EXPECT_TRUE(ui().EDate->isEnabled());
+    EXPECT_EQ(ui().EDate->date(), QDate(2024, 4, 18));
+    load(500);
+    createAndPrint();
+    EXPECT_EQ(rawRow(QStringLiteral("SELECT fDate, fDateExpire FROM tblOperations")),
+              QStringList({"45400.0", "45410.0"}));
 }
 
 TEST_F(PackingPageTest, DeleteLastLabel) {
