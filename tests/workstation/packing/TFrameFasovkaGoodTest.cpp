@@ -324,6 +324,7 @@ TEST_F(PackingPageTest, NetWeightPriceAndDatesOfTheStoredItem) {
     workstation.reset();
     raw.exec(QStringLiteral("DELETE FROM tblOperations"));
     start();
+    EXPECT_TRUE(main().form()->DateEditForUse->isHidden());
     main().form()->CheckBoxSysDate->setChecked(false);
     EXPECT_FALSE(main().form()->DateEditForUse->isHidden());
     main().form()->DateEditForUse->setDate(QDate(2024, 1, 10));

@@ -38,7 +38,7 @@ TEST(SharedDialogsTest, ConfirmationsBeepStartOnNoAndAnswerByTheirButtons) {
 
     TFormConfirmCreateNewE createNew;
     EXPECT_EQ(createNew.windowTitle(), QStringLiteral("Создать новую "));
-    EXPECT_EQ(createNew.form()->Label2->text(), QStringLiteral("Cоздать новий товар?"));
+    EXPECT_EQ(createNew.form()->Label2->text(), QStringLiteral("Создать новый товар?"));
     EXPECT_TRUE(createNew.form()->Label2->font().bold());
     messages.dialogScripts.push_back([&](QDialog& dialog) {
         focusedWhenShown = dialog.focusWidget() ? dialog.focusWidget()->objectName() : QString();
