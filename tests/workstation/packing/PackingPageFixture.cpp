@@ -65,6 +65,13 @@ void PackingPageFixture::selectGood(const QString& id) {
     ui().sListView1->setCurrentItem(found.first());
 }
 
+void PackingPageFixture::typeManualValues(const QString& weight, const QString& tara, const QString& price) {
+    ui().CheckBoxAcess->click();
+    ui().EVes->setText(weight);
+    ui().ETara->setText(tara);
+    ui().EPrice->setText(price);
+}
+
 void PackingPageFixture::load(int grams) {
     main().scale.VesNow = grams;
     main().scale.VesIsNull = true;

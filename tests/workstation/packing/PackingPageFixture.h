@@ -48,6 +48,8 @@ protected:
                     const QString& expire = QString());
     // Selects the good by its number in the list, as a click would.
     void selectGood(const QString& id);
+    // Switches manual values on and types them.
+    void typeManualValues(const QString& weight, const QString& tara, const QString& price);
     // A load put on a scale that was unloaded before.
     void load(int grams);
     // Presses "Создать и печать" (through the handler guard, as a click).

@@ -216,12 +216,8 @@ TEST_F(PackingPageTest, RefusedItemsStoreNothing) {
             addGood(QString::fromUtf8(c.name), QString(), QStringLiteral("25"), QStringLiteral("0.2"));
         start({.gross = c.gross});
         selectGood(good);
-        if (!c.typedTara.isNull()) {
-            ui().CheckBoxAcess->click();
-            ui().EVes->setText(c.typedWeight);
-            ui().ETara->setText(c.typedTara);
-            ui().EPrice->setText(c.typedPrice);
-        }
+        if (!c.typedTara.isNull())
+            typeManualValues(c.typedWeight, c.typedTara, c.typedPrice);
         messages.kinds.clear();
         messages.texts.clear();
         load(c.grams);
@@ -300,12 +296,8 @@ TEST_F(PackingPageTest, NetWeightPriceAndDatesOfTheStoredItem) {
                                      QStringLiteral("0.2"), QStringLiteral("23CCCCCWWWWW"), c.expire);
         start({.gross = c.gross});
         selectGood(good);
-        if (!c.typedWeight.isNull()) {
-            ui().CheckBoxAcess->click();
-            ui().EVes->setText(c.typedWeight);
-            ui().ETara->setText(c.typedTara);
-            ui().EPrice->setText(c.typedPrice);
-        }
+        if (!c.typedWeight.isNull())
+            typeManualValues(c.typedWeight, c.typedTara, c.typedPrice);
         if (c.fixedDate.isValid()) {
             ui().CheckBoxDate->setChecked(true);
             ui().EDate->setDate(c.fixedDate);
