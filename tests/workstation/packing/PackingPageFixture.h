@@ -33,6 +33,23 @@ protected:
         bool gross = false;
         bool avtomatOn = false;
         QByteArray extraSettings;
+
+        Options& withContainers() {
+            withoutConteyner = false;
+            return *this;
+        }
+        Options& grossWeight(bool on) {
+            gross = on;
+            return *this;
+        }
+        Options& automaticAtStart() {
+            avtomatOn = true;
+            return *this;
+        }
+        Options& settings(const QByteArray& text) {
+            extraSettings = text;
+            return *this;
+        }
     };
     // Builds the window, runs its start-up and returns the packing page.
     TFrameFasovkaGood& start(const Options& options);

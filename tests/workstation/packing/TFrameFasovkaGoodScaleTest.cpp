@@ -2,6 +2,7 @@
 
 #include "shell/TFMain.h"
 
+#include <QAction>
 #include <QTest>
 
 namespace {
@@ -9,7 +10,7 @@ namespace {
 using PackingScaleTest = PackingPageFixture;
 
 TEST_F(PackingScaleTest, AutomaticPackingNeedsAGoodAndInContainerModeAnOpenContainer) {
-    start({.withoutConteyner = false});
+    start(Options().withContainers());
     ui().sBitBtnAvtoFas->click();
     EXPECT_EQ(messages.texts, QStringList({"Сначала откройте новый контейнер!"}));
     EXPECT_FALSE(page->automaticPackingOn());
@@ -40,17 +41,24 @@ TEST_F(PackingScaleTest, AutomaticPackingNeedsAGoodAndInContainerModeAnOpenConta
 }
 
 TEST_F(PackingScaleTest, StartsAutomaticOnlyWithoutContainers) {
-    start({.avtomatOn = true});
+    const QString cheese = addGood(QStringLiteral("Сыр"), QStringLiteral("31"));
+    start(Options().automaticAtStart());
     EXPECT_TRUE(page->automaticPackingOn());
+    // Editing the good from the list's menu stops automatic packing; the list comes back on that good.
+    selectGood(cheese);
+    page->editAction()->trigger();
+    EXPECT_FALSE(page->automaticPackingOn());
+    EXPECT_EQ(main().packing.sGoodId, cheese);
+    EXPECT_EQ(ui().sListView1->selectedItems().value(0)->text(0), cheese);
     workstation.reset();
-    start({.withoutConteyner = false, .avtomatOn = true});
+    start(Options().withContainers().automaticAtStart());
     EXPECT_FALSE(page->automaticPackingOn());
 }
 
 TEST_F(PackingScaleTest, GrossWeightNotAboveTheTareRestartsTheCountSilentlyInAutomaticPacking) {
     const QString good =
         addGood(QStringLiteral("Тара"), QString(), QStringLiteral("25"), QStringLiteral("0.2"));
-    start({.gross = true});
+    start(Options().grossWeight(true));
     selectGood(good);
     ui().sBitBtnAvtoFas->click();
     load(200);

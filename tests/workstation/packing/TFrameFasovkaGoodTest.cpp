@@ -46,7 +46,7 @@ QString today() {
 TEST_F(PackingPageTest, StartUpSelectsTheFirstGoodAndKeepsTheListColumnsWidths) {
     const QString apricot = addGood(QStringLiteral("Абрикос"), QStringLiteral("21"));
     addGood(QStringLiteral("Яблоко"), QStringLiteral("22"));
-    start({.extraSettings = "[UIPOS]\nsListViewColW1=150\n"});
+    start(Options().settings("[UIPOS]\nsListViewColW1=150\n"));
 
     ASSERT_EQ(ui().sListView1->topLevelItemCount(), 3);
     EXPECT_EQ(ui().sListView1->headerItem()->text(2), QStringLiteral("Код весов"));
@@ -122,7 +122,7 @@ TEST_F(PackingPageTest, CreateAndPrintWithoutContainersStoresNumberedItemsAndGro
 TEST_F(PackingPageTest, CreateAndPrintWithContainersNeedsAnOpenContainerAndCountsWithinIt) {
     const QString cheese = addGood(QStringLiteral("Сыр"), QStringLiteral("31"));
     const QString milk = addGood(QStringLiteral("Молоко"), QStringLiteral("32"));
-    start({.withoutConteyner = false});
+    start(Options().withContainers());
     EXPECT_FALSE(ui().sButtonOpenCont->isHidden());
     EXPECT_EQ(ui().sLabelOpened->text(), QStringLiteral("Закрыт"));
 
@@ -214,7 +214,7 @@ TEST_F(PackingPageTest, RefusedItemsStoreNothing) {
         workstation.reset();
         const QString good =
             addGood(QString::fromUtf8(c.name), QString(), QStringLiteral("25"), QStringLiteral("0.2"));
-        start({.gross = c.gross});
+        start(Options().grossWeight(c.gross));
         selectGood(good);
         if (!c.typedTara.isNull())
             typeManualValues(c.typedWeight, c.typedTara, c.typedPrice);
@@ -294,7 +294,7 @@ TEST_F(PackingPageTest, NetWeightPriceAndDatesOfTheStoredItem) {
         raw.exec(QStringLiteral("DELETE FROM tblOperations"));
         const QString good = addGood(QString::fromUtf8(c.name), QString(), QStringLiteral("25"),
                                      QStringLiteral("0.2"), QStringLiteral("23CCCCCWWWWW"), c.expire);
-        start({.gross = c.gross});
+        start(Options().grossWeight(c.gross));
         selectGood(good);
         if (!c.typedWeight.isNull())
             typeManualValues(c.typedWeight, c.typedTara, c.typedPrice);
@@ -340,7 +340,7 @@ TEST_F(PackingPageTest, NetWeightPriceAndDatesOfTheStoredItem) {
 }
 
 TEST_F(PackingPageTest, DeleteLastLabel) {
-    start({.withoutConteyner = false});
+    start(Options().withContainers());
     page->BoxNameMenuItemClick(1);
     load(300);
     createAndPrint();
