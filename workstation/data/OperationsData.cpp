@@ -25,42 +25,79 @@ QString nextNumber(SqlDatabase& db, const QString& sql, const SqlParams& params)
     return value.isEmpty() ? QStringLiteral("1") : value;
 }
 
+QString insertStatement() {
+    return QStringLiteral(
+        "INSERT INTO tblOperations (fOperType, fAcct, fGoodId, fPartnerId, fObjectId, fOperatorId,   "
+        "fQtty, fTara, fSign, fPriceIn, fPriceOut, fDiscount, fDate, fDateExpire,    fNote, fSrcDocId, "
+        "fUserId, fUserRealTime, fBarCode, fNumer1, fNumer2)  VALUES (8,?,?,1,1,?,?,?,1,0,?,0,?,?,?,0,"
+        "?,?,?,?,?);");
+}
+
+QString barCodeUpdateStatement() {
+    return QStringLiteral("UPDATE tblOperations  SET fBarCode=? WHERE fId = ?;");
+}
+
 } // namespace
+
+SqlParams OperationsData::insertValues(const QString& pBoxId, const QString& pGoodId, const QString& pQtty,
+                                       const QString& pTara, const QString& pPriceOut, const QString& pDate,
+                                       const QString& pDateExpire, const QString& pNote,
+                                       const QString& pBarCode, const QString& pNum1,
+                                       const QString& pNum2) const {
+    if (!session.host)
+        throw DbError(QStringLiteral("Оператор не определён."));
+    const SqlValue operatorId = NumberText::toSqlNumber(session.host->GlobalUserId());
+    return {NumberText::toSqlNumber(pBoxId),
+            NumberText::toSqlNumber(pGoodId),
+            operatorId,
+            NumberText::toSqlNumber(pQtty),
+            NumberText::toSqlNumber(pTara),
+            NumberText::toSqlNumber(pPriceOut),
+            NumberText::toSqlNumber(pDate),
+            NumberText::toSqlNumber(pDateExpire),
+            pNote,
+            operatorId,
+            NumberText::toSqlSerial(QDateTime::currentDateTime()),
+            pBarCode,
+            NumberText::toSqlNumber(pNum1),
+            NumberText::toSqlNumber(pNum2)};
+}
 
 qint64 OperationsData::InsertNewGoodFas(const QString& pBoxId, const QString& pGoodId, const QString& pQtty,
                                         const QString& pTara, const QString& pPriceOut, const QString& pDate,
                                         const QString& pDateExpire, const QString& pNote,
                                         const QString& pBarCode, const QString& pNum1, const QString& pNum2) {
-    if (!session.host)
-        throw DbError(QStringLiteral("Оператор не определён."));
-    const SqlValue operatorId = NumberText::toSqlNumber(session.host->GlobalUserId());
-    const SqlParams values{NumberText::toSqlNumber(pBoxId),
-                           NumberText::toSqlNumber(pGoodId),
-                           operatorId,
-                           NumberText::toSqlNumber(pQtty),
-                           NumberText::toSqlNumber(pTara),
-                           NumberText::toSqlNumber(pPriceOut),
-                           NumberText::toSqlNumber(pDate),
-                           NumberText::toSqlNumber(pDateExpire),
-                           pNote,
-                           operatorId,
-                           NumberText::toSqlSerial(QDateTime::currentDateTime()),
-                           pBarCode,
-                           NumberText::toSqlNumber(pNum1),
-                           NumberText::toSqlNumber(pNum2)};
-    return session.db.writeInTransaction(
-        QStringLiteral(
-            "INSERT INTO tblOperations (fOperType, fAcct, fGoodId, fPartnerId, fObjectId, fOperatorId,   "
-            "fQtty, fTara, fSign, fPriceIn, fPriceOut, fDiscount, fDate, fDateExpire,    fNote, fSrcDocId, "
-            "fUserId, fUserRealTime, fBarCode, fNumer1, fNumer2)  VALUES (8,?,?,1,1,?,?,?,1,0,?,0,?,?,?,0,"
-            "?,?,?,?,?);"),
-        values);
+    return session.db.writeInTransaction(insertStatement(),
+                                         insertValues(pBoxId, pGoodId, pQtty, pTara, pPriceOut, pDate,
+                                                      pDateExpire, pNote, pBarCode, pNum1, pNum2));
+}
+
+qint64 OperationsData::InsertPackedItem(const QString& pBoxId, const QString& pGoodId, const QString& pQtty,
+                                        const QString& pTara, const QString& pPriceOut, const QString& pDate,
+                                        const QString& pDateExpire, const QString& pNote,
+                                        const QString& pBarCode, const QString& pNum1, const QString& pNum2,
+                                        const std::function<QString(qint64)>& barCodeForId,
+                                        QString& barCode) {
+    const SqlParams values = insertValues(pBoxId, pGoodId, pQtty, pTara, pPriceOut, pDate, pDateExpire, pNote,
+                                          pBarCode, pNum1, pNum2);
+    Transaction transaction(session.db);
+    session.db.exec(insertStatement(), values);
+    const qint64 id = session.db.lastInsertRowId();
+    QString stored = pBarCode;
+    if (stored.isEmpty()) {
+        stored = barCodeForId(id);
+        if (!stored.isEmpty())
+            session.db.exec(barCodeUpdateStatement(), {stored, id});
+    }
+    transaction.commit();
+    barCode = stored;
+    return id;
 }
 
 qint64 OperationsData::UpdateBarCodeOperations(const QString& pOpID, const QString& pBarCode) {
     const SqlParams values{pBarCode, NumberText::toSqlNumber(pOpID)};
     Transaction transaction(session.db);
-    session.db.exec(QStringLiteral("UPDATE tblOperations  SET fBarCode=? WHERE fId = ?;"), values);
+    session.db.exec(barCodeUpdateStatement(), values);
     transaction.commit();
     return 0;
 }

@@ -6,6 +6,8 @@
 
 #include <QDateTime>
 
+#include <functional>
+
 // Packed items (tblOperations rows of type 8): recording, barcode, running numbers, deletion, the two
 // label reads, a container's contents and the journal.
 class OperationsData {
@@ -19,6 +21,14 @@ public:
                             const QString& pTara, const QString& pPriceOut, const QString& pDate,
                             const QString& pDateExpire, const QString& pNote, const QString& pBarCode,
                             const QString& pNum1, const QString& pNum2);
+    // Records a packed item and its barcode in one transaction, so no failure leaves an item without the
+    // code it is labelled with. An empty pBarCode is composed by barCodeForId from the new item's number
+    // (templates that carry it); barCode receives the code stored. Returns the item's operation number.
+    qint64 InsertPackedItem(const QString& pBoxId, const QString& pGoodId, const QString& pQtty,
+                            const QString& pTara, const QString& pPriceOut, const QString& pDate,
+                            const QString& pDateExpire, const QString& pNote, const QString& pBarCode,
+                            const QString& pNum1, const QString& pNum2,
+                            const std::function<QString(qint64)>& barCodeForId, QString& barCode);
     // Sets an item's barcode; returns 0.
     qint64 UpdateBarCodeOperations(const QString& pOpID, const QString& pBarCode);
     // The next number within the container (sNum1) and within the container for the good (sNum2);
@@ -38,4 +48,10 @@ public:
 
 protected:
     DbSession& session;
+
+private:
+    SqlParams insertValues(const QString& pBoxId, const QString& pGoodId, const QString& pQtty,
+                           const QString& pTara, const QString& pPriceOut, const QString& pDate,
+                           const QString& pDateExpire, const QString& pNote, const QString& pBarCode,
+                           const QString& pNum1, const QString& pNum2) const;
 };

@@ -65,6 +65,7 @@ void TFMain::connectControls() {
     });
     connect(ui->ComboBoxIsGross, &QComboBox::activated, this, &TFMain::ComboBoxIsGrossChange);
     connectScaleLink();
+    connect(ui->CheckBoxSysDate, &QCheckBox::toggled, this, &TFMain::sCheckBoxUseSystemDateClick);
     connect(ui->sComboBoxSkins, &QComboBox::currentIndexChanged, this, &TFMain::sComboBoxSkinsChange);
     connect(ui->sCheckBoxSkinned, &QCheckBox::toggled, this, &TFMain::ActionSkinnedExecute);
 }
@@ -120,6 +121,7 @@ void TFMain::FormCreate() {
         if (date.isValid())
             ui->DateEditForUse->setDate(date);
     }
+    sCheckBoxUseSystemDateClick();
     if (config.AvtomatON)
         scale.VesIsNull = false;
 

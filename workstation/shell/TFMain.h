@@ -105,6 +105,12 @@ public:
     void ComboBoxIsGrossExit();
     // The serial link to the scale: port, polling, weight display and the automatic trigger.
     ScaleLink& scaleLink() const { return *scaleLinkPort; }
+    // The packing date source: the tab's date field shows only while the system date is not used.
+    void sCheckBoxUseSystemDateClick();
+    // The day new items are packed on: today, or the tab's date while the system date is not used.
+    QDate packingDate() const;
+    // "брутто" chosen: the scale weighs the good with its packaging, whose tare comes off.
+    bool weighsGross() const;
 
     // Labels: the item label of a packed item and the summary label of a container. The report keeps
     // the label values (print fields) and the template loaded last.

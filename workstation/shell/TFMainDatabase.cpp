@@ -72,6 +72,10 @@ void TFMain::popupDatabaseMenu() {
 
 void TFMain::afterDatabaseChange(bool checkVersion) {
     packing.resetConteyner();
+    // Their numbers belong to the database left behind; reprinting or deleting by them here would reach
+    // another item or container.
+    packing.lastInsertID.clear();
+    packing.lastInsertContID = QStringLiteral("0");
     if (checkVersion) {
         user.GlobalUserId.clear();
         statusPanels[3]->clear();

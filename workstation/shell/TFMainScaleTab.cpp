@@ -93,3 +93,15 @@ void TFMain::ComboBoxIsGrossChange() {
 void TFMain::ComboBoxIsGrossExit() {
     ComboBoxIsGrossChange();
 }
+
+void TFMain::sCheckBoxUseSystemDateClick() {
+    ui->DateEditForUse->setVisible(!ui->CheckBoxSysDate->isChecked());
+}
+
+QDate TFMain::packingDate() const {
+    return ui->CheckBoxSysDate->isChecked() ? QDate::currentDate() : ui->DateEditForUse->date();
+}
+
+bool TFMain::weighsGross() const {
+    return ui->ComboBoxIsGross->currentIndex() == 1;
+}

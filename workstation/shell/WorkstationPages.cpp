@@ -5,10 +5,18 @@
 #include "admin/TFrameGoods.h"
 #include "admin/TFrameSettings.h"
 #include "admin/TFrameUsers.h"
+#include "packing/TFrameFasovkaGood.h"
 #include "views/TFrameBoxesList.h"
 #include "views/TFrameJurnal.h"
 
 void registerWorkstationPages(PageFactory& factory) {
+    factory.registerPage(PageKind::Fasovka, {[](TFMain& main) { return new TFrameFasovkaGood(main, &main); },
+                                             [](TFMain&, TFramePage& page) {
+                                                 static_cast<TFrameFasovkaGood&>(page).OnBeforeCreateForm();
+                                             },
+                                             [](TFMain&, TFramePage& page) {
+                                                 static_cast<TFrameFasovkaGood&>(page).OnCreateForm();
+                                             }});
     factory.registerPage(PageKind::Settings,
                          {[](TFMain& main) { return new TFrameSettings(main.config, &main); },
                           [](TFMain&, TFramePage& page) { static_cast<TFrameSettings&>(page).OnCreated(); },

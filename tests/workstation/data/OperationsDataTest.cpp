@@ -302,4 +302,42 @@ TEST_F(OperationsDataTest, FailedWriteLeavesTheDatabaseAsItWas) {
     EXPECT_EQ(rowCount(QStringLiteral("tblOperations")), 0);
 }
 
+TEST_F(OperationsDataTest, PackedItemAndItsNumberedBarCodeAreStoredTogetherOrNotAtAll) {
+    const QString good = addGood(QStringLiteral("Сыр"));
+    QString stored;
+    qint64 seenId = 0;
+    const qint64 id = bd.InsertPackedItem(
+        QStringLiteral("0"), good, QStringLiteral("0.35"), QStringLiteral("0"), QStringLiteral("25"),
+        packingDay(), QStringLiteral("0"), QString(), QString(), QStringLiteral("1"), QStringLiteral("1"),
+        [&](qint64 newId) {
+            seenId = newId;
+            return QStringLiteral("26%1").arg(newId, 10, 10, QLatin1Char('0'));
+        },
+        stored);
+    EXPECT_EQ(seenId, id);
+    EXPECT_EQ(stored, QStringLiteral("26%1").arg(id, 10, 10, QLatin1Char('0')));
+    EXPECT_EQ(
+        rawRow(QStringLiteral("SELECT fBarCode, fQtty, fNumer1, fNumer2 FROM tblOperations WHERE fId = ?"),
+               {id}),
+        QStringList({stored, "0.35", "1", "1"}));
+
+    // A code composed before the insert is stored as it is and the composer is not asked.
+    const qint64 second = bd.InsertPackedItem(
+        QStringLiteral("0"), good, QStringLiteral("1"), QStringLiteral("0"), QStringLiteral("25"),
+        packingDay(), QStringLiteral("0"), QString(), QStringLiteral("2300015010004"), QStringLiteral("2"),
+        QStringLiteral("2"), [](qint64) -> QString { throw std::runtime_error("not asked"); }, stored);
+    EXPECT_EQ(stored, QStringLiteral("2300015010004"));
+    EXPECT_EQ(rawValue(QStringLiteral("SELECT fBarCode FROM tblOperations WHERE fId = ?"), {second}), stored);
+
+    // When the code cannot be made, the item is not kept either, and the next write works.
+    EXPECT_THROW(bd.InsertPackedItem(
+                     QStringLiteral("0"), good, QStringLiteral("2"), QStringLiteral("0"),
+                     QStringLiteral("25"), packingDay(), QStringLiteral("0"), QString(), QString(),
+                     QStringLiteral("3"), QStringLiteral("3"),
+                     [](qint64) -> QString { throw DbError(QStringLiteral("no code")); }, stored),
+                 DbError);
+    EXPECT_EQ(rowCount(QStringLiteral("tblOperations")), 2);
+    EXPECT_EQ(pack(0, good, QStringLiteral("3")), second + 1);
+}
+
 } // namespace

@@ -1,0 +1,99 @@
+#include "PackingPageFixture.h"
+
+#include "data/TTSqlBD.h"
+#include "shell/AppPaths.h"
+#include "shell/TFMain.h"
+#include "ui_TFMain.h"
+
+#include <QFile>
+
+PackingPageFixture::PackingPageFixture()
+    : dbPath(dir.filePath(QStringLiteral("packing.sl3"))) {
+    AppPaths::setBaseDir(dir.path());
+    TTSqlBD db;
+    db.CreateClearBD(dbPath);
+    raw.open(dbPath);
+}
+
+PackingPageFixture::~PackingPageFixture() {
+    workstation.reset();
+    AppPaths::setBaseDir(QString());
+}
+
+TFrameFasovkaGood& PackingPageFixture::start(const Options& options) {
+    QFile settings(dir.filePath(QStringLiteral("settings.ini")));
+    EXPECT_TRUE(settings.open(QIODevice::WriteOnly));
+    settings.write("[DB]\nPathToDB=" + dbPath.toUtf8() +
+                   "\n[GLOBAL]\nworkWithoutConteyner=" + (options.withoutConteyner ? "1" : "0") +
+                   "\nComboBoxIsGross=" + (options.gross ? "1" : "0") +
+                   "\nAvtomatON=" + (options.avtomatOn ? "1" : "0") + "\n" + options.extraSettings);
+    settings.close();
+    workstation = std::make_unique<Workstation>();
+    main().FormShow();
+    page = dynamic_cast<TFrameFasovkaGood*>(main().CurrentFrame);
+    EXPECT_NE(page, nullptr) << "the packing page did not open";
+    return *page;
+}
+
+TFMain& PackingPageFixture::main() const {
+    return workstation->main();
+}
+
+QString PackingPageFixture::addGood(const QString& name, const QString& vesCode, const QString& price,
+                                    const QString& tara, const QString& shablon, const QString& expire) {
+    GoodParameters good;
+    good.sName = name;
+    good.sCode = QStringLiteral("15");
+    good.sPrice = price;
+    good.sTara = tara;
+    good.sDate = QStringLiteral("0");
+    good.sExpire = expire;
+    good.sEtiketka = QStringLiteral("good.fr3");
+    good.sEan13 = QStringLiteral("0");
+    good.sShablonBarCode = shablon;
+    good.sVesCode = vesCode;
+    good.sEan132 = QStringLiteral("0");
+    good.sANumType = QStringLiteral("1");
+    TTSqlBD db;
+    db.OpenBD(dbPath);
+    return QString::number(db.NewGoodParameters(good));
+}
+
+void PackingPageFixture::selectGood(const QString& id) {
+    const QList<QTreeWidgetItem*> found = ui().sListView1->findItems(id, Qt::MatchExactly, 0);
+    ASSERT_EQ(found.size(), 1) << id.toStdString();
+    ui().sListView1->setCurrentItem(found.first());
+}
+
+void PackingPageFixture::typeManualValues(const QString& weight, const QString& tara, const QString& price) {
+    ui().CheckBoxAcess->click();
+    ui().EVes->setText(weight);
+    ui().ETara->setText(tara);
+    ui().EPrice->setText(price);
+}
+
+void PackingPageFixture::load(int grams) {
+    main().scale.VesNow = grams;
+    main().scale.VesIsNull = true;
+}
+
+void PackingPageFixture::createAndPrint() {
+    ui().sBitBtn1->click();
+}
+
+QString PackingPageFixture::rawValue(const QString& sql, const SqlParams& params) {
+    const QueryResult rows = raw.query(sql, params);
+    return rows.isEmpty() ? QStringLiteral("<no row>") : rows.value(0, 0);
+}
+
+QStringList PackingPageFixture::rawRow(const QString& sql, const SqlParams& params) {
+    const QueryResult rows = raw.query(sql, params);
+    QStringList cells;
+    for (int c = 0; !rows.isEmpty() && c < rows.columns().size(); ++c)
+        cells << rows.value(0, c);
+    return cells;
+}
+
+int PackingPageFixture::itemCount() {
+    return rawValue(QStringLiteral("SELECT COUNT(*) FROM tblOperations WHERE fOperType = 8")).toInt();
+}

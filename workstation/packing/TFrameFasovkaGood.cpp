@@ -1,0 +1,463 @@
+// The packing page: start-up, the goods list, search, hot keys and automatic packing.
+#include "TFrameFasovkaGood.h"
+#include "ui_TFrameFasovkaGood.h"
+
+#include "PackedItemValues.h"
+#include "data/DateSerial.h"
+#include "data/StringGrid.h"
+#include "data/TTSqlBD.h"
+#include "shell/DisplayFormats.h"
+#include "shell/HandlerGuard.h"
+#include "shell/Messages.h"
+#include "shell/TFMain.h"
+
+#include <QKeyEvent>
+#include <QMenu>
+#include <QScopedValueRollback>
+#include <QStyle>
+
+namespace {
+
+const QString UiPos = QStringLiteral("UIPOS");
+constexpr int DesignColumnWidths[] = {30, 172, 0};
+
+QString columnWidthKey(int column) {
+    return QStringLiteral("sListViewColW%1").arg(column);
+}
+
+} // namespace
+
+TFrameFasovkaGood::TFrameFasovkaGood(TFMain& main, QWidget* parent)
+    : TFramePage(parent)
+    , ui(std::make_unique<Ui::TFrameFasovkaGood>())
+    , main(main) {
+    ui->setupUi(this);
+    ui->sImageOpened->setPixmap(style()->standardIcon(QStyle::SP_DialogYesButton).pixmap(20, 20));
+    ui->sImageClosed->setPixmap(style()->standardIcon(QStyle::SP_DialogNoButton).pixmap(20, 20));
+    PopupMenuBoxName = new QMenu(this);
+    ui->sButtonOpenCont->setMenu(PopupMenuBoxName);
+    PopupMenuList = new QMenu(this);
+    N2_Edit = PopupMenuList->addAction(QStringLiteral("Редактировать"));
+    N2_Edit->setObjectName(QStringLiteral("N2_Edit"));
+    N2_Edit->setShortcut(Qt::Key_F2);
+    N2_Edit->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    addAction(N2_Edit);
+    ui->EDate->setDisplayFormat(DisplayFormats::shortDateFormat());
+    // A grown page widens the buttons' side; the list keeps the width the operator gave it.
+    ui->Splitter1->setStretchFactor(0, 0);
+    ui->Splitter1->setStretchFactor(1, 1);
+    Timer1.setSingleShot(true);
+    Timer1.setInterval(1000);
+    connectControls();
+}
+
+TFrameFasovkaGood::~TFrameFasovkaGood() = default;
+
+void TFrameFasovkaGood::connectControls() {
+    // Every handler runs guarded: a data error is shown, never thrown into the event loop.
+    auto guarded = [this](void (TFrameFasovkaGood::*handler)()) {
+        return [this, handler] {
+            runHandler([this, handler] { (this->*handler)(); });
+        };
+    };
+    connect(ui->sBitBtn1, &QPushButton::clicked, this, guarded(&TFrameFasovkaGood::sBitBtn1Click));
+    connect(ui->sBitBtn2, &QPushButton::clicked, this, guarded(&TFrameFasovkaGood::sBitBtn2Click));
+    connect(ui->sBitBtn3, &QPushButton::clicked, this, guarded(&TFrameFasovkaGood::sBitBtn3Click));
+    connect(ui->sButtonOpenCont, &QToolButton::clicked, this,
+            guarded(&TFrameFasovkaGood::sButtonOpenContClick));
+    connect(ui->sButtonCloseCont, &QPushButton::clicked, this,
+            guarded(&TFrameFasovkaGood::sButtonCloseContClick));
+    connect(ui->sBitBtnAvtoFas, &QPushButton::clicked, this,
+            guarded(&TFrameFasovkaGood::sBitBtnAvtoFasClick));
+    connect(ui->sTrackBar1, &QSlider::valueChanged, this, &TFrameFasovkaGood::sTrackBar1Change);
+    connect(ui->CheckBoxAcess, &QCheckBox::clicked, this, guarded(&TFrameFasovkaGood::CheckBoxAcessClick));
+    connect(ui->CheckBoxDate, &QCheckBox::toggled, this, &TFrameFasovkaGood::CheckBoxDateClick);
+    connect(ui->sSpeedButton1, &QToolButton::clicked, this, guarded(&TFrameFasovkaGood::sSpeedButton1Click));
+    connect(ui->sSpeedButton2, &QToolButton::clicked, this, guarded(&TFrameFasovkaGood::sSpeedButton2Click));
+    connect(ui->sListView1, &QTreeWidget::itemSelectionChanged, this,
+            guarded(&TFrameFasovkaGood::RefreshGoodParemeters));
+    connect(ui->sListView1, &QTreeWidget::itemDoubleClicked, this,
+            guarded(&TFrameFasovkaGood::sListView1DblClick));
+    connect(ui->sListView1, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { PopupMenuList->popup(ui->sListView1->viewport()->mapToGlobal(at)); });
+    connect(N2_Edit, &QAction::triggered, this, guarded(&TFrameFasovkaGood::N2_EditClick));
+    connect(&Timer1, &QTimer::timeout, this, guarded(&TFrameFasovkaGood::Timer1Timer));
+    connect(ui->Splitter1, &QSplitter::splitterMoved, this, &TFrameFasovkaGood::Splitter1Moved);
+    ui->sListView1->installEventFilter(this);
+    for (QWidget* field : {ui->EVes, ui->EPrice, ui->ETara, ui->ENote, ui->sEditFind})
+        field->installEventFilter(this);
+}
+
+bool TFrameFasovkaGood::withoutConteyner() const {
+    return main.config.workWithoutConteyner;
+}
+
+void TFrameFasovkaGood::OnBeforeCreateForm() {
+    for (QLineEdit* field : {ui->EVes, ui->EPrice, ui->ETara, ui->ENote})
+        field->clear();
+    for (QLabel* label : {ui->sLabelContInfo, ui->sLabelNetto, ui->sLabelCost, ui->sLabelGross,
+                          ui->sLabelCount, ui->sLabelContName})
+        label->clear();
+    buildBoxNameMenu();
+    ui->sPanelDown->hide();
+    ui->CheckBoxDate->setChecked(false);
+    ui->EDate->setEnabled(false);
+    ui->EDate->setDate(QDate::currentDate());
+}
+
+void TFrameFasovkaGood::buildBoxNameMenu() {
+    PopupMenuBoxName->clear();
+    QVector<MenuEntry> entries;
+    main.SqlBD().selectBoxNameToMeny(entries);
+    for (const MenuEntry& entry : entries) {
+        QAction* action = PopupMenuBoxName->addAction(entry.caption);
+        const qint64 tag = entry.tag;
+        connect(action, &QAction::triggered, this,
+                [this, tag] { runHandler([this, tag] { BoxNameMenuItemClick(tag); }); });
+    }
+}
+
+void TFrameFasovkaGood::OnCreateForm() {
+    AutomatClickOn = false;
+    LastCMD = 0;
+    RefreshGoodList(0);
+    RefreshConteinerState();
+    sSpeedButton2Click();
+    if (withoutConteyner()) {
+        for (QWidget* control :
+             {static_cast<QWidget*>(ui->sButtonOpenCont), static_cast<QWidget*>(ui->sLabelOpened),
+              static_cast<QWidget*>(ui->sImageOpened), static_cast<QWidget*>(ui->sImageClosed)})
+            control->hide();
+    }
+    if (main.config.AvtomatON && withoutConteyner())
+        sBitBtnAvtoFasClick();
+    const int listWidth = main.config.sPanelAnderListW;
+    ui->Splitter1->setSizes({listWidth, qMax(1, ui->Splitter1->width() - listWidth)});
+    for (int column = 0; column < 3; ++column) {
+        const int width = main.ReadFromIniInteger(UiPos, columnWidthKey(column), DesignColumnWidths[column]);
+        ui->sListView1->setColumnWidth(column, width);
+        ui->sListView1->setColumnHidden(column, width <= 0);
+    }
+    RefreshConteinerState();
+}
+
+void TFrameFasovkaGood::OnCloseAndDestroy() {
+    for (int column = 0; column < 3; ++column) {
+        const int width = ui->sListView1->isColumnHidden(column) ? 0 : ui->sListView1->columnWidth(column);
+        main.SaveToIni(UiPos, columnWidthKey(column), QString::number(width));
+    }
+}
+
+void TFrameFasovkaGood::Splitter1Moved() {
+    main.config.sPanelAnderListW = ui->sPanelAnderList->width();
+}
+
+// The goods list ---------------------------------------------------------------------------------
+
+void TFrameFasovkaGood::RefreshGoodList(qint64 pId) {
+    StringGrid goods(3);
+    main.SqlBD().selectGoodsToList(goods, pId);
+    {
+        const QSignalBlocker quiet(ui->sListView1);
+        ui->sListView1->clear();
+        for (int r = 0; r < goods.rowCount(); ++r)
+            ui->sListView1->addTopLevelItem(new QTreeWidgetItem(goods.row(r)));
+    }
+    selectRow(goods.selectedRow);
+    RefreshGoodParemeters();
+}
+
+int TFrameFasovkaGood::selectedRow() const {
+    const QList<QTreeWidgetItem*> selected = ui->sListView1->selectedItems();
+    return selected.isEmpty() ? -1 : ui->sListView1->indexOfTopLevelItem(selected.first());
+}
+
+void TFrameFasovkaGood::selectRow(int row) {
+    // The caller refreshes the good once the selection is where it should be.
+    const QSignalBlocker quiet(ui->sListView1);
+    QTreeWidgetItem* item = ui->sListView1->topLevelItem(row);
+    ui->sListView1->clearSelection();
+    if (!item)
+        return;
+    ui->sListView1->setCurrentItem(item);
+    item->setSelected(true);
+    ui->sListView1->scrollToItem(item);
+}
+
+void TFrameFasovkaGood::RefreshGoodParemeters() {
+    PackingContext& packing = main.packing;
+    packing.sGoodId.clear();
+    packing.good = GoodParameters();
+    packing.sNextNum1 = packing.sNextNum2 = QStringLiteral("0");
+    const int row = selectedRow();
+    const QString id = row < 0 ? QString() : ui->sListView1->topLevelItem(row)->text(0);
+    if (!id.isEmpty() && main.SqlBD().GetGoodParameters(id, packing.good)) {
+        packing.sGoodId = id;
+        UpdateNexNumbers();
+        ui->EPrice->setText(packing.good.sPrice);
+        ui->ETara->setText(packing.good.sTara);
+        // A good without a fixed packing date leaves the field on its date, so that checking "дата"
+        // starts from a real day rather than the serial's day 0 in 1899.
+        const double fixedDate = packing.good.sDate.toDouble();
+        const bool hasFixedDate = qint64(fixedDate) != 0;
+        if (hasFixedDate)
+            ui->EDate->setDate(DateSerial::toDateTime(fixedDate).date());
+        ui->CheckBoxDate->setChecked(hasFixedDate);
+    } else {
+        packing.good = GoodParameters();
+        ui->EPrice->clear();
+        ui->ETara->clear();
+    }
+    ui->ENote->clear();
+    if (withoutConteyner())
+        RefreshConteinerState();
+}
+
+void TFrameFasovkaGood::moveSelection(int step) {
+    const int count = ui->sListView1->topLevelItemCount();
+    if (count > 0) {
+        const int row = selectedRow();
+        selectRow(row < 0 ? 0 : qBound(0, row + step, count - 1));
+    }
+    ui->sListView1->setFocus();
+    RefreshGoodParemeters();
+}
+
+void TFrameFasovkaGood::sSpeedButton1Click() {
+    moveSelection(1);
+}
+
+void TFrameFasovkaGood::sSpeedButton2Click() {
+    moveSelection(-1);
+}
+
+void TFrameFasovkaGood::CheckBoxAcessClick() {
+    ui->sPanelDown->setVisible(ui->CheckBoxAcess->isChecked());
+    if (ui->CheckBoxAcess->isChecked())
+        RefreshGoodParemeters();
+    ui->sListView1->setFocus();
+}
+
+void TFrameFasovkaGood::CheckBoxDateClick() {
+    ui->EDate->setEnabled(ui->CheckBoxDate->isChecked());
+}
+
+void TFrameFasovkaGood::Timer1Timer() {
+    ui->sEditFind->hide();
+    ui->sEditFind->clear();
+    RefreshGoodParemeters();
+}
+
+bool TFrameFasovkaGood::searchKey(QKeyEvent* event) {
+    const QString text = event->text();
+    if (event->key() == Qt::Key_Escape) {
+        ui->sEditFind->clear();
+        ui->sEditFind->hide();
+    } else if (event->key() == Qt::Key_Backspace) {
+        ui->sEditFind->clear();
+    } else if (text.size() == 1 && text.at(0).isDigit() && text.at(0).unicode() < 128) {
+        ui->sEditFind->setText(ui->sEditFind->text() + text);
+        ui->sEditFind->show();
+        for (int row = 0; row < ui->sListView1->topLevelItemCount(); ++row) {
+            if (ui->sListView1->topLevelItem(row)->text(0) == ui->sEditFind->text()) {
+                selectRow(row);
+                break;
+            }
+        }
+    } else {
+        return false;
+    }
+    Timer1.start();
+    return true;
+}
+
+bool TFrameFasovkaGood::numberKeyFiltered(QKeyEvent* event) {
+    const QString text = event->text();
+    // Only typed characters are filtered; control keys (Backspace, Ctrl+C, arrows) pass.
+    if (text.size() != 1 || !text.at(0).isPrint())
+        return false;
+    const QChar typed = text.at(0);
+    return !(typed == u'.' || (typed.isDigit() && typed.unicode() < 128));
+}
+
+bool TFrameFasovkaGood::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::KeyPress)
+        return TFramePage::eventFilter(watched, event);
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (watched == ui->sListView1 && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier)
+        return searchKey(key);
+    if (watched == ui->sListView1)
+        return false;
+    if (key->key() == Qt::Key_Up || key->key() == Qt::Key_Down) {
+        runHandler([this, key] { moveSelection(key->key() == Qt::Key_Down ? 1 : -1); });
+        return true;
+    }
+    if (watched == ui->EVes || watched == ui->EPrice || watched == ui->ETara) {
+        if (key->text() == QStringLiteral(",")) {
+            static_cast<QLineEdit*>(watched)->insert(QStringLiteral("."));
+            return true;
+        }
+        return numberKeyFiltered(key);
+    }
+    return false;
+}
+
+bool TFrameFasovkaGood::FormKeyDown(QKeyEvent* event) {
+    const Qt::KeyboardModifiers mods = event->modifiers();
+    const int key = event->key();
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter) &&
+        (mods & (Qt::ShiftModifier | Qt::AltModifier | Qt::ControlModifier))) {
+        ui->sBitBtn1->click();
+    } else if (mods & Qt::ControlModifier) {
+        switch (key) {
+        case Qt::Key_A:
+            ui->sBitBtnAvtoFas->click();
+            break;
+        case Qt::Key_C:
+            ui->sBitBtn2->click();
+            break;
+        case Qt::Key_N:
+            ui->sButtonOpenCont->click();
+            break;
+        case Qt::Key_Q:
+            ui->sButtonCloseCont->click();
+            break;
+        case Qt::Key_Z:
+            ui->sBitBtn3->click();
+            break;
+        default:
+            break;
+        }
+    }
+    return false;
+}
+
+void TFrameFasovkaGood::focusRule() {
+    for (QWidget* field : {ui->EVes, ui->EPrice, ui->ETara, ui->ENote})
+        if (field->hasFocus())
+            return;
+    ui->sListView1->setFocus();
+}
+
+// The goods card ---------------------------------------------------------------------------------
+
+void TFrameFasovkaGood::openGoodCard() {
+    const int row = selectedRow();
+    if (row < 0 || !main.user.IfPermissionWriteGoods(-1))
+        return;
+    const QString id = ui->sListView1->topLevelItem(row)->text(0);
+    main.EditGoodCard(id);
+    RefreshGoodList(id.toLongLong());
+}
+
+void TFrameFasovkaGood::sListView1DblClick() {
+    openGoodCard();
+}
+
+void TFrameFasovkaGood::N2_EditClick() {
+    if (automaticPackingOn())
+        setAutomaticPacking(false);
+    openGoodCard();
+}
+
+// Automatic packing ------------------------------------------------------------------------------
+
+bool TFrameFasovkaGood::automaticPackingOn() const {
+    return !ui->sLabelVibroust->isHidden();
+}
+
+void TFrameFasovkaGood::sBitBtnAvtoFasClick() {
+    if (!automaticPackingOn()) {
+        if (main.packing.sGoodId.isEmpty())
+            return;
+        if (!withoutConteyner() && (main.packing.ConteinerID == 0 || !main.packing.ConteinerOpened)) {
+            Messages::current().beep();
+            Messages::current().attention(QStringLiteral("Сначала откройте новый контейнер!"));
+            return;
+        }
+    }
+    setAutomaticPacking(!automaticPackingOn());
+}
+
+void TFrameFasovkaGood::setAutomaticPacking(bool on) {
+    main.scale.AutoCountNow = 0;
+    ui->sTrackBar1->setValue(main.config.AutoCount);
+    sTrackBar1Change();
+    ui->sProgressBar1->setValue(0);
+    ui->sLabelVibroust->setVisible(on);
+    ui->sTrackBar1->setVisible(on);
+    ui->sProgressBar1->setVisible(on);
+    ui->sBitBtnAvtoFas->setText(on ? QStringLiteral("Отключить\n(Ctrl + A)")
+                                   : QStringLiteral("Включить\n(Ctrl + A)"));
+    ui->sListView1->setFocus();
+}
+
+void TFrameFasovkaGood::sTrackBar1Change() {
+    main.config.AutoCount = ui->sTrackBar1->value();
+    ui->sProgressBar1->setMaximum(main.config.AutoCount);
+}
+
+void TFrameFasovkaGood::pressCreateAndPrint() {
+    ui->sBitBtn1->click();
+}
+
+void TFrameFasovkaGood::setAutoProgress(int position) {
+    ui->sProgressBar1->setValue(position);
+}
+
+int TFrameFasovkaGood::autoProgressMaximum() const {
+    return ui->sProgressBar1->maximum();
+}
+
+void TFrameFasovkaGood::FindAutoGood(int priceCode) {
+    runHandler([this, priceCode] {
+        ScaleState& scale = main.scale;
+        if (!PackedItemValues::isScaleCommand(priceCode)) {
+            LastCMD = 0;
+            if (priceCode == 0 || main.packing.sGoodId.isEmpty())
+                return;
+            const QString code = QString::number(priceCode);
+            if (main.packing.good.sVesCode == code) {
+                scale.PriceCodeValid = priceCode;
+                return;
+            }
+            for (int row = 0; row < ui->sListView1->topLevelItemCount(); ++row) {
+                if (ui->sListView1->topLevelItem(row)->text(2) == code) {
+                    selectRow(row);
+                    scale.PriceCodeValid = priceCode;
+                    RefreshGoodParemeters();
+                    return;
+                }
+            }
+            return;
+        }
+        // The code stays on the scale while the operator takes the goods off: act on it once.
+        const int previous = std::exchange(LastCMD, priceCode);
+        scale.PriceCodeNowSend = 1;
+        scale.VesIsNull = false;
+        if (priceCode == PackedItemValues::ScaleCommandNone ||
+            priceCode == PackedItemValues::ScaleCommandCleared)
+            scale.PriceCodeInfo = 0;
+        if (priceCode == previous)
+            return;
+        switch (priceCode) {
+        case PackedItemValues::ScaleCommandCloseContainer:
+            // Closing shows its messages as the button does.
+            sButtonCloseContClick();
+            scale.PriceCodeInfo = PackedItemValues::ScaleCommandCleared;
+            break;
+        case PackedItemValues::ScaleCommandReprint: {
+            const QScopedValueRollback<bool> onBehalfOfScale(AutomatClickOn, true);
+            sBitBtn2Click();
+            break;
+        }
+        case PackedItemValues::ScaleCommandDeleteLast: {
+            const QScopedValueRollback<bool> onBehalfOfScale(AutomatClickOn, true);
+            sBitBtn3Click();
+            break;
+        }
+        default:
+            break;
+        }
+    });
+}

@@ -1,0 +1,100 @@
+#pragma once
+
+#include "scalelink/AutoPackingPage.h"
+#include "shell/TFramePage.h"
+
+#include <QTimer>
+
+#include <memory>
+
+namespace Ui {
+class TFrameFasovkaGood;
+}
+class QMenu;
+class QAction;
+class QTreeWidgetItem;
+class TFMain;
+
+// The packing page: pick a good, let the scale or a typed value give the weight, create and print the
+// item, and open and close the containers it goes into. The selected good, the current container and
+// the scale state live in the main window, which outlives the page.
+class TFrameFasovkaGood : public TFramePage, public AutoPackingPage {
+    Q_OBJECT
+
+public:
+    explicit TFrameFasovkaGood(TFMain& main, QWidget* parent = nullptr);
+    ~TFrameFasovkaGood() override;
+
+    // Start-up before and after the page is placed in the main window.
+    void OnBeforeCreateForm();
+    void OnCreateForm();
+    // Stores the goods list's column widths.
+    void OnCloseAndDestroy() override;
+    // The page's hot keys; the key is never consumed, so the focused control receives it too.
+    bool FormKeyDown(QKeyEvent* event) override;
+
+    void RefreshGoodList(qint64 pId);
+    void RefreshGoodParemeters();
+    void RefreshConteinerState();
+    void UpdateNexNumbers();
+
+    void sBitBtn1Click();
+    void sBitBtn2Click();
+    void sBitBtn3Click();
+    void sButtonOpenContClick();
+    void BoxNameMenuItemClick(qint64 boxNameId);
+    void sButtonCloseContClick();
+    void sBitBtnAvtoFasClick();
+    void sTrackBar1Change();
+    void CheckBoxAcessClick();
+    void CheckBoxDateClick();
+    void sSpeedButton1Click();
+    void sSpeedButton2Click();
+    void Timer1Timer();
+    void N2_EditClick();
+    void sListView1DblClick();
+    void Splitter1Moved();
+
+    // AutoPackingPage
+    bool automaticPackingOn() const override;
+    void FindAutoGood(int priceCode) override;
+    void pressCreateAndPrint() override;
+    void setAutoProgress(int position) override;
+    int autoProgressMaximum() const override;
+
+    Ui::TFrameFasovkaGood* form() const { return ui.get(); }
+    QMenu* boxNameMenu() const { return PopupMenuBoxName; }
+    QAction* editAction() const { return N2_Edit; }
+
+    // An action runs on behalf of a scale command: its question and messages are left out.
+    bool AutomatClickOn = false;
+    // The last scale command acted on; 0 after any other code.
+    int LastCMD = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void connectControls();
+    void buildBoxNameMenu();
+    void setAutomaticPacking(bool on);
+    void openConteynerOfType(qint64 boxNameId);
+    void closeConteynerOfGood();
+    void printItemLabel(const QString& id, int copies);
+    void printSummaryLabel(const QString& id);
+    void focusRule();
+    void moveSelection(int step);
+    void selectRow(int row);
+    int selectedRow() const;
+    void openGoodCard();
+    bool numberKeyFiltered(QKeyEvent* event);
+    bool searchKey(QKeyEvent* event);
+    bool withoutConteyner() const;
+
+    std::unique_ptr<Ui::TFrameFasovkaGood> ui;
+    TFMain& main;
+    QMenu* PopupMenuBoxName = nullptr;
+    QMenu* PopupMenuList = nullptr;
+    QAction* N2_Edit = nullptr;
+    QTimer Timer1;
+};
