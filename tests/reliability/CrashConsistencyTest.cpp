@@ -1,0 +1,98 @@
+// A packing process killed at random moments never leaves the database damaged or an item half-stored:
+// after each kill the file passes the engine's integrity check, every item has its barcode and running
+// numbers, no running number is given twice, and the data store opens the file as usual.
+#include "data/DataStoreHost.h"
+#include "data/GoodParameters.h"
+#include "data/SqlDatabase.h"
+#include "data/TTSqlBD.h"
+
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class StillHost : public DataStoreHost {
+public:
+    QString GlobalUserId() const override { return QStringLiteral("1"); }
+    QDateTime conteynerClosingTime() const override { return QDateTime::currentDateTime(); }
+    void writeDbPath(const QString&) override {}
+};
+
+QString firstCell(SqlDatabase& db, const QString& sql) {
+    return db.query(sql).value(0, 0);
+}
+
+TEST(CrashConsistency, KilledWhilePackingLeavesEveryStoredItemWhole) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("packing.sl3"));
+    StillHost host;
+    QString goodId;
+    {
+        TTSqlBD bd;
+        bd.setHost(&host);
+        bd.CreateClearBD(path);
+        GoodParameters good;
+        good.sName = QStringLiteral("Сыр");
+        good.sCode = QStringLiteral("15");
+        good.sPrice = QStringLiteral("25");
+        good.sDate = QStringLiteral("0");
+        good.sExpire = QStringLiteral("5");
+        good.sEan13 = QStringLiteral("0");
+        good.sShablonBarCode = QStringLiteral("21AAAAAAAAAA");
+        good.sEan132 = QStringLiteral("0");
+        good.sANumType = QStringLiteral("1");
+        goodId = QString::number(bd.NewGoodParameters(good));
+    }
+
+    constexpr int kKills = 50;
+    for (int kill = 0; kill < kKills; ++kill) {
+        QProcess child;
+        child.start(QStringLiteral(PACK_LOOP_PROGRAM), {path, goodId});
+        ASSERT_TRUE(child.waitForReadyRead(30000))
+            << "kill " << kill << ": " << child.readAllStandardError().toStdString();
+        QThread::msleep(QRandomGenerator::global()->bounded(1, 120));
+        child.kill(); // SIGKILL: no destructor, no rollback, no flush
+        ASSERT_TRUE(child.waitForFinished(10000));
+
+        SqlDatabase db;
+        db.open(path);
+        ASSERT_EQ(firstCell(db, QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"))
+            << "kill " << kill;
+        EXPECT_EQ(firstCell(db, QStringLiteral("SELECT COUNT(*) FROM tblOperations WHERE fOperType = 8 AND "
+                                               "(fBarCode IS NULL OR fBarCode = '' OR fNumer1 IS NULL OR "
+                                               "fNumer2 IS NULL)")),
+                  QStringLiteral("0"))
+            << "kill " << kill;
+        EXPECT_EQ(
+            firstCell(db, QStringLiteral("SELECT COUNT(*) FROM (SELECT fAcct, fNumer1 FROM tblOperations "
+                                         "WHERE fOperType = 8 GROUP BY fAcct, fNumer1 HAVING COUNT(*) > 1)")),
+            QStringLiteral("0"))
+            << "kill " << kill;
+        EXPECT_EQ(firstCell(db, QStringLiteral("SELECT COUNT(*) FROM (SELECT fAcct, fGoodId, fNumer2 FROM "
+                                               "tblOperations WHERE fOperType = 8 GROUP BY fAcct, fGoodId, "
+                                               "fNumer2 HAVING COUNT(*) > 1)")),
+                  QStringLiteral("0"))
+            << "kill " << kill;
+        EXPECT_EQ(
+            firstCell(db, QStringLiteral("SELECT COUNT(*) FROM (SELECT fBarCode FROM tblOperations WHERE "
+                                         "fOperType = 8 GROUP BY fBarCode HAVING COUNT(*) > 1)")),
+            QStringLiteral("0"))
+            << "numbered codes are unique, kill " << kill;
+        db.close();
+
+        TTSqlBD reopened;
+        reopened.setHost(&host);
+        EXPECT_NO_THROW(reopened.OpenBD(path)) << "kill " << kill;
+    }
+    SqlDatabase db;
+    db.open(path);
+    // Every run stored at least its first item before it was killed.
+    EXPECT_GE(firstCell(db, QStringLiteral("SELECT COUNT(*) FROM tblOperations WHERE fOperType = 8")).toInt(),
+              kKills);
+}
+
+} // namespace
