@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 namespace {
 
 class StillHost : public DataStoreHost {
@@ -91,8 +93,10 @@ TEST(CrashConsistency, KilledWhilePackingLeavesEveryStoredItemWhole) {
     SqlDatabase db;
     db.open(path);
     // Every run stored at least its first item before it was killed.
-    EXPECT_GE(firstCell(db, QStringLiteral("SELECT COUNT(*) FROM tblOperations WHERE fOperType = 8")).toInt(),
-              kKills);
+    const int stored =
+        firstCell(db, QStringLiteral("SELECT COUNT(*) FROM tblOperations WHERE fOperType = 8")).toInt();
+    EXPECT_GE(stored, kKills);
+    std::printf("%d kills, %d items stored, every one whole\n", kKills, stored);
 }
 
 } // namespace
