@@ -12,7 +12,7 @@
 namespace {
 
 // The columns of the list after the caption, as selectBoxNameToList fills them.
-enum Column { Name = 1, Description, LabelTemplate, BarcodeType, BarcodeTemplate, Tara };
+enum Column { Name = 1, Description, LabelFile, BarcodeType, BarcodeTemplate, Tara };
 
 } // namespace
 
@@ -26,7 +26,7 @@ TFrameBoxNames::TFrameBoxNames(TFMain& main, QWidget* parent)
     list->setColumnWidth(0, 35);
     list->setColumnWidth(Name, 200);
     list->setColumnWidth(Description, 150);
-    list->setColumnWidth(LabelTemplate, 150);
+    list->setColumnWidth(LabelFile, 150);
     // The barcode columns carry the values the editor needs; they are not for reading.
     list->setColumnHidden(BarcodeType, true);
     list->setColumnHidden(BarcodeTemplate, true);
@@ -76,7 +76,7 @@ void TFrameBoxNames::N2_EditClick() {
         return;
     TFAddConteyner::Values v;
     if (!runEditor({ReportList::selectedText(list, Name), ReportList::selectedText(list, Description),
-                    ReportList::selectedText(list, LabelTemplate),
+                    ReportList::selectedText(list, LabelFile),
                     ReportList::selectedText(list, BarcodeType).toInt(),
                     ReportList::selectedText(list, BarcodeTemplate), ReportList::selectedText(list, Tara)},
                    v))
