@@ -173,20 +173,19 @@ TEST_F(UsersDataTest, ListsAreOrderedByLogin) {
 }
 
 // Databases of the original program: Windows-1251 names and legacy digests.
-TEST(LegacyOperators, SignInByLegacyDigestUpgradesIt) {
+TEST(LegacyOperators, LegacyDigestsSignInByTheirOldRuleAndStayUntilANewPasswordIsSet) {
     LegacyDatabase legacy({"legacy_users.sql"});
     TTSqlBD sqlBD;
     sqlBD.OpenBD(legacy.path());
     const QString storekeeper = QString::fromUtf8("Кладовщик");
+    const QString master = QString::fromUtf8("Мастер");
 
     QString id, login;
     EXPECT_FALSE(sqlBD.IsAutoLogin(id, login));
-    EXPECT_EQ(sqlBD.selectUsersToListComboBox(0),
-              QStringList({"Admin", storekeeper, QString::fromUtf8("Мастер")}));
+    EXPECT_EQ(sqlBD.selectUsersToListComboBox(0), QStringList({"Admin", storekeeper, master}));
 
     // NOCASE folds Latin letters only: a Cyrillic name in other capitals is another name.
     EXPECT_FALSE(signIn(sqlBD, QString::fromUtf8("кладовщик"), "secret").ok);
-    EXPECT_TRUE(PasswordDigest::isLegacy(storedDigest(legacy.path(), storekeeper)));
 
     const SignIn s = signIn(sqlBD, storekeeper, "secret");
     EXPECT_TRUE(s.ok);
@@ -194,15 +193,26 @@ TEST(LegacyOperators, SignInByLegacyDigestUpgradesIt) {
     EXPECT_EQ(s.login, storekeeper);
     EXPECT_EQ(s.rights, "65");
 
-    // From now on only the real password opens it, not any other of the same length.
-    const QString upgraded = storedDigest(legacy.path(), storekeeper);
-    EXPECT_TRUE(upgraded.startsWith("$argon2id$"));
-    EXPECT_FALSE(signIn(sqlBD, storekeeper, "qwerty").ok);
+    // The takeover: a wrong password of the same length passes the old check, but must not become the
+    // operator's password; the real one keeps working. The long password's check proves only its first
+    // bytes, so it is not replaced either.
+    EXPECT_TRUE(signIn(sqlBD, storekeeper, "zzzzzz").ok);
     EXPECT_TRUE(signIn(sqlBD, storekeeper, "secret").ok);
-
-    EXPECT_TRUE(signIn(sqlBD, QString::fromUtf8("Мастер"), QString::fromUtf8("Длинный пароль 2024")).ok);
+    EXPECT_TRUE(signIn(sqlBD, master, QString::fromUtf8("Длинный пароль 2024")).ok);
+    EXPECT_TRUE(signIn(sqlBD, master, QString::fromUtf8("Длинный пароль 2024")).ok);
     EXPECT_TRUE(signIn(sqlBD, "ADMIN", "").ok);
-    EXPECT_TRUE(storedDigest(legacy.path(), "Admin").startsWith("$argon2id$"));
+    for (const QString& name : {storekeeper, master, QStringLiteral("Admin")})
+        EXPECT_TRUE(PasswordDigest::isLegacy(storedDigest(legacy.path(), name))) << name.toStdString();
+    EXPECT_TRUE(sqlBD.hasLegacyPassword("2"));
+    EXPECT_TRUE(sqlBD.hasLegacyPassword("1"));
+
+    // A new password is always of the new kind, and from then on only it opens the account.
+    sqlBD.SetUserPassword("2", "secret");
+    EXPECT_TRUE(storedDigest(legacy.path(), storekeeper).startsWith("$argon2id$"));
+    EXPECT_FALSE(sqlBD.hasLegacyPassword("2"));
+    EXPECT_FALSE(signIn(sqlBD, storekeeper, "zzzzzz").ok);
+    EXPECT_TRUE(signIn(sqlBD, storekeeper, "secret").ok);
+    EXPECT_FALSE(sqlBD.hasLegacyPassword("99"));
 }
 
 TEST(LegacyOperators, SingleLegacyOperatorWithoutPasswordSignsInAutomatically) {
@@ -238,6 +248,44 @@ TEST(PasswordDigest, LegacyRuleAsTheOldFilesHoldIt) {
     EXPECT_TRUE(PasswordDigest::matches(fresh, "secret"));
     EXPECT_FALSE(PasswordDigest::matches(fresh, "qwerty"));
     EXPECT_FALSE(PasswordDigest::matches("garbage", ""));
+}
+
+TEST(PasswordDigest, CostsBeyondTheInteractiveLimitsAreRefusedUncomputed) {
+    const QString tail = QStringLiteral("$c29tZXNhbHQ$aGFzaGhhc2hoYXNoaGFzaGhhc2hoYXNoaGFzaA");
+    struct Case {
+        const char* costs;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"$argon2id$v=19$m=65536,t=2,p=1", false},  {"$argon2id$v=19$m=262144,t=8,p=1", false},
+        {"$argon2id$v=19$m=4194304,t=2,p=1", true}, {"$argon2id$v=19$m=65536,t=100000,p=1", true},
+        {"$argon2id$v=19$m=65536,t=2,p=4", true},   {"$argon2i$v=19$m=99999999999999999999,t=1,p=1", true},
+    };
+    for (const Case& c : cases) {
+        const QString digest = QString::fromLatin1(c.costs) + tail;
+        EXPECT_EQ(PasswordDigest::exceedsCostLimits(digest), c.refused) << c.costs;
+        if (c.refused)
+            EXPECT_FALSE(PasswordDigest::matches(digest, "x")) << c.costs;
+    }
+    EXPECT_FALSE(PasswordDigest::exceedsCostLimits(PasswordDigest::make("secret")));
+    EXPECT_FALSE(PasswordDigest::exceedsCostLimits("6F771B580C25C8221184A0FF463D1296"));
+}
+
+TEST_F(UsersDataTest, SignInWithACostlyDigestSaysToSetThePasswordAgain) {
+    const qint64 id = sqlBD.CreateNewUser();
+    sqlBD.SetUserParams(QString::number(id), "Petrov", 65);
+    {
+        SqlDatabase raw;
+        raw.open(path);
+        raw.exec("UPDATE tblUsers SET fPass=? WHERE fId=?",
+                 {QStringLiteral("$argon2id$v=19$m=4194304,t=2,p=1$c29tZXNhbHQ$aGFzaA"), qint64(id)});
+    }
+    try {
+        signIn(sqlBD, "Petrov", "any");
+        FAIL() << "a digest over the limits must not be computed";
+    } catch (const DbError& error) {
+        EXPECT_TRUE(error.text().contains(QString::fromUtf8("задать пароль заново"))) << error.what();
+    }
 }
 
 TEST(UserRights, MasksGrantTheirBits) {

@@ -109,9 +109,10 @@ TEST_F(NavigationTest, ButtonsOfPagesThisBuildLacksAreDisabled) {
     auto* fas = qobject_cast<TFrameBarPanel_Fas*>(main.navigationBar()->sectionFrame(0));
     ASSERT_NE(fas, nullptr);
     EXPECT_TRUE(fas->form()->ButtonFasovka->isEnabled());
-    EXPECT_FALSE(fas->form()->ButtonConteyners->isEnabled());
-    EXPECT_FALSE(fas->form()->ButtonJurnal->isEnabled());
-    EXPECT_EQ(fas->form()->ButtonConteyners->text(), QStringLiteral("Kонтейнеры"));
+    // The container list and the journal are built.
+    EXPECT_TRUE(fas->form()->ButtonConteyners->isEnabled());
+    EXPECT_TRUE(fas->form()->ButtonJurnal->isEnabled());
+    EXPECT_EQ(fas->form()->ButtonConteyners->text(), QStringLiteral("Контейнеры"));
 
     main.navigationBar()->openSection(1);
     auto* books = qobject_cast<TFrameBar_barpanel_nomenlat*>(main.navigationBar()->sectionFrame(1));
