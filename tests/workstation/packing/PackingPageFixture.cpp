@@ -26,13 +26,18 @@ TFrameFasovkaGood& PackingPageFixture::start(const Options& options) {
     settings.write("[DB]\nPathToDB=" + dbPath.toUtf8() +
                    "\n[GLOBAL]\nworkWithoutConteyner=" + (options.withoutConteyner ? "1" : "0") +
                    "\nComboBoxIsGross=" + (options.gross ? "1" : "0") +
-                   "\nAvtomatON=" + (options.avtomatOn ? "1" : "0") + "\n" + options.extraSettings);
+                   "\nAvtomatON=" + (options.avtomatOn ? "1" : "0") +
+                   "\n[PRINT]\nPdfFolder=" + labelFolder().toUtf8() + "\n" + options.extraSettings);
     settings.close();
     workstation = std::make_unique<Workstation>();
     main().FormShow();
     page = dynamic_cast<TFrameFasovkaGood*>(main().CurrentFrame);
     EXPECT_NE(page, nullptr) << "the packing page did not open";
     return *page;
+}
+
+QString PackingPageFixture::labelFolder() const {
+    return dir.filePath(QStringLiteral("labels"));
 }
 
 TFMain& PackingPageFixture::main() const {
@@ -48,7 +53,7 @@ QString PackingPageFixture::addGood(const QString& name, const QString& vesCode,
     good.sTara = tara;
     good.sDate = QStringLiteral("0");
     good.sExpire = expire;
-    good.sEtiketka = QStringLiteral("good.fr3");
+    good.sEtiketka = QStringLiteral("good-format-60x40.fr3");
     good.sEan13 = QStringLiteral("0");
     good.sShablonBarCode = shablon;
     good.sVesCode = vesCode;

@@ -56,6 +56,8 @@ protected:
     TFrameFasovkaGood& start() { return start(Options()); }
 
     TFMain& main() const;
+    // Where the labels are written as PDF files.
+    QString labelFolder() const;
     Ui::TFrameFasovkaGood& ui() const { return *page->form(); }
 
     // A good as the goods card would store it; returns its number.
