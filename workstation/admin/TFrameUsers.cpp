@@ -5,7 +5,6 @@
 #include "ReportList.h"
 #include "TFChangePassword.h"
 #include "UserRoles.h"
-#include "data/PasswordDigest.h"
 #include "data/StringGrid.h"
 #include "data/TTSqlBD.h"
 #include "shell/HandlerGuard.h"
@@ -100,14 +99,9 @@ void TFrameUsers::RefreshUserParemeters() {
         for (const RightBox& rb : rightBoxes)
             rb.box->setChecked(false);
     }
-    ui->LabelLegacyPassword->setVisible(passwordIsLegacy(digest));
+    // A legacy digest stays until a new password is set; it lets any password of the same short length in.
+    ui->LabelLegacyPassword->setVisible(!id.isEmpty() && main.SqlBD().hasLegacyPassword(id));
     setButtonsEnabled(false);
-}
-
-bool TFrameUsers::passwordIsLegacy(const QString& storedDigest) {
-    // The one place that decides whether the page asks for a new password: a legacy digest of a short
-    // password says nothing but the password's length.
-    return PasswordDigest::isLegacy(storedDigest);
 }
 
 void TFrameUsers::sListView1SelectItem() {
@@ -206,5 +200,5 @@ void TFrameUsers::sButton3Click() {
     if (id.isEmpty())
         return;
     main.SqlBD().SetUserPassword(id, password);
-    ui->LabelLegacyPassword->setVisible(false);
+    ui->LabelLegacyPassword->setVisible(main.SqlBD().hasLegacyPassword(id));
 }

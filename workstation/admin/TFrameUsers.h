@@ -50,7 +50,6 @@ private:
     QString selectedId() const;
     void setButtonsEnabled(bool enabled);
     void setAllRightsBoxGrayed();
-    static bool passwordIsLegacy(const QString& storedDigest);
 
     std::unique_ptr<Ui::TFrameUsers> ui;
     TFMain& main;
