@@ -201,8 +201,10 @@ SqlDatabase::~SqlDatabase() {
 void SqlDatabase::open(const QString& path) {
     close();
     sqlite3* opened = nullptr;
+    // The connection is used by the window's thread alone, so it takes no lock of its own: in the
+    // default mode every read of a cell locks and unlocks it, which cost a quarter of reading a journal.
     const int rc = sqlite3_open_v2(path.toUtf8().constData(), &opened,
-                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         const QString message =
             opened ? QString::fromUtf8(sqlite3_errmsg(opened)) : QString::fromUtf8(sqlite3_errstr(rc));
