@@ -279,10 +279,11 @@ void OperationsData::ShowJurnal(StringGrid& pGreed, const QDateTime& pDateFrom, 
     GridRows::keepHeaderOnly(pGreed);
     pGreed.reserveRows(pGreed.rowCount() + rows.rowCount());
     for (int r = 0; r < rows.rowCount(); ++r) {
-        auto column = [&](int c) {
-            return rows.value(r, c);
+        const QStringList& cells = rows.row(r);
+        auto column = [&](int c) -> const QString& {
+            return cells.at(c);
         };
-        const QString boxClose = column(BoxDateClose);
+        const QString& boxClose = column(BoxDateClose);
         const bool open = boxClose.isEmpty() || boxClose == u"0" || boxClose == u"0.0";
         pGreed.appendRow({column(fId),
                           column(OperTypeName),

@@ -7,6 +7,7 @@
 
 #include <sqlite3.h>
 
+#include <charconv>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -128,8 +129,11 @@ struct ColumnReader {
 
 private:
     QString integerText(qint64 value) {
-        if (!repeats(SQLITE_INTEGER, &value, sizeof value))
-            previousText = QString::number(value);
+        if (!repeats(SQLITE_INTEGER, &value, sizeof value)) {
+            char digits[24];
+            const char* const end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+            previousText = QString::fromLatin1(digits, end - digits);
+        }
         return previousText;
     }
 
