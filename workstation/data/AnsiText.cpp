@@ -5,22 +5,37 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 
+#include <array>
+
 namespace AnsiText {
 
 namespace {
 
-// Opening a converter costs more than converting a short text, and result sets are converted cell by
-// cell; a single-byte code page carries no state from one text to the next once reset.
+// Opening a converter costs more than converting a short text; a single-byte code page carries no
+// state from one text to the next once reset.
 QStringEncoder& encoder() {
     thread_local QStringEncoder instance("windows-1251");
     instance.resetState();
     return instance;
 }
 
-QStringDecoder& decoder() {
-    thread_local QStringDecoder instance("windows-1251");
-    instance.resetState();
-    return instance;
+// Windows-1251 has one byte a character and no state, so a table of its 256 characters, read once
+// from Qt's decoder, decodes a cell with a lookup a byte; a converter call per cell cost more than
+// the rest of reading a journal row.
+using CharacterTable = std::array<char16_t, 256>;
+
+const CharacterTable& characters() {
+    static const CharacterTable table = [] {
+        CharacterTable characters{};
+        QStringDecoder decoder("windows-1251");
+        for (int byte = 0; byte < 256; ++byte) {
+            const char one = char(byte);
+            const QString decoded = decoder.decode(QByteArrayView(&one, 1));
+            characters[size_t(byte)] = decoded.size() == 1 ? decoded.front().unicode() : u'\uFFFD';
+        }
+        return characters;
+    }();
+    return table;
 }
 
 } // namespace
@@ -39,7 +54,12 @@ QByteArray encode(const QString& text) {
 }
 
 QString decode(QByteArrayView bytes) {
-    return decoder().decode(bytes);
+    const CharacterTable& table = characters();
+    QString text(bytes.size(), Qt::Uninitialized);
+    char16_t* out = reinterpret_cast<char16_t*>(text.data());
+    for (const char byte : bytes)
+        *out++ = table[uchar(byte)];
+    return text;
 }
 
 } // namespace AnsiText

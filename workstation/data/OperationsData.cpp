@@ -37,6 +37,37 @@ QString barCodeUpdateStatement() {
     return QStringLiteral("UPDATE tblOperations  SET fBarCode=? WHERE fId = ?;");
 }
 
+// The display text of one journal column. The rows of a container or a day repeat its stored text,
+// so the last conversion is kept and used again while the text stays the same.
+template <typename Convert> class ColumnDisplay {
+public:
+    explicit ColumnDisplay(Convert convert)
+        : convert(convert) {}
+
+    const QString& operator()(const QString& stored) {
+        if (!converted || stored != lastStored) {
+            lastStored = stored;
+            lastShown = convert(stored);
+            converted = true;
+        }
+        return lastShown;
+    }
+
+private:
+    Convert convert;
+    bool converted = false;
+    QString lastStored;
+    QString lastShown;
+};
+
+ColumnDisplay<QString (*)(QString)> numberColumn() {
+    return ColumnDisplay<QString (*)(QString)>(&DisplayText::decimalComma);
+}
+
+auto dateTimeColumn() {
+    return ColumnDisplay([](const QString& serial) { return DisplayText::dateTime(serial); });
+}
+
 } // namespace
 
 SqlParams OperationsData::insertValues(const QString& pBoxId, const QString& pGoodId, const QString& pQtty,
@@ -278,31 +309,37 @@ void OperationsData::ShowJurnal(StringGrid& pGreed, const QDateTime& pDateFrom, 
         UserName,
         fBarCodeBox
     };
+    auto boxOpened = dateTimeColumn(), boxClosed = dateTimeColumn(), packed = dateTimeColumn(),
+         expires = dateTimeColumn(), written = dateTimeColumn();
+    auto net = numberColumn(), gross = numberColumn(), tare = numberColumn(), price = numberColumn(),
+         cost = numberColumn();
     GridRows::keepHeaderOnly(pGreed);
+    pGreed.reserveRows(pGreed.rowCount() + rows.rowCount());
     for (int r = 0; r < rows.rowCount(); ++r) {
-        auto column = [&](int c) {
-            return rows.value(r, c);
+        const QStringList& cells = rows.row(r);
+        auto column = [&](int c) -> const QString& {
+            return cells.at(c);
         };
-        const QString boxClose = column(BoxDateClose);
+        const QString& boxClose = column(BoxDateClose);
         const bool open = boxClose.isEmpty() || boxClose == u"0" || boxClose == u"0.0";
         pGreed.appendRow({column(fId),
                           column(OperTypeName),
                           column(fAcct),
                           column(BoxName),
-                          DisplayText::dateTime(column(BoxDateTime)),
-                          open ? QStringLiteral("открыт") : DisplayText::dateTime(boxClose),
+                          boxOpened(column(BoxDateTime)),
+                          open ? QStringLiteral("открыт") : boxClosed(boxClose),
                           column(fName),
                           column(fDesc),
                           column(fCode),
-                          DisplayText::decimalComma(column(fQtty)),
-                          DisplayText::decimalComma(column(fGross)),
-                          DisplayText::decimalComma(column(fTara)),
-                          DisplayText::decimalComma(column(fPriceOut)),
-                          DisplayText::decimalComma(column(fCost)),
-                          DisplayText::dateTime(column(fDate)),
-                          DisplayText::dateTime(column(fDateExpire)),
+                          net(column(fQtty)),
+                          gross(column(fGross)),
+                          tare(column(fTara)),
+                          price(column(fPriceOut)),
+                          cost(column(fCost)),
+                          packed(column(fDate)),
+                          expires(column(fDateExpire)),
                           column(fNote),
-                          DisplayText::dateTime(column(fUserRealTime)),
+                          written(column(fUserRealTime)),
                           column(fBarCode),
                           column(UserId),
                           column(UserName),

@@ -17,6 +17,7 @@ public:
     bool isEmpty() const { return rowTexts.isEmpty(); }
     const QStringList& columns() const { return columnNames; }
     QString value(int row, int column) const { return rowTexts.at(row).at(column); }
+    const QStringList& row(int row) const { return rowTexts.at(row); }
     // By column name, ignoring case as the engine does; throws DbError for an unknown name.
     QString value(int row, const QString& column) const;
 

@@ -7,7 +7,10 @@
 
 #include <sqlite3.h>
 
+#include <charconv>
 #include <memory>
+#include <string>
+#include <string_view>
 
 namespace {
 
@@ -110,31 +113,87 @@ QString columnBytes(sqlite3_stmt* stmt, int col) {
 }
 
 struct ColumnReader {
-    enum class Rule { IntegerOrBoolean, Declared, Expression } rule;
+    enum class Rule { IntegerOrBoolean, Declared, Expression };
+    ColumnReader(Rule rule)
+        : rule(rule) {}
+
+    Rule rule;
     ColumnKind firstRowKind = ColumnKind::Null;
 
-    QString read(sqlite3_stmt* stmt, int col) const {
+    QString read(sqlite3_stmt* stmt, int col) {
         switch (rule) {
         case Rule::IntegerOrBoolean:
             // A NULL, also one produced by an outer join, reads as "0".
-            return QString::number(sqlite3_column_int64(stmt, col));
+            return integerText(sqlite3_column_int64(stmt, col));
         case Rule::Declared:
-            // The engine's own text: a real keeps its decimal point (25.0), a NULL is empty.
-            return columnBytes(stmt, col);
+            return engineText(stmt, col);
         case Rule::Expression:
             switch (firstRowKind) {
             case ColumnKind::Integer:
-                return QString::number(sqlite3_column_int64(stmt, col));
-            case ColumnKind::Real:
-                return NumberText::generalForm(sqlite3_column_double(stmt, col));
+                return integerText(sqlite3_column_int64(stmt, col));
+            case ColumnKind::Real: {
+                const double value = sqlite3_column_double(stmt, col);
+                if (!repeats(SQLITE_FLOAT, &value, sizeof value))
+                    previousText = NumberText::generalForm(value);
+                return previousText;
+            }
             case ColumnKind::Text:
-                return columnBytes(stmt, col);
+                return engineText(stmt, col);
             case ColumnKind::Null:
                 return {};
             }
         }
         return {};
     }
+
+private:
+    QString integerText(qint64 value) {
+        if (!repeats(SQLITE_INTEGER, &value, sizeof value)) {
+            char digits[24];
+            const char* const end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+            previousText = QString::fromLatin1(digits, end - digits);
+        }
+        return previousText;
+    }
+
+    // The engine's own text: a real keeps its decimal point (25.0), a NULL is empty. An integer's text
+    // is its plain decimal form, written here without the engine's conversion; a real's is the engine's.
+    QString engineText(sqlite3_stmt* stmt, int col) {
+        switch (sqlite3_column_type(stmt, col)) {
+        case SQLITE_NULL:
+            return {};
+        case SQLITE_INTEGER:
+            return integerText(sqlite3_column_int64(stmt, col));
+        case SQLITE_FLOAT: {
+            const double value = sqlite3_column_double(stmt, col);
+            if (!repeats(SQLITE_FLOAT, &value, sizeof value))
+                previousText = columnBytes(stmt, col);
+            return previousText;
+        }
+        default: {
+            const auto* bytes = static_cast<const void*>(sqlite3_column_text(stmt, col));
+            if (!repeats(SQLITE_TEXT, bytes, size_t(sqlite3_column_bytes(stmt, col))))
+                previousText = columnBytes(stmt, col);
+            return previousText;
+        }
+        }
+    }
+
+    // Consecutive rows often hold the same value (a container's columns, the operator, the day): the
+    // text of the previous row's value is shared instead of converted again. Values compare by storage
+    // class and stored bytes, so only a value the same to the bit reuses a text.
+    bool repeats(int storageClass, const void* bytes, size_t size) {
+        const std::string_view value(static_cast<const char*>(bytes), size);
+        if (storageClass == previousClass && value == previousValue)
+            return true;
+        previousClass = storageClass;
+        previousValue.assign(value);
+        return false;
+    }
+
+    int previousClass = SQLITE_NULL;
+    std::string previousValue;
+    QString previousText;
 };
 
 ColumnReader readerFor(sqlite3_stmt* stmt, int col) {
@@ -165,8 +224,10 @@ SqlDatabase::~SqlDatabase() {
 void SqlDatabase::open(const QString& path) {
     close();
     sqlite3* opened = nullptr;
+    // The connection is used by the window's thread alone, so it takes no lock of its own: in the
+    // default mode every read of a cell locks and unlocks it, which cost a quarter of reading a journal.
     const int rc = sqlite3_open_v2(path.toUtf8().constData(), &opened,
-                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         const QString message =
             opened ? QString::fromUtf8(sqlite3_errmsg(opened)) : QString::fromUtf8(sqlite3_errstr(rc));

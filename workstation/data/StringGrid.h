@@ -25,6 +25,8 @@ public:
         fit(cells);
         rowTexts.append(std::move(cells));
     }
+    // Room for count rows in all, for a fill whose size is known.
+    void reserveRows(int count) { rowTexts.reserve(count); }
     const QStringList& row(int r) const { return rowTexts.at(r); }
     const QString& cell(int r, int c) const { return rowTexts.at(r).at(c); }
     void setCell(int r, int c, const QString& text) { rowTexts[r][c] = text; }

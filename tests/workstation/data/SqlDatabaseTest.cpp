@@ -74,6 +74,25 @@ TEST_F(SqlDatabaseTest, ReadingRulesFollowDeclaredTypeThenFirstRow) {
     EXPECT_EQ(joined.value(1, "fGoodId"), "");
 }
 
+// Consecutive rows with the same value share one text; a value that only looks the same (another
+// storage class, a NULL) must still read as its own.
+TEST_F(SqlDatabaseTest, RepeatedValuesReadAsTheirOwnStorageClass) {
+    const QString cyrillic = QString::fromUtf8("Ёж");
+    db.exec("CREATE TABLE tblAny (fNo integer, fValue blob)");
+    db.exec("INSERT INTO tblAny VALUES (1, 1), (2, 1), (3, 1.0), (4, 1.0), (5, '1.0'), (6, '1.0'), "
+            "(7, NULL), (8, 1), (9, 0.0), (10, -0.0), (11, ?), (12, ?), (13, 'x'), (14, -1)",
+            {cyrillic, cyrillic});
+    const QStringList expected = {"1", "1",   "1.0", "1.0",    "1.0",    "1.0", "",
+                                  "1", "0.0", "0.0", cyrillic, cyrillic, "x",   "-1"};
+    // The declared column reads the engine's text, the expression column by its first row (an integer).
+    const QueryResult rows = db.query("SELECT fValue, fNo % 2 AS odd FROM tblAny ORDER BY fNo");
+    ASSERT_EQ(rows.rowCount(), expected.size());
+    for (int r = 0; r < rows.rowCount(); ++r) {
+        EXPECT_EQ(rows.value(r, 0), expected.at(r)) << r;
+        EXPECT_EQ(rows.value(r, 1), QString::number((r + 1) % 2)) << r;
+    }
+}
+
 TEST_F(SqlDatabaseTest, TextsAreStoredAsWindows1251AndComeBackUnchanged) {
     const QStringList texts = {QString::fromUtf8("Сыр «Российский» ёЁ №5"),
                                "O'Brien'; DROP TABLE tblGoods; --", "", "\"quoted\" and \\ backslash"};

@@ -4,6 +4,8 @@
 #include "data/NumberText.h"
 #include "data/QuoteSqlText.h"
 
+#include <QStringDecoder>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -63,6 +65,21 @@ TEST(AnsiText, EncodesCyrillicAndRefusesTheRest) {
         // A refused text leaves nothing behind for the next one.
         EXPECT_EQ(AnsiText::encode("ok"), QByteArray("ok"));
     }
+}
+
+// Decoding uses a table of the code page's characters; it must read every byte as Qt's converter does,
+// alone and within a text.
+TEST(AnsiText, DecodesEveryByteAsQtsConverter) {
+    QStringDecoder reference("windows-1251");
+    QByteArray everyByte;
+    for (int byte = 0; byte < 256; ++byte) {
+        const QByteArray one(1, char(byte));
+        EXPECT_EQ(AnsiText::decode(one), reference.decode(one)) << byte;
+        reference.resetState();
+        everyByte += one;
+    }
+    EXPECT_EQ(AnsiText::decode(everyByte), reference.decode(everyByte));
+    EXPECT_EQ(AnsiText::decode(QByteArray()), QString());
 }
 
 TEST(QuoteSqlText, DoublesSingleQuotesAndKeepsCyrillic) {
