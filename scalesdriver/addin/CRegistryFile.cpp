@@ -45,7 +45,8 @@ bool ReadQuoted(const std::string& line, size_t& pos, std::string& out) {
         if (c == '\\') {
             if (++pos >= line.size())
                 return false;
-            out += line[pos];
+            // Line breaks are written escaped, so that a text holding one stays on its line.
+            out += line[pos] == 'n' ? '\n' : line[pos] == 'r' ? '\r' : line[pos];
         } else {
             out += c;
         }
@@ -56,9 +57,14 @@ bool ReadQuoted(const std::string& line, size_t& pos, std::string& out) {
 std::string Quoted(const std::string& text) {
     std::string out = "\"";
     for (const char c : text) {
-        if (c == '"' || c == '\\')
-            out += '\\';
-        out += c;
+        if (c == '\n')
+            out += "\\n";
+        else if (c == '\r')
+            out += "\\r";
+        else if (c == '"' || c == '\\')
+            out += std::string{'\\', c};
+        else
+            out += c;
     }
     return out + "\"";
 }
@@ -187,7 +193,10 @@ std::optional<std::string> CRegistryFile::Value(const std::string& key, const st
     return std::nullopt;
 }
 
-void CRegistryFile::SetValue(const std::string& key, const std::string& name, const std::string& value) {
+bool CRegistryFile::SetValue(const std::string& key, const std::string& name, const std::string& value) {
+    // A key line is not quoted: an empty path would read back as no key and a line break would split it.
+    if (key.empty() || key.find_first_of("\r\n") != std::string::npos)
+        return false;
     Key* k = FindKey(key);
     if (k == nullptr) {
         m_keys.push_back({key, {}});
@@ -196,10 +205,11 @@ void CRegistryFile::SetValue(const std::string& key, const std::string& name, co
     for (auto& [n, v] : k->values) {
         if (SameText(n, name)) {
             v = value;
-            return;
+            return true;
         }
     }
     k->values.emplace_back(name, value);
+    return true;
 }
 
 void CRegistryFile::DeleteValue(const std::string& key, const std::string& name) {

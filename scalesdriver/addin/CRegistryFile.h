@@ -21,8 +21,9 @@ public:
 
     bool HasKey(const std::string& key) const;
     std::optional<std::string> Value(const std::string& key, const std::string& name = {}) const;
-    // Creates the key when it is missing; an empty name is the default value.
-    void SetValue(const std::string& key, const std::string& name, const std::string& value);
+    // Creates the key when it is missing; an empty name is the default value. False, and nothing set,
+    // for a key path the file cannot hold: an empty one or one with a line break.
+    bool SetValue(const std::string& key, const std::string& name, const std::string& value);
     void DeleteValue(const std::string& key, const std::string& name);
     // Removes the key and every key below it.
     void DeleteTree(const std::string& key);

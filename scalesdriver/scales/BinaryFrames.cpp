@@ -2,6 +2,8 @@
 
 #include "TextFrames.h"
 
+#include <cmath>
+#include <limits>
 #include <string>
 
 namespace binaryframes {
@@ -86,7 +88,11 @@ std::vector<std::uint8_t> vta5PriceCommand(int price) {
 
 long long scaleByDecimalCode(long long number, int decimalCode) {
     static constexpr long long factors[] = {1000, 100, 10, 1};
-    return number * factors[decimalCode & 3];
+    long long scaled = 0;
+    // No frame carries a number this large; on its own the function still saturates rather than wrap.
+    if (__builtin_mul_overflow(number, factors[decimalCode & 3], &scaled))
+        return number < 0 ? std::numeric_limits<long long>::min() : std::numeric_limits<long long>::max();
+    return scaled;
 }
 
 std::optional<Reading> decodeVnACi(const std::uint8_t* frame) {
@@ -217,9 +223,20 @@ bool vta5FrameAccepted(const Reading& reading) {
     }
     // price / 100 x weight / 1000 x 100 is price x weight / 1000; in integers its integer part is
     // exact, where doubles could land a hair below a whole number and lose one.
+    // Frames carry six digits a field; values no frame can carry (or not numbers at all) confirm nothing,
+    // and are never converted to integers they do not fit.
+    constexpr double kLimit = 1e12;
+    const auto inRange = [](double value) {
+        return std::fabs(value) < kLimit;
+    };
+    if (!inRange(reading.price) || !inRange(reading.weight) || !inRange(reading.cost))
+        return false;
     const auto price = static_cast<long long>(reading.price);
     const auto weight = static_cast<long long>(reading.weight);
-    return price * weight / 1000 == static_cast<long long>(reading.cost);
+    long long product = 0;
+    if (__builtin_mul_overflow(price, weight, &product))
+        return false;
+    return product / 1000 == static_cast<long long>(reading.cost);
 }
 
 Reading decodeMassak(const std::uint8_t* frame) {

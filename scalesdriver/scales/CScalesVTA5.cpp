@@ -43,7 +43,7 @@ CPolledScales::Attempt CScalesVTA5::WeighOnce(double& weight, double& price, dou
 int CScalesVTA5::PressT() {
     return RunCommand([this] {
         WriteBytes(Link(), binaryframes::kVta5Tare);
-        PauseMs(kCommandPauseMs);
+        PauseMs(Link(), kCommandPauseMs);
     });
 }
 
@@ -56,8 +56,8 @@ int CScalesVTA5::SetPrice(int price) {
     // The scale misses a price now and then, so it is sent twice.
     return RunCommand([&] {
         WriteBytes(Link(), command);
-        PauseMs(kPriceRepeatPauseMs);
+        PauseMs(Link(), kPriceRepeatPauseMs);
         WriteBytes(Link(), command);
-        PauseMs(kCommandPauseMs);
+        PauseMs(Link(), kCommandPauseMs);
     });
 }

@@ -36,6 +36,6 @@ int CTextScales::SendCommand(std::string_view bytes, int pauseMs) {
     return RunCommand([&] {
         WriteBytes(Link(), bytesOf(bytes));
         if (pauseMs > 0)
-            PauseMs(pauseMs);
+            PauseMs(Link(), pauseMs);
     });
 }

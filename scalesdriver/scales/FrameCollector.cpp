@@ -98,6 +98,6 @@ int WriteBytes(IScalesLink& link, const std::vector<std::uint8_t>& bytes) {
     return link.Write(bytes.data(), bytes.size());
 }
 
-void PauseMs(int ms) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+void PauseMs(IScalesLink& link, int ms) {
+    link.Pause(ms);
 }

@@ -61,4 +61,4 @@ void DrainInput(IScalesLink& link, std::size_t chunk);
 int WriteBytes(IScalesLink& link, const std::vector<std::uint8_t>& bytes);
 
 // The fixed pauses of the protocols (after a command, between the two halves of a request).
-void PauseMs(int ms);
+void PauseMs(IScalesLink& link, int ms);

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <thread>
 
 // Serial line codes as scale classes pass them to the link.
 namespace LineCode {
@@ -40,4 +41,7 @@ public:
     virtual bool WaitReadable(int timeoutMs) = 0;
     // The clock that collections measure their waiting steps by; a scripted link brings its own.
     virtual std::chrono::steady_clock::time_point Now() const { return std::chrono::steady_clock::now(); }
+    // The fixed pauses of the protocols (after a command, between the halves of a request) pass on the
+    // same clock, so a scripted link can let them pass at once.
+    virtual void Pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 };

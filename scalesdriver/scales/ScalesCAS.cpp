@@ -12,7 +12,7 @@ constexpr int kEnqPauseMs = 150;
 CPolledScales::Attempt ScalesCAS::WeighOnce(double& weight, double& price, double& cost, int& stable,
                                             int& result) {
     WriteBytes(Link(), {binaryframes::kCasEnq});
-    PauseMs(kEnqPauseMs);
+    PauseMs(Link(), kEnqPauseMs);
     WriteBytes(Link(), {binaryframes::kCasDc2});
     int budget = kBudgetMs;
     const auto frame =

@@ -12,7 +12,7 @@ constexpr int kRequestPauseMs = 150;
 CPolledScales::Attempt ScalesCASLP16::WeighOnce(double& weight, double& price, double& cost, int& stable,
                                                 int& result) {
     WriteBytes(Link(), {binaryframes::kCasLp16First});
-    PauseMs(kRequestPauseMs);
+    PauseMs(Link(), kRequestPauseMs);
     WriteBytes(Link(), {binaryframes::kCasLp16Second});
     int budget = kBudgetMs;
     const auto frame = CollectFrame(

@@ -38,6 +38,6 @@ CPolledScales::Attempt ScalesVN_220_CI_OLD::WeighOnce(double& weight, double& /*
 int ScalesVN_220_CI_OLD::PressT() {
     return RunCommand([this] {
         WriteBytes(Link(), binaryframes::addressedCommand(m_nAddress, binaryframes::kAddressedTare));
-        PauseMs(kCommandPauseMs);
+        PauseMs(Link(), kCommandPauseMs);
     });
 }

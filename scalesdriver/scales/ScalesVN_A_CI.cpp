@@ -27,6 +27,6 @@ CPolledScales::Attempt ScalesVN_A_CI::WeighOnce(double& weight, double& /*price*
 int ScalesVN_A_CI::PressT() {
     return RunCommand([this] {
         WriteBytes(Link(), binaryframes::addressedCommand(m_nAddress, binaryframes::kAddressedTare));
-        PauseMs(kCommandPauseMs);
+        PauseMs(Link(), kCommandPauseMs);
     });
 }

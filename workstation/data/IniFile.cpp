@@ -125,6 +125,10 @@ void IniWriteString(const QString& section, const QString& key, const QString& v
     // A line break inside a value would start a line of its own and could forge another key.
     QString flat = value;
     flat.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    // The reader trims a value and strips one pair of matching quotes, as settings files from Windows
+    // installations expect; a value that would lose something that way goes out in quotes of its own.
+    if (unquoted(flat.trimmed()) != flat)
+        flat = QLatin1Char('"') + flat + QLatin1Char('"');
     const QString entry = key.trimmed() + QLatin1Char('=') + flat;
     const SectionSpan span = findSection(ini.lines, section);
     if (span.header < 0) {

@@ -46,10 +46,30 @@ bool isLegacy(const QString& stored) {
     return hex32.match(stored).hasMatch();
 }
 
+bool exceedsCostLimits(const QString& stored) {
+    static const QRegularExpression costs(
+        QStringLiteral("^\\$argon2id?\\$v=\\d+\\$m=(\\d+),t=(\\d+),p=(\\d+)\\$"));
+    const QRegularExpressionMatch match = costs.match(stored);
+    if (!match.hasMatch())
+        return false;
+    constexpr quint64 factor = 4;
+    bool ok = false;
+    const quint64 memoryKiB = match.captured(1).toULongLong(&ok);
+    if (!ok || memoryKiB > factor * crypto_pwhash_MEMLIMIT_INTERACTIVE / 1024)
+        return true;
+    const quint64 passes = match.captured(2).toULongLong(&ok);
+    if (!ok || passes > factor * crypto_pwhash_OPSLIMIT_INTERACTIVE)
+        return true;
+    const quint64 lanes = match.captured(3).toULongLong(&ok);
+    return !ok || lanes > 1;
+}
+
 bool matches(const QString& stored, const QString& password) {
     if (isLegacy(stored))
         // Compared without regard to case, as the column's NOCASE collation did.
         return stored.compare(MD5Hex(legacySalt + password), Qt::CaseInsensitive) == 0;
+    if (exceedsCostLimits(stored))
+        return false;
     initSodium();
     const QByteArray digest = stored.toLatin1();
     const QByteArray utf8 = password.toUtf8();

@@ -11,9 +11,14 @@ QString make(const QString& password);
 // Whether stored is a legacy digest (32 hex digits) rather than an Argon2id string.
 bool isLegacy(const QString& stored);
 
-// Whether password matches the stored digest of either kind. A legacy digest is checked by its old
-// rule, which makes every password of up to 11 characters match every other of the same length; the
-// caller replaces it with a new digest at the first successful check.
+// Whether an Argon2 digest asks for more memory or passes than sign-in can afford (a few times what this
+// program writes). Such a digest, found in a file made elsewhere or tampered with, would stall every
+// sign-in; it is refused without being computed, and the password has to be set again.
+bool exceedsCostLimits(const QString& stored);
+
+// Whether password matches the stored digest of either kind; never for a digest over the cost limits. A
+// legacy digest is checked by its old rule, which makes every password of up to 11 characters match every
+// other of the same length; the caller replaces it with a new digest at the first successful check.
 bool matches(const QString& stored, const QString& password);
 
 } // namespace PasswordDigest

@@ -58,6 +58,10 @@ bool UsersData::isValidUser(const QString& pUser, const QString& pPass, QString&
         {pUser});
     for (int r = 0; r < rows.rowCount(); ++r) {
         const QString stored = rows.value(r, "fPass");
+        if (PasswordDigest::exceedsCostLimits(stored))
+            throw DbError(QStringLiteral("Пароль оператора \"%1\" сохранён в недопустимом виде. Попросите "
+                                         "администратора задать пароль заново.")
+                              .arg(rows.value(r, "fLogin")));
         if (!PasswordDigest::matches(stored, pPass))
             continue;
         sUserId = rows.value(r, "fId");

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QTemporaryFile>
@@ -25,17 +26,29 @@ void copyFolderOnce(const QString& from, const QString& to) {
     if (!source.exists() || QDir(to).exists())
         return;
     QDir().mkpath(to);
-    for (const QFileInfo& entry : source.entryInfoList(QDir::Files))
-        QFile::copy(entry.absoluteFilePath(), to + QLatin1Char('/') + entry.fileName());
+    // Subfolders too: a template may take its pictures from a folder beside it.
+    QDirIterator files(from, QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QString file = files.next();
+        const QString target = to + QLatin1Char('/') + source.relativeFilePath(file);
+        QDir().mkpath(QFileInfo(target).path());
+        QFile::copy(file, target);
+    }
 }
 
 } // namespace
 
+QString AppPaths::shippedDir(const QString& executableDir) {
+    const QString installed = QDir::cleanPath(executableDir + QStringLiteral("/../share/quorvel"));
+    return QFileInfo(installed).isDir() ? installed : executableDir;
+}
+
 QString AppPaths::chooseBaseDir(const QString& executableDir, const QString& userDataDir) {
-    if (canCreateFilesIn(executableDir))
+    const QString shipped = shippedDir(executableDir);
+    if (shipped == executableDir && canCreateFilesIn(executableDir))
         return executableDir;
     QDir().mkpath(userDataDir);
-    copyFolderOnce(executableDir + QStringLiteral("/Formats"), userDataDir + QStringLiteral("/Formats"));
+    copyFolderOnce(shipped + QStringLiteral("/Formats"), userDataDir + QStringLiteral("/Formats"));
     return userDataDir;
 }
 
@@ -67,5 +80,5 @@ QString AppPaths::formatsDir() {
 QString AppPaths::skinsDir() {
     if (!overriddenDir().isEmpty())
         return overriddenDir() + QStringLiteral("/Skins");
-    return QCoreApplication::applicationDirPath() + QStringLiteral("/Skins");
+    return shippedDir(QCoreApplication::applicationDirPath()) + QStringLiteral("/Skins");
 }

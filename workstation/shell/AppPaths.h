@@ -3,8 +3,8 @@
 #include <QString>
 
 // Where the workstation keeps settings.ini, its default database and the label templates: the folder of
-// the executable, or the user's data folder when the executable's folder cannot be written (an installed
-// program). Tests point it at a temporary folder.
+// the executable, or the user's data folder when the program is installed or its folder cannot be
+// written. Tests point it at a temporary folder.
 class AppPaths {
 public:
     // The folder holding settings.ini, the default database and "Formats", without a trailing separator.
@@ -15,9 +15,15 @@ public:
     static QString settingsFile();    // baseDir + "/settings.ini"
     static QString defaultDatabase(); // baseDir + "/sqldbquorvel.sl3"
     static QString formatsDir();      // baseDir + "/Formats"
-    static QString skinsDir();        // the folder of the executable + "/Skins"
+    static QString skinsDir();        // shippedDir + "/Skins"
 
-    // The choice itself, for a given executable folder and user data folder. When the data folder is
-    // used and holds no "Formats" yet, the shipped templates are copied there so they can be edited.
+    // The folder of the files shipped with the program ("Formats", "Skins"): share/quorvel beside the
+    // bin folder of an installed program, otherwise the executable's folder itself (a build, a copied
+    // folder).
+    static QString shippedDir(const QString& executableDir);
+
+    // The choice itself, for a given executable folder and user data folder. An installed program never
+    // writes beside its executable, even when it could (run as root). When the data folder is used and
+    // holds no "Formats" yet, the shipped templates are copied there so they can be edited.
     static QString chooseBaseDir(const QString& executableDir, const QString& userDataDir);
 };

@@ -2,10 +2,14 @@
 #include "Workstation.h"
 
 #include <QApplication>
+#include <QIcon>
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quorvel"));
+    // Ties the windows to the menu entry and its icon when the program is installed.
+    QApplication::setDesktopFileName(QStringLiteral("Quorvel"));
+    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("Quorvel")));
     Workstation workstation;
     workstation.main().show();
     return QApplication::exec();

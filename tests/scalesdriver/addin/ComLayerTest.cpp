@@ -179,6 +179,20 @@ TEST_F(RegistryFileTest, ReadsWritesAndEscapes) {
     EXPECT_TRUE(again.HasKey("HKEY_CLASSES_ROOT\\Other"));
 }
 
+TEST_F(RegistryFileTest, LineBreaksSurviveASaveAndKeyPathsTheFileCannotHoldAreRefused) {
+    CRegistryFile registry;
+    std::string error;
+    EXPECT_TRUE(registry.SetValue("HKEY_CLASSES_ROOT\\A", "two\nlines", "one\r\ntwo \\n"));
+    EXPECT_FALSE(registry.SetValue("", "n", "v"));
+    EXPECT_FALSE(registry.SetValue("HKEY_CLASSES_ROOT\\B\nC", "n", "v"));
+    ASSERT_TRUE(registry.Save(m_path, error)) << error;
+
+    CRegistryFile again;
+    ASSERT_TRUE(again.Load(m_path, error)) << error;
+    EXPECT_EQ(again.Value("HKEY_CLASSES_ROOT\\A", "two\nlines"), "one\r\ntwo \\n");
+    EXPECT_FALSE(again.HasKey("HKEY_CLASSES_ROOT\\B"));
+}
+
 TEST_F(RegistryFileTest, AKeyOpenedAgainGetsTheValuesBelowIt) {
     Write("[HKEY_CLASSES_ROOT\\A]\n@=\"a\"\n[HKEY_CLASSES_ROOT\\B]\n@=\"b\"\n"
           "[hkey_classes_root\\a]\n\"Name\"=\"second\"\n");

@@ -68,6 +68,11 @@ public:
         return false;
     }
     std::chrono::steady_clock::time_point Now() const override { return clock; }
+    void Pause(int ms) override {
+        ++pauses;
+        clock += std::chrono::milliseconds(ms);
+    }
+    int pauses = 0;
     std::chrono::steady_clock::time_point clock{};
 
 private:

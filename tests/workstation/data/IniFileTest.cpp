@@ -66,6 +66,17 @@ TEST_F(IniFileTest, ValueWithLineBreakCannotForgeAKey) {
     EXPECT_EQ(IniReadInteger("GLOBAL", "PrintCount", 1, path), 1);
 }
 
+TEST_F(IniFileTest, ValuesTheReaderWouldChangeAreWrittenQuoted) {
+    // The reader trims and strips one pair of matching quotes; such values must still come back as written.
+    for (const QString value :
+         {QStringLiteral("\"Fusion\""), QStringLiteral("'a'"), QStringLiteral("  padded "),
+          QStringLiteral("\""), QStringLiteral("plain"), QString()}) {
+        IniWriteString("SKIN", "SkinName", value, path);
+        EXPECT_EQ(IniReadString("SKIN", "SkinName", path), value);
+    }
+    EXPECT_TRUE(fileBytes().contains("SkinName=\n")) << "an empty value stays empty";
+}
+
 TEST_F(IniFileTest, FailedWriteIsAnErrorAndLeavesNoFile) {
     const QString unwritable = dir.filePath(QStringLiteral("no-such-folder/settings.ini"));
     EXPECT_THROW(IniWriteString("DB", "PathToDB", "/a.sl3", unwritable), std::runtime_error);

@@ -240,6 +240,44 @@ TEST(PasswordDigest, LegacyRuleAsTheOldFilesHoldIt) {
     EXPECT_FALSE(PasswordDigest::matches("garbage", ""));
 }
 
+TEST(PasswordDigest, CostsBeyondTheInteractiveLimitsAreRefusedUncomputed) {
+    const QString tail = QStringLiteral("$c29tZXNhbHQ$aGFzaGhhc2hoYXNoaGFzaGhhc2hoYXNoaGFzaA");
+    struct Case {
+        const char* costs;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"$argon2id$v=19$m=65536,t=2,p=1", false},  {"$argon2id$v=19$m=262144,t=8,p=1", false},
+        {"$argon2id$v=19$m=4194304,t=2,p=1", true}, {"$argon2id$v=19$m=65536,t=100000,p=1", true},
+        {"$argon2id$v=19$m=65536,t=2,p=4", true},   {"$argon2i$v=19$m=99999999999999999999,t=1,p=1", true},
+    };
+    for (const Case& c : cases) {
+        const QString digest = QString::fromLatin1(c.costs) + tail;
+        EXPECT_EQ(PasswordDigest::exceedsCostLimits(digest), c.refused) << c.costs;
+        if (c.refused)
+            EXPECT_FALSE(PasswordDigest::matches(digest, "x")) << c.costs;
+    }
+    EXPECT_FALSE(PasswordDigest::exceedsCostLimits(PasswordDigest::make("secret")));
+    EXPECT_FALSE(PasswordDigest::exceedsCostLimits("6F771B580C25C8221184A0FF463D1296"));
+}
+
+TEST_F(UsersDataTest, SignInWithACostlyDigestSaysToSetThePasswordAgain) {
+    const qint64 id = sqlBD.CreateNewUser();
+    sqlBD.SetUserParams(QString::number(id), "Petrov", 65);
+    {
+        SqlDatabase raw;
+        raw.open(path);
+        raw.exec("UPDATE tblUsers SET fPass=? WHERE fId=?",
+                 {QStringLiteral("$argon2id$v=19$m=4194304,t=2,p=1$c29tZXNhbHQ$aGFzaA"), qint64(id)});
+    }
+    try {
+        signIn(sqlBD, "Petrov", "any");
+        FAIL() << "a digest over the limits must not be computed";
+    } catch (const DbError& error) {
+        EXPECT_TRUE(error.text().contains(QString::fromUtf8("задать пароль заново"))) << error.what();
+    }
+}
+
 TEST(UserRights, MasksGrantTheirBits) {
     using namespace UserRights;
     const std::pair<Right, qint32> bits[] = {{ReadConteyner, 1},       {ReadConteynerList, 2},

@@ -158,4 +158,35 @@ TEST(AppPathsTest, UnwritableExecutableFolderMovesFilesToTheUserDataFolder) {
     EXPECT_TRUE(QDir(userDir).exists());
 }
 
+TEST(AppPathsTest, InstalledProgramKeepsItsFilesInTheUserDataFolderAndCopiesTheShippedTemplatesOnce) {
+    // An unpacked package: usr/bin/Quorvel and usr/share/quorvel/Formats, all of it writable.
+    QTemporaryDir root;
+    const QString bin = root.filePath(QStringLiteral("usr/bin"));
+    const QString shipped = root.filePath(QStringLiteral("usr/share/quorvel"));
+    ASSERT_TRUE(QDir().mkpath(bin) && QDir().mkpath(shipped + QStringLiteral("/Formats/pictures")));
+    auto write = [](const QString& path, const QByteArray& text) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+    };
+    write(shipped + QStringLiteral("/Formats/item.fr3"), "shipped");
+    write(shipped + QStringLiteral("/Formats/pictures/logo.png"), "picture");
+    EXPECT_EQ(AppPaths::shippedDir(bin), shipped);
+
+    const QString userDir = root.filePath(QStringLiteral("home/.local/share/Quorvel"));
+    EXPECT_EQ(AppPaths::chooseBaseDir(bin, userDir), userDir);
+    EXPECT_TRUE(QDir(bin).isEmpty());
+    QFile copied(userDir + QStringLiteral("/Formats/item.fr3"));
+    ASSERT_TRUE(copied.open(QIODevice::ReadOnly));
+    EXPECT_EQ(copied.readAll(), "shipped");
+    copied.close();
+    EXPECT_TRUE(QFile::exists(userDir + QStringLiteral("/Formats/pictures/logo.png")));
+
+    // The operator's edits survive the next start.
+    write(userDir + QStringLiteral("/Formats/item.fr3"), "edited");
+    EXPECT_EQ(AppPaths::chooseBaseDir(bin, userDir), userDir);
+    ASSERT_TRUE(copied.open(QIODevice::ReadOnly));
+    EXPECT_EQ(copied.readAll(), "edited");
+}
+
 } // namespace
