@@ -7,6 +7,7 @@
 #include "SkinManager.h"
 #include "WorkstationConfig.h"
 #include "data/DataStoreHost.h"
+#include "data/PrintFields.h"
 
 #include <QMainWindow>
 
@@ -16,6 +17,7 @@ namespace Ui {
 class TFMain;
 }
 class AutoPackingPage;
+class QAction;
 class QLabel;
 class QMenu;
 struct LabelDesignerSource;
@@ -106,6 +108,13 @@ public:
     void PrintSummEtiketka(const QString& pId, int pCopy);
     // Opens the label designer modally on the template named by a card's label field.
     void RunLabelDesigner(const QString& templateField, const LabelDesignerSource& source);
+    // The print values of the last item label and the last summary label.
+    ItemPrintFields printFields;
+    ContainerPrintFields containerPrintFields;
+    // The label report's value request: print values, or the designer's while it is open.
+    QString frReport1GetValue(const QString& ParName) const;
+    // "Редактор этикеток…" of the main menu: the designer on a chosen template, with sample values.
+    void N12LabelDesignerClick();
 
     // The packing page while it is shown, for the automatic trigger; null otherwise.
     AutoPackingPage* autoPackingPage() const;
@@ -126,6 +135,7 @@ private:
     void FormClose();
     void createStatusBar();
     void createDatabaseMenu();
+    QAction* createLabelDesignerAction();
     void createNavigationBar();
     QWidget* sFrameLookBar1Items0CreateFrame(QWidget* parent);
     QWidget* sFrameLookBar1Items1CreateFrame(QWidget* parent);
@@ -149,6 +159,7 @@ private:
     QMenu* menuDB = nullptr;
     QLabel* statusPanels[4] = {};
     bool skinListUpdating = false;
+    const LabelDesignerSource* designerSource = nullptr; // the card the open designer shows
     bool formShown = false;
     bool ended = false;
     int lastTabIndex = 1;
