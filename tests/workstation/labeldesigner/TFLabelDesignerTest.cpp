@@ -1,0 +1,208 @@
+#include "labels/designer/TFLabelDesigner.h"
+#include "ScriptedMessages.h"
+#include "labels/Fr3Reader.h"
+#include "labels/LabelUnits.h"
+#include "labels/PdfLabelOutput.h"
+#include "labels/designer/LabelCanvas.h"
+
+#include <QAction>
+#include <QFile>
+#include <QMimeData>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr double Mm = LabelUnits::PixelsPerMm;
+const QString GoodTemplate = QStringLiteral(QUORVEL_FORMATS_DIR "/good-format-60x40.fr3");
+
+QString sampleValue(const QString& name) {
+    if (name == QStringLiteral("Доп.2"))
+        return QStringLiteral("Партия 42");
+    return name;
+}
+
+QString pdfText(const QString& file) {
+    QProcess process;
+    process.start(QStringLiteral("pdftotext"), {file, QStringLiteral("-")});
+    process.waitForFinished(30000);
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+class TFLabelDesignerTest : public ::testing::Test {
+protected:
+    TFLabelDesignerTest()
+        : designer(&sampleValue) {
+        designer.resize(1100, 700);
+        designer.show();
+        designer.canvas().setZoom(2);
+    }
+    QString path(const QString& name) const { return dir.filePath(name); }
+    QPoint onScreen(const QPointF& paperMm) const {
+        return designer.canvas().toWidget(paperMm * Mm).toPoint();
+    }
+    double leftMm(const QString& name) { return designer.document().bounds(name).left() / Mm; }
+
+    QTemporaryDir dir;
+    ScriptedMessages messages;
+    ScriptedFileDialogs fileDialogs;
+    TFLabelDesigner designer;
+};
+
+} // namespace
+
+TEST_F(TFLabelDesignerTest, DraggingMovesAndResizesOnTheGridAsOneUndoStepEach) {
+    const QString memo = designer.insertObject(LabelObjectKind::Memo); // 30 x 5 mm at 2, 2
+    LabelCanvas& canvas = designer.canvas();
+    const int steps = designer.document().undoStack().count();
+
+    QTest::mousePress(&canvas, Qt::LeftButton, {}, onScreen({10, 4}));
+    QTest::mouseMove(&canvas, onScreen({13.4, 6.3}));
+    QTest::mouseRelease(&canvas, Qt::LeftButton, {}, onScreen({13.4, 6.3}));
+    const QRectF moved = designer.document().bounds(memo);
+    EXPECT_NEAR(moved.left() / Mm, 5, 0.01); // 2 + 3.4 snapped to 5
+    EXPECT_NEAR(moved.top() / Mm, 4, 0.01);  // 2 + 2.3 snapped to 4
+    EXPECT_EQ(designer.document().undoStack().count(), steps + 1);
+
+    // The bottom-right handle: the far corner lands on the grid, the near one stays.
+    QTest::mousePress(&canvas, Qt::LeftButton, {}, onScreen({35, 9}));
+    QTest::mouseMove(&canvas, onScreen({40.3, 12.8}));
+    QTest::mouseRelease(&canvas, Qt::LeftButton, {}, onScreen({40.3, 12.8}));
+    const QRectF resized = designer.document().bounds(memo);
+    EXPECT_NEAR(resized.left() / Mm, 5, 0.01);
+    EXPECT_NEAR(resized.right() / Mm, 40, 0.01);
+    EXPECT_NEAR(resized.bottom() / Mm, 13, 0.01);
+    EXPECT_EQ(designer.document().undoStack().count(), steps + 2);
+
+    // Without snapping the object follows the mouse to the screen pixel.
+    designer.action("ActionSnap")->trigger();
+    QTest::mousePress(&canvas, Qt::LeftButton, {}, onScreen({10, 6}));
+    QTest::mouseRelease(&canvas, Qt::LeftButton, {}, onScreen({11.3, 6}));
+    EXPECT_NEAR(leftMm(memo), 6.3, 0.15); // within a screen pixel at 200 %
+}
+
+TEST_F(TFLabelDesignerTest, ArrowKeysNudgeByATenthOrAMillimetreAndDeleteRemoves) {
+    const QString memo = designer.insertObject(LabelObjectKind::Memo);
+    LabelCanvas& canvas = designer.canvas();
+    canvas.setFocus();
+    QTest::keyClick(&canvas, Qt::Key_Right);
+    QTest::keyClick(&canvas, Qt::Key_Right);
+    EXPECT_NEAR(leftMm(memo), 2.2, 1e-4);
+    QTest::keyClick(&canvas, Qt::Key_Right, Qt::ShiftModifier);
+    EXPECT_NEAR(leftMm(memo), 3.2, 1e-4);
+    designer.document().undoStack().undo();
+    EXPECT_NEAR(leftMm(memo), 2, 1e-4);
+    QTest::keyClick(&canvas, Qt::Key_Delete);
+    EXPECT_TRUE(designer.document().report().objects().isEmpty());
+}
+
+TEST_F(TFLabelDesignerTest, VariablesShowTheirValuesAndBecomeFieldsByDoubleClickOrDrop) {
+    QTreeWidget& list = designer.variableList();
+    ASSERT_EQ(list.topLevelItemCount(), 2);
+    EXPECT_EQ(list.topLevelItem(0)->text(0), "Этикетка товара (Quorvel) RU");
+    const QList<QTreeWidgetItem*> found = list.findItems("Доп.2", Qt::MatchExactly | Qt::MatchRecursive);
+    ASSERT_EQ(found.size(), 1);
+    EXPECT_EQ(found.first()->text(1), "Партия 42");
+
+    emit list.itemDoubleClicked(found.first(), 0);
+    const QString field = designer.document().selection().value(0);
+    EXPECT_EQ(designer.document().report().findObject(field).element->attribute("Text"), "[Доп.2]");
+
+    QMimeData data;
+    data.setData(LabelCanvas::VariableMimeType, QByteArray("Цена"));
+    const QPointF at = designer.canvas().toWidget(QPointF(20.2, 30.4) * Mm);
+    QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, {});
+    QApplication::sendEvent(&designer.canvas(), &enter);
+    QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, {});
+    QApplication::sendEvent(&designer.canvas(), &drop);
+    const QString dropped = designer.document().selection().value(0);
+    EXPECT_NE(dropped, field);
+    EXPECT_EQ(designer.document().report().findObject(dropped).element->attribute("Text"), "[Цена]");
+    EXPECT_NEAR(designer.document().bounds(dropped).left() / Mm, 20, 0.01);
+}
+
+TEST_F(TFLabelDesignerTest, AFileThatIsNoTemplateIsNamedAndLeftAloneAndAMissingOneOpensEmpty) {
+    const QByteArray junk = "<html>not a label</html>";
+    QFile file(path("broken.fr3"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(junk);
+    file.close();
+
+    EXPECT_FALSE(designer.openFile(path("broken.fr3")));
+    ASSERT_EQ(messages.kinds, QStringList{"error"});
+    EXPECT_TRUE(messages.texts.first().contains(path("broken.fr3")));
+    EXPECT_TRUE(designer.document().report().objects().isEmpty());
+    EXPECT_TRUE(designer.document().filePath().isEmpty());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), junk);
+
+    EXPECT_FALSE(designer.openFile(path("missing.fr3")));
+    EXPECT_EQ(messages.kinds.size(), 1);
+    EXPECT_TRUE(designer.document().filePath().isEmpty());
+}
+
+TEST_F(TFLabelDesignerTest, ClosingWithChangesAsksAndAFailedSaveKeepsItOpen) {
+    ASSERT_TRUE(designer.openFile(GoodTemplate));
+    designer.document().setSelection({"BarCode1"});
+    designer.document().moveSelection(QPointF(Mm, 0));
+    EXPECT_TRUE(designer.isWindowModified());
+
+    // Yes, but the template now lives where nothing can be written.
+    QFile blocker(path("file"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    designer.document().reset(designer.document().report(), path("file/label.fr3"));
+    designer.document().setSelection({"BarCode1"});
+    designer.document().moveSelection(QPointF(Mm, 0));
+    messages.answers = {true};
+    designer.close();
+    EXPECT_TRUE(designer.isVisible());
+    EXPECT_EQ(messages.kinds, QStringList({"question", "error"}));
+
+    messages.answers = {false};
+    designer.close();
+    EXPECT_FALSE(designer.isVisible());
+    EXPECT_FALSE(QFile::exists(path("file/label.fr3")));
+}
+
+// What a new user does first: move the barcode, add a field, save, print a test label to PDF.
+TEST_F(TFLabelDesignerTest, AnEditedShippedTemplateSavesAndPrintsTheChangeToPdf) {
+    QFile::copy(GoodTemplate, path("good.fr3"));
+    QFile::setPermissions(path("good.fr3"), QFile::ReadOwner | QFile::WriteOwner);
+    ASSERT_TRUE(designer.openFile(path("good.fr3")));
+    const QRectF barcode = designer.document().bounds("BarCode1");
+    designer.document().setSelection({"BarCode1"});
+    designer.document().moveSelection(QPointF(0, -Mm));
+    const QString field = designer.insertVariable("Доп.2");
+    designer.document().setBounds(field, QRectF(QPointF(2, 2) * Mm, QSizeF(30, 5) * Mm));
+    ASSERT_TRUE(designer.save());
+    EXPECT_FALSE(designer.isWindowModified());
+
+    const auto saved = Fr3Reader::readFile(path("good.fr3"));
+    ASSERT_TRUE(saved);
+    EXPECT_NEAR(saved->objectBounds(saved->findObject("BarCode1")).top(), barcode.top() - Mm, 1e-3);
+    EXPECT_EQ(saved->findObject(field).element->attribute("Text"), "[Доп.2]");
+
+    designer.setPrinting([this] { return std::make_unique<PdfLabelOutput>(path("pdf")); },
+                         QPointF(0.5, -0.5));
+    ASSERT_TRUE(designer.testPrint());
+    const QStringList pdfs = QDir(path("pdf")).entryList({"test-*.pdf"});
+    ASSERT_EQ(pdfs.size(), 1);
+    EXPECT_TRUE(pdfText(path("pdf/") + pdfs.first()).contains("Партия 42"));
+
+    ASSERT_TRUE(designer.calibrationPrint());
+    const QStringList calibration = QDir(path("pdf")).entryList({"calibration-*.pdf"});
+    ASSERT_EQ(calibration.size(), 1);
+    EXPECT_TRUE(pdfText(path("pdf/") + calibration.first()).contains("Рамка: 2 мм"));
+}
+
+TEST_F(TFLabelDesignerTest, ScreenshotWithTheShippedItemTemplate) {
+    ASSERT_TRUE(designer.openFile(GoodTemplate));
+    designer.document().setSelection({"BarCode1"});
+    QApplication::processEvents();
+    EXPECT_TRUE(designer.grab().save(QStringLiteral(QUORVEL_SCREENSHOT_DIR "/label-designer.png")));
+}
