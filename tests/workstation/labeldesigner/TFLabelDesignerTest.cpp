@@ -6,7 +6,11 @@
 #include "labels/designer/LabelCanvas.h"
 
 #include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QFile>
+#include <QImage>
 #include <QMimeData>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -205,4 +209,52 @@ TEST_F(TFLabelDesignerTest, ScreenshotWithTheShippedItemTemplate) {
     designer.document().setSelection({"BarCode1"});
     QApplication::processEvents();
     EXPECT_TRUE(designer.grab().save(QStringLiteral(QUORVEL_SCREENSHOT_DIR "/label-designer.png")));
+}
+
+TEST_F(TFLabelDesignerTest, ThePropertyPanelWritesTheSelectedObjectOneUndoStepPerEdit) {
+    const QString memo = designer.insertObject(LabelObjectKind::Memo);
+    const auto attribute = [this, &memo](const char* name) {
+        return designer.document().report().findObject(memo).element->attribute(QString::fromUtf8(name));
+    };
+    const int steps = designer.document().undoStack().index();
+    designer.findChild<QCheckBox*>("PropertyBold")->setChecked(true);
+    designer.findChild<QDoubleSpinBox*>("PropertyFontSize")->setValue(12);
+    designer.findChild<QCheckBox*>("PropertyFrameTop")->setChecked(true);
+    designer.findChild<QDoubleSpinBox*>("PropertyLeft")->setValue(7.5);
+    EXPECT_EQ(attribute("Font.Style"), "1");
+    EXPECT_EQ(attribute("Font.Height"), "-16");
+    EXPECT_EQ(attribute("Frame.Typ"), "4");
+    EXPECT_NEAR(leftMm(memo), 7.5, 1e-4);
+    EXPECT_EQ(designer.document().undoStack().index(), steps + 4);
+
+    const QString barcode = designer.insertObject(LabelObjectKind::BarCode);
+    auto* types = designer.findChild<QComboBox*>("PropertyBarType");
+    types->setCurrentIndex(types->findData("bcCode128"));
+    emit types->activated(types->currentIndex());
+    EXPECT_EQ(designer.document().report().findObject(barcode).element->attribute("BarType"), "bcCode128");
+    while (designer.document().undoStack().canUndo())
+        designer.document().undoStack().undo();
+    EXPECT_TRUE(designer.document().report().objects().isEmpty());
+}
+
+TEST_F(TFLabelDesignerTest, PicturesComeFromPngOrJpegFilesAndOtherFilesAreRefused) {
+    QImage image(20, 10, QImage::Format_RGB32);
+    image.fill(Qt::blue);
+    ASSERT_TRUE(image.save(path("logo.jpg"), "JPEG"));
+    QFile text(path("notes.png"));
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.write("plain text");
+    text.close();
+
+    fileDialogs.names = {path("notes.png"), path("logo.jpg")};
+    EXPECT_TRUE(designer.insertObject(LabelObjectKind::Picture).isEmpty());
+    EXPECT_EQ(messages.kinds, QStringList{"error"});
+    const QString picture = designer.insertObject(LabelObjectKind::Picture);
+    ASSERT_FALSE(picture.isEmpty());
+    EXPECT_TRUE(designer.document()
+                    .report()
+                    .findObject(picture)
+                    .element->attribute("Picture.PropData")
+                    .startsWith("0A544A504547496D616765"));
+    EXPECT_TRUE(designer.canvas().renderError().isEmpty());
 }

@@ -143,6 +143,10 @@ QString LabelDesignerDocument::insert(LabelObjectKind kind, const QRectF& pageBo
 void LabelDesignerDocument::setAttributes(const QStringList& names,
                                           const QList<Fr3Element::Attribute>& attributes, const QString& text,
                                           int mergeKey) {
+    // Steps fold only while the same attributes of the same objects change (typing into one field).
+    QString mergeTarget = names.join(QLatin1Char('\n'));
+    for (const auto& attribute : attributes)
+        mergeTarget += QLatin1Char('|') + attribute.first;
     change(
         text,
         [&](LabelTemplate& report) {
@@ -151,7 +155,7 @@ void LabelDesignerDocument::setAttributes(const QStringList& names,
                     for (const auto& [attribute, value] : attributes)
                         o.element->setAttribute(attribute, value);
         },
-        mergeKey, names.join(QLatin1Char('\n')));
+        mergeKey, mergeTarget);
 }
 
 void LabelDesignerDocument::setBounds(const QString& name, const QRectF& pageBounds, int mergeKey) {

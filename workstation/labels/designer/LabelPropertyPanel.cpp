@@ -96,6 +96,8 @@ LabelPropertyPanel::LabelPropertyPanel(LabelDesignerDocument& document, QWidget*
     text->setObjectName(QStringLiteral("PropertyText"));
     text->setMaximumHeight(70);
     fontFamily = new QFontComboBox;
+    fontFamily->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    fontFamily->setMinimumContentsLength(12);
     fontSize = spin(1, 200, 0.5, 1, tr(" пт"));
     auto* styles = new QWidget;
     auto* stylesLayout = new QHBoxLayout(styles);
@@ -144,6 +146,13 @@ LabelPropertyPanel::LabelPropertyPanel(LabelDesignerDocument& document, QWidget*
                      {tr("Треугольник"), QStringLiteral("skTriangle")},
                      {tr("Ромб"), QStringLiteral("skDiamond")}});
     diagonal = new QCheckBox(tr("Диагональ"));
+
+    // Names for the tests that drive the panel.
+    left->setObjectName(QStringLiteral("PropertyLeft"));
+    fontSize->setObjectName(QStringLiteral("PropertyFontSize"));
+    bold->setObjectName(QStringLiteral("PropertyBold"));
+    barType->setObjectName(QStringLiteral("PropertyBarType"));
+    frameTop->setObjectName(QStringLiteral("PropertyFrameTop"));
 
     form->addRow(tr("Имя:"), name);
     form->addRow(tr("Слева:"), left);
@@ -289,18 +298,21 @@ void LabelPropertyPanel::chooseColor(const QString& attribute) {
         set({{attribute, QString::number(Fr3Color::toTColor(chosen))}});
 }
 
-void LabelPropertyPanel::loadPicture() {
-    const QString file = FileDialogs::current().openFileName(this, tr("Изображения (*.png *.jpg *.jpeg)"));
+QString LabelPropertyPanel::choosePicture(QWidget* parent) {
+    const QString file = FileDialogs::current().openFileName(parent, tr("Изображения (*.png *.jpg *.jpeg)"));
     if (file.isEmpty())
-        return;
+        return {};
     QFile in(file);
     const QString data =
         in.open(QIODevice::ReadOnly) ? LabelPictureData::fromImageFile(in.readAll()) : QString();
-    if (data.isEmpty()) {
+    if (data.isEmpty())
         Messages::current().error(tr("Файл \"%1\" не является изображением PNG или JPEG.").arg(file));
-        return;
-    }
-    set({{QStringLiteral("Picture.PropData"), data}});
+    return data;
+}
+
+void LabelPropertyPanel::loadPicture() {
+    if (const QString data = choosePicture(this); !data.isEmpty())
+        set({{QStringLiteral("Picture.PropData"), data}});
 }
 
 void LabelPropertyPanel::refresh() {

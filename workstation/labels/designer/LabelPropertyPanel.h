@@ -26,6 +26,9 @@ public:
 
     // The barcode types offered, as (caption, BarType).
     static const QList<std::pair<QString, QString>>& barcodeTypes();
+    // Asks for a PNG or JPEG file and gives its Picture.PropData; empty when cancelled or unreadable
+    // (then said).
+    static QString choosePicture(QWidget* parent);
 
 private:
     void refresh();

@@ -3,7 +3,6 @@
 #include "LabelCalibration.h"
 #include "LabelCanvas.h"
 #include "LabelPageDialog.h"
-#include "LabelPictureData.h"
 #include "LabelPreviewImage.h"
 #include "LabelPropertyPanel.h"
 #include "LabelRuler.h"
@@ -115,7 +114,8 @@ TFLabelDesigner::TFLabelDesigner(const LabelExpression::Lookup& values, QWidget*
     splitter->addWidget(pageArea);
     splitter->addWidget(propertyScroll);
     splitter->setStretchFactor(1, 1);
-    splitter->setSizes({230, 600, 300});
+    propertyScroll->setMinimumWidth(properties->sizeHint().width() + 24);
+    splitter->setSizes({250, 550, 300});
 
     status = new QLabel;
     status->setObjectName(QStringLiteral("DesignerStatus"));
@@ -357,17 +357,9 @@ bool TFLabelDesigner::saveTo(const QString& path) {
 QString TFLabelDesigner::insertObject(LabelObjectKind kind) {
     QList<Fr3Element::Attribute> attributes;
     if (kind == LabelObjectKind::Picture) {
-        const QString file =
-            FileDialogs::current().openFileName(this, tr("Изображения (*.png *.jpg *.jpeg)"));
-        if (file.isEmpty())
+        const QString data = LabelPropertyPanel::choosePicture(this);
+        if (data.isEmpty())
             return {};
-        QFile in(file);
-        const QString data =
-            in.open(QIODevice::ReadOnly) ? LabelPictureData::fromImageFile(in.readAll()) : QString();
-        if (data.isEmpty()) {
-            Messages::current().error(tr("Файл \"%1\" не является изображением PNG или JPEG.").arg(file));
-            return {};
-        }
         attributes = {{QStringLiteral("Picture.PropData"), data},
                       {QStringLiteral("KeepAspectRatio"), QStringLiteral("True")},
                       {QStringLiteral("Stretched"), QStringLiteral("True")}};
