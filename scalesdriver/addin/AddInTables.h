@@ -37,6 +37,28 @@ inline constexpr std::array<std::string_view, MethodCount> kMethodNames{
 
 inline constexpr std::array<int, MethodCount> kParamCounts{3, 1, 2, 1, 1, 5, 3};
 
+// What each parameter is, in Russian, for the messages that tell a script which parameter it got wrong.
+inline constexpr std::array<std::array<std::string_view, 5>, MethodCount> kParamNames{{
+    {"порт", "скорость", "тип весов"},
+    {"порт"},
+    {"порт", "цена"},
+    {"тип весов"},
+    {"порт"},
+    {"порт", "вес", "цена", "стоимость", "стабильность"},
+    {"адрес", "порт TCP", "тип весов"},
+}};
+
+inline bool IsProperty(int index) {
+    return index >= 0 && index < PropertyCount;
+}
+inline bool IsMethod(int index) {
+    return index >= 0 && index < MethodCount;
+}
+// ClosePort is the one procedure; every other method returns its result code.
+inline bool HasReturnValue(int index) {
+    return IsMethod(index) && index != ClosePort;
+}
+
 // Product code and new-data flag of the property table are fixed numbers kept for scripts that read them.
 inline constexpr int kFixedPropertyValue = 1234;
 

@@ -2,6 +2,7 @@
 
 #include "AddInTables.h"
 #include "CAddInApp.h"
+#include "CAddInCalls.h"
 #include "Utf16Text.h"
 #include "VariantText.h"
 
@@ -40,13 +41,6 @@ template <typename Interface> void ReleaseAndClear(Interface*& pointer) {
     if (pointer != nullptr)
         pointer->Release();
     pointer = nullptr;
-}
-
-bool IsMethod(LONG index) {
-    return index >= 0 && index < MethodCount;
-}
-bool IsProperty(LONG index) {
-    return index >= 0 && index < PropertyCount;
 }
 
 // Parameters are the host's one-dimensional array, element 0 first whatever its lower bound.
@@ -97,6 +91,47 @@ private:
 
     SAFEARRAY* m_array;
 };
+
+// The host's array as the shared call logic reads it; the first failure's HRESULT is kept for the host.
+class CComParams final : public IAddInParams {
+public:
+    explicit CComParams(SAFEARRAY* array)
+        : m_in(array) {}
+
+    bool Holds(int count) override { return Keep(m_in.Holds(count) ? S_OK : DISP_E_BADPARAMCOUNT); }
+    bool Text(int i, std::string& text) override { return Keep(m_in.Text(i, text)); }
+    bool Integer(int i, int32_t& number) override { return Keep(m_in.Integer(i, number)); }
+    bool PutReading(double weight, double price, double cost, bool stable) override {
+        for (const auto& [slot, number] :
+             {std::pair{1, weight}, {2, price}, {3, cost}, {4, stable ? 1.0 : 0.0}})
+            if (!Keep(m_in.PutReal(slot, number)))
+                return false;
+        return true;
+    }
+    HRESULT Failure() const { return m_failure; }
+
+private:
+    bool Keep(HRESULT hr) {
+        if (SUCCEEDED(hr))
+            return true;
+        m_failure = hr;
+        return false;
+    }
+
+    CParams m_in;
+    HRESULT m_failure = S_OK;
+};
+
+HRESULT ComAnswer(CAddInCalls::Outcome outcome, const CComParams& params) {
+    switch (outcome) {
+    case CAddInCalls::Outcome::Done:
+        return S_OK;
+    case CAddInCalls::Outcome::BadParams:
+        return params.Failure();
+    default:
+        return S_FALSE;
+    }
+}
 
 } // namespace
 
@@ -272,36 +307,18 @@ HRESULT CAddIn::GetPropVal(LONG index, VARIANT* value) {
     if (value == nullptr)
         return E_POINTER;
     VariantInit(value);
-    if (!IsProperty(index))
+    CAddInCalls::PropertyValue property;
+    if (!CAddInCalls(m_scales).ReadProperty(index, property))
         return S_FALSE;
-    if (index == GetVersion) {
-        value->bstrVal = Utf16Text::NewBstr(CAddInApp::kVersion);
+    if (property.isText) {
+        value->bstrVal = Utf16Text::NewBstr(property.text);
         if (value->bstrVal == nullptr)
             return E_OUTOFMEMORY;
         value->vt = VT_BSTR;
         return S_OK;
     }
     value->vt = VT_I4;
-    switch (index) {
-    case Weight:
-        value->lVal = m_scales.Weight();
-        break;
-    case Price:
-        value->lVal = m_scales.Price();
-        break;
-    case Cost:
-        value->lVal = m_scales.Cost();
-        break;
-    case Res:
-        value->lVal = m_scales.Res();
-        break;
-    case IsStab:
-        value->lVal = m_scales.IsStab();
-        break;
-    default: // Code, IsNew
-        value->lVal = kFixedPropertyValue;
-        break;
-    }
+    value->lVal = property.number;
     return S_OK;
 }
 
@@ -369,94 +386,31 @@ HRESULT CAddIn::HasRetVal(LONG index, BOOL* hasRetVal) {
         return E_POINTER;
     if (!IsMethod(index))
         return S_FALSE;
-    *hasRetVal = index != ClosePort;
+    *hasRetVal = HasReturnValue(index);
     return S_OK;
 }
 
 HRESULT CAddIn::CallAsProc(LONG index, SAFEARRAY** params) {
-    switch (index) {
-    case ClosePort:
-        return Guarded([&] {
-            const CParams in(params != nullptr ? *params : nullptr);
-            if (!in.Holds(kParamCounts[ClosePort]))
-                return DISP_E_BADPARAMCOUNT;
-            std::string name;
-            const HRESULT hr = in.Text(0, name);
-            if (FAILED(hr))
-                return hr;
-            m_scales.ClosePort(name.c_str());
-            return S_OK;
-        });
-    case SetPrice:
-    case PressT:
-    case GetWeight:
-        return S_OK; // called as procedures these do nothing, as scripts written for the host expect
-    default:
-        return S_FALSE;
-    }
+    return Guarded([&] {
+        CComParams in(params != nullptr ? *params : nullptr);
+        return ComAnswer(CAddInCalls(m_scales).CallAsProc(index, in), in);
+    });
 }
 
 HRESULT CAddIn::CallAsFunc(LONG index, VARIANT* retVal, SAFEARRAY** params) {
     if (retVal == nullptr)
         return E_POINTER;
     VariantInit(retVal);
-    if (!IsMethod(index) || index == ClosePort)
-        return S_FALSE;
     return Guarded([&] { return CallFunction(index, *retVal, params != nullptr ? *params : nullptr); });
 }
 
 HRESULT CAddIn::CallFunction(LONG index, VARIANT& retVal, SAFEARRAY* params) {
-    const CParams in(params);
-    if (!in.Holds(kParamCounts[index]))
-        return DISP_E_BADPARAMCOUNT;
-    // Every parameter is read before anything is done, so a bad one leaves the scales untouched.
-    std::string name;
-    int32_t first = 0;
-    int32_t second = 0;
-    HRESULT hr = index == SetScalesType ? in.Integer(0, first) : in.Text(0, name);
-    if (SUCCEEDED(hr) && (index == OpenPort || index == OpenEthernetPort || index == SetPrice))
-        hr = in.Integer(1, first);
-    if (SUCCEEDED(hr) && (index == OpenPort || index == OpenEthernetPort))
-        hr = in.Integer(2, second);
-    if (FAILED(hr))
-        return hr;
-
-    int result = 0;
-    switch (index) {
-    case OpenPort:
-        result = m_scales.OpenByName(name.c_str(), first, second, false);
-        break;
-    case OpenEthernetPort:
-        result = m_scales.OpenByName(name.c_str(), first, second, true);
-        break;
-    case SetPrice:
-        result = m_scales.SetPrice(name.c_str(), first);
-        break;
-    case SetScalesType:
-        result = ScalesResult::NotSupported; // a type is chosen only by opening a scale
-        break;
-    case PressT:
-        result = m_scales.PressT(name.c_str());
-        break;
-    case GetWeight: {
-        double weight = 0.0;
-        double price = 0.0;
-        double cost = 0.0;
-        int stable = 0;
-        result = m_scales.GetWeight(name.c_str(), weight, price, cost, stable);
-        // The outputs are written whatever the result: a failed reading gives what the scale left.
-        for (const auto& [slot, number] :
-             {std::pair{1, weight}, {2, price}, {3, cost}, {4, stable != 0 ? 1.0 : 0.0}}) {
-            hr = in.PutReal(slot, number);
-            if (FAILED(hr))
-                return hr;
-        }
-        break;
+    CComParams in(params);
+    int32_t result = 0;
+    const CAddInCalls::Outcome outcome = CAddInCalls(m_scales).CallAsFunc(index, in, result);
+    if (outcome == CAddInCalls::Outcome::Done) {
+        retVal.vt = VT_I4;
+        retVal.lVal = result;
     }
-    default:
-        return S_FALSE;
-    }
-    retVal.vt = VT_I4;
-    retVal.lVal = result;
-    return S_OK;
+    return ComAnswer(outcome, in);
 }

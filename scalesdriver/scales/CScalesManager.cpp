@@ -5,6 +5,7 @@
 #include "ScalesFactory.h"
 
 #include <climits>
+#include <cstdlib>
 #include <dlfcn.h>
 #include <string>
 #include <unistd.h>
@@ -30,9 +31,23 @@ std::string LibrarySettingsPath() {
     return binary.substr(0, binary.rfind('/')) + "/settings.ini";
 }
 
+std::string DriverSettingsPath() {
+    std::string beside = LibrarySettingsPath();
+    if (::access(beside.c_str(), F_OK) == 0)
+        return beside;
+    // A relative XDG_CONFIG_HOME is not valid and is ignored, as for every other user of the variable.
+    if (const char* config = std::getenv("XDG_CONFIG_HOME"); config != nullptr && *config == '/')
+        return std::string(config) + "/vesokom/settings.ini";
+    const char* home = std::getenv("HOME");
+    return std::string(home != nullptr ? home : "") + "/.config/vesokom/settings.ini";
+}
+
 CScalesManager::CScalesManager()
-    : m_sSettingsPath(LibrarySettingsPath())
-    , m_factory(&CreateScalesObject) {}
+    : m_factory(&CreateScalesObject) {}
+
+std::string CScalesManager::SettingsPath() const {
+    return m_sSettingsPath.empty() ? DriverSettingsPath() : m_sSettingsPath;
+}
 
 CScalesManager::~CScalesManager() {
     CloseAll();
@@ -95,7 +110,7 @@ IScalesObject* CScalesManager::FindScales(const char* text) const {
 
 int CScalesManager::LoadSettings() {
     CloseAll();
-    CProfileFile settings(m_sSettingsPath);
+    CProfileFile settings(SettingsPath());
     constexpr int kEndOfList = -12345;
     for (int n = 0; n < kMaxScales; ++n) {
         const std::string section = "SCALES" + std::to_string(n);

@@ -48,9 +48,9 @@ public:
     int IsStab() const { return m_nStable; }
     int Res() const { return m_nResult; }
 
-    // The settings file: "settings.ini" beside the library unless set otherwise (tests do).
+    // The settings file: DriverSettingsPath() at each load unless set otherwise (tests do).
     void SetSettingsPath(std::string path) { m_sSettingsPath = std::move(path); }
-    const std::string& SettingsPath() const { return m_sSettingsPath; }
+    std::string SettingsPath() const;
     // Replaces the type factory (tests put scale classes of their own in the list).
     void SetFactory(Factory factory) { m_factory = std::move(factory); }
 
@@ -71,3 +71,7 @@ private:
 
 // "settings.ini" in the folder of the binary that holds this code (the driver library), found with dladdr.
 std::string LibrarySettingsPath();
+// The settings file the driver reads: LibrarySettingsPath() when that file exists; otherwise, as a
+// host may unpack the library into a temporary folder of its own, the user's
+// $XDG_CONFIG_HOME/vesokom/settings.ini (~/.config/vesokom/settings.ini without XDG_CONFIG_HOME).
+std::string DriverSettingsPath();

@@ -1,10 +1,16 @@
 #include "CHostCommands.h"
 
+#include "CComHostTarget.h"
+
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <thread>
+
+CHostCommands::CHostCommands(CAddInHost& host)
+    : m_owned(std::make_unique<CComHostTarget>(host))
+    , m_target(*m_owned) {}
 
 bool CHostCommands::Split(const std::string& line, std::vector<Token>& tokens, std::string& error) {
     tokens.clear();
@@ -89,7 +95,7 @@ std::string CHostCommands::Run(const std::string& line, bool& quit) {
         return {};
     }
     if (!tokens[0].quoted && (command == "help" || command == "?"))
-        return m_host.Describe();
+        return m_target.Describe();
     if (!tokens[0].quoted && command == "wait") {
         const long ms = tokens.size() > 1 ? std::strtol(tokens[1].text.c_str(), nullptr, 10) : 1000;
         std::this_thread::sleep_for(std::chrono::milliseconds(std::max(0L, ms)));
@@ -100,25 +106,24 @@ std::string CHostCommands::Run(const std::string& line, bool& quit) {
     for (size_t i = 1; i < tokens.size(); ++i)
         args.push_back(Argument(tokens[i]));
     if (args.empty()) {
-        CVariant value;
-        HRESULT hr = S_OK;
-        if (m_host.ReadProperty(command, value, hr))
-            return command + " = " + value.Describe() + (hr != S_OK ? " [" + HresultText(hr) + "]" : "") +
-                   "\n";
+        std::string value;
+        std::string failure;
+        if (m_target.ReadProperty(command, value, failure))
+            return command + " = " + value + (failure.empty() ? "" : " [" + failure + "]") + "\n";
     }
-    CAddInHost::CallResult result;
-    if (!m_host.Call(command, args, result, error))
+    IHostTarget::CallReport report;
+    if (!m_target.Call(command, args, report, error))
         return "error: " + error + "\n";
 
     std::string text = command + "(";
     for (size_t i = 0; i < args.size(); ++i)
         text += (i > 0 ? ", " : "") + args[i].Describe();
     text += ")";
-    text += result.function ? " = " + result.retVal.Describe() : " done";
-    if (result.hr != S_OK)
-        text += " [" + HresultText(result.hr) + "]";
+    text += report.function ? " = " + report.retVal : " done";
+    if (!report.failure.empty())
+        text += " [" + report.failure + "]";
     // The parameters the line did not give are the method's outputs.
-    for (size_t i = args.size(); i < result.params.size(); ++i)
-        text += "  out[" + std::to_string(i) + "]=" + result.params[i].Describe();
+    for (size_t i = args.size(); i < report.params.size(); ++i)
+        text += "  out[" + std::to_string(i) + "]=" + report.params[i];
     return text + "\n";
 }

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "CAddInHost.h"
+#include "IHostTarget.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,8 +17,11 @@
 //   quit | exit          ends the session
 class CHostCommands {
 public:
-    explicit CHostCommands(CAddInHost& host)
-        : m_host(host) {}
+    // Over the COM-style host.
+    explicit CHostCommands(CAddInHost& host);
+    // Over any host, the Native API one included.
+    explicit CHostCommands(IHostTarget& target)
+        : m_target(target) {}
 
     // The text to print for the line (several lines at most, each ended by a newline). Sets `quit` for
     // quit and exit.
@@ -32,5 +37,6 @@ public:
     static std::string HresultText(HRESULT hr);
 
 private:
-    CAddInHost& m_host;
+    std::unique_ptr<IHostTarget> m_owned;
+    IHostTarget& m_target;
 };

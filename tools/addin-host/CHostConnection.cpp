@@ -8,22 +8,6 @@ CHostConnection* CHostConnection::Create(Offer offer) {
     return connection;
 }
 
-void CHostConnection::SetListener(std::function<void(const HostEvent&)> listener) {
-    std::lock_guard lock(m_mutex);
-    m_listener = std::move(listener);
-}
-
-std::vector<HostEvent> CHostConnection::Events() const {
-    std::lock_guard lock(m_mutex);
-    return m_events;
-}
-
-std::vector<HostEvent> CHostConnection::WaitForEvents(size_t count, std::chrono::milliseconds timeout) const {
-    std::unique_lock lock(m_mutex);
-    m_arrived.wait_for(lock, timeout, [&] { return m_events.size() >= count; });
-    return m_events;
-}
-
 std::string CHostConnection::RegisteredProfile() const {
     std::lock_guard lock(m_mutex);
     return m_profile;
@@ -111,20 +95,12 @@ HRESULT CHostConnection::GetEventBufferDepth(LONG* depth) {
 }
 
 HRESULT CHostConnection::ExternalEvent(BSTR source, BSTR message, BSTR data) {
-    HostEvent event{Utf16Text::BstrToUtf8(source), Utf16Text::BstrToUtf8(message),
-                    Utf16Text::BstrToUtf8(data)};
-    std::lock_guard lock(m_mutex);
-    // Every event is kept, whatever depth the add-in asked for: a tool that drops readings would hide
-    // exactly what a technician is looking for.
-    m_events.push_back(event);
-    if (m_listener)
-        m_listener(event);
-    m_arrived.notify_all();
+    m_eventLog.Add(
+        {Utf16Text::BstrToUtf8(source), Utf16Text::BstrToUtf8(message), Utf16Text::BstrToUtf8(data)});
     return S_OK;
 }
 
 HRESULT CHostConnection::CleanBuffer() {
-    std::lock_guard lock(m_mutex);
-    m_events.clear();
+    m_eventLog.Clear();
     return S_OK;
 }

@@ -1,20 +1,15 @@
 #pragma once
 
+#include "CHostEventLog.h"
+
 #include <ComAbi.h>
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
-
-struct HostEvent {
-    std::string source;
-    std::string message;
-    std::string data;
-};
 
 // The connection object a host hands to the add-in's Init: it offers the host's error log, property
 // profile, status line and event interfaces, each of which can be withheld to play a poorer host.
@@ -35,10 +30,14 @@ public:
     static CHostConnection* Create(Offer offer);
 
     // Called for each event, on the thread that raised it, one at a time.
-    void SetListener(std::function<void(const HostEvent&)> listener);
-    std::vector<HostEvent> Events() const;
+    void SetListener(std::function<void(const HostEvent&)> listener) {
+        m_eventLog.SetListener(std::move(listener));
+    }
+    std::vector<HostEvent> Events() const { return m_eventLog.Events(); }
     // Waits until at least `count` events have arrived or the time is up; the events so far.
-    std::vector<HostEvent> WaitForEvents(size_t count, std::chrono::milliseconds timeout) const;
+    std::vector<HostEvent> WaitForEvents(size_t count, std::chrono::milliseconds timeout) const {
+        return m_eventLog.WaitForEvents(count, timeout);
+    }
 
     std::string RegisteredProfile() const;
     LONG EventBufferDepth() const;
@@ -68,9 +67,7 @@ private:
     const Offer m_offer;
     std::atomic<ULONG> m_nRefs{0};
     mutable std::mutex m_mutex;
-    mutable std::condition_variable m_arrived;
-    std::vector<HostEvent> m_events;
-    std::function<void(const HostEvent&)> m_listener;
+    CHostEventLog m_eventLog;
     std::string m_profile;
     LONG m_depth = 1;
 };

@@ -1,12 +1,16 @@
 // addin-host: checks a scale through the add-in without the accounting platform. It loads the add-in
-// as that platform's host does, runs the calls given on the command line or typed at its prompt, and
-// prints each result and every host event as it arrives.
+// as that platform's host does (COM-style, or through the Native API with --native), runs the calls
+// given on the command line or typed at its prompt, and prints each result and every host event as it
+// arrives.
 #include "CAddInHost.h"
 #include "CHostCommands.h"
+#include "CNativeHost.h"
 
+#include <CRegistrar.h>
 #include <CRegistryFile.h>
 
 #include <chrono>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <dlfcn.h>
@@ -24,6 +28,9 @@ constexpr const char* kUsage =
     "  --progid NAME       the add-in registered under NAME (default AddIn.Vesokom) or a {class id}\n"
     "  --library PATH      the add-in library at PATH instead of the registry\n"
     "  --registry FILE     the registry file (else $VESOKOM_REGISTRY, else ~/.config/vesokom/classes.reg)\n"
+    "  --native            drive the library through the platform's Native API (the library from\n"
+    "                      --library, else the registered one, else ../driver/libVesokom.so beside\n"
+    "                      this tool); it ends by reporting blocks the library left unfreed\n"
     "  --no-profile        offer no IPropertyProfile at Init\n"
     "  --no-events         offer no IAsyncEvent at Init\n"
     "  --wait MS           after the calls, wait MS milliseconds for events before ending\n"
@@ -67,6 +74,75 @@ int RunRegistration(const std::string& path, const char* entry) {
     return status;
 }
 
+// The driver as the build lays it out: build/bin/addin-host beside build/driver/libVesokom.so.
+std::string BuiltLibrary() {
+    char self[PATH_MAX] = {};
+    const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
+    if (n <= 0)
+        return {};
+    std::string folder(self, static_cast<size_t>(n));
+    folder = folder.substr(0, folder.rfind('/'));
+    return folder + "/../driver/libVesokom.so";
+}
+
+// The calls of the command line, or else those read from standard input.
+void RunCalls(CHostCommands& commands, const std::vector<std::string>& calls) {
+    bool quit = false;
+    if (!calls.empty()) {
+        for (const std::string& call : calls) {
+            Print(commands.Run(call, quit));
+            if (quit)
+                break;
+        }
+        return;
+    }
+    const bool prompt = ::isatty(STDIN_FILENO) != 0;
+    std::string line;
+    while (!quit) {
+        if (prompt)
+            Print("> ");
+        if (!std::getline(std::cin, line))
+            break;
+        Print(commands.Run(line, quit));
+    }
+}
+
+void PrintEvent(const HostEvent& event) {
+    Print("event " + event.source + " " + event.message + " " + event.data + "\n");
+}
+
+int RunNative(std::string libraryPath, const std::string& progId, long waitMs,
+              const std::vector<std::string>& calls) {
+    std::string error;
+    if (libraryPath.empty()) {
+        GUID clsid{};
+        if (!CRegistrar::FindServer(CRegistryFile::DefaultPath(), progId, clsid, libraryPath, error))
+            libraryPath = BuiltLibrary();
+    }
+    CNativeHost host;
+    if (!host.Load(libraryPath, error) || !host.CreateObject(error)) {
+        std::cerr << "addin-host: " << error << "\n";
+        return 1;
+    }
+    host.Connection().EventLog().SetListener(&PrintEvent);
+    const bool initialised = host.Init();
+    Print("loaded " + host.LibraryPath() + " (Native API, class " + host.ClassNames() + ", version " +
+          std::to_string(host.Info()) + "), Init " + (initialised ? "true" : "false") + "\n");
+    CHostCommands commands(host);
+    RunCalls(commands, calls);
+    if (waitMs > 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(waitMs));
+    host.Close(); // Done joins the reader threads, so no event arrives after this
+    const size_t outstanding = host.Memory().Outstanding();
+    const size_t foreign = host.Memory().ForeignFrees();
+    if (outstanding != 0 || foreign != 0) {
+        std::cerr << "addin-host: the library left " << outstanding << " of " << host.Memory().Allocations()
+                  << " blocks unfreed and freed " << foreign << " it was not given\n";
+        return 3;
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -74,6 +150,7 @@ int main(int argc, char** argv) {
     std::string libraryPath;
     std::string registerPath;
     const char* registrationEntry = nullptr;
+    bool native = false;
     long waitMs = 0;
     CHostConnection::Offer offer;
     std::vector<std::string> calls;
@@ -93,6 +170,8 @@ int main(int argc, char** argv) {
             libraryPath = LibraryArgument(value());
         else if (arg == "--registry")
             ::setenv("VESOKOM_REGISTRY", value().c_str(), 1); // the library registers where we look
+        else if (arg == "--native")
+            native = true;
         else if (arg == "--no-profile")
             offer.propertyProfile = false;
         else if (arg == "--no-events")
@@ -114,6 +193,8 @@ int main(int argc, char** argv) {
     }
     if (registrationEntry != nullptr)
         return RunRegistration(registerPath, registrationEntry);
+    if (native)
+        return RunNative(libraryPath, progId, waitMs, calls);
 
     CAddInHost host(offer);
     std::string error;
@@ -123,31 +204,12 @@ int main(int argc, char** argv) {
         std::cerr << "addin-host: " << error << "\n";
         return 1;
     }
-    host.Connection().SetListener([](const HostEvent& event) {
-        Print("event " + event.source + " " + event.message + " " + event.data + "\n");
-    });
+    host.Connection().SetListener(&PrintEvent);
     const HRESULT hr = host.Init();
     Print("loaded " + host.LibraryPath() + ", Init " + CHostCommands::HresultText(hr) + "\n");
 
     CHostCommands commands(host);
-    bool quit = false;
-    if (!calls.empty()) {
-        for (const std::string& call : calls) {
-            Print(commands.Run(call, quit));
-            if (quit)
-                break;
-        }
-    } else {
-        const bool prompt = ::isatty(STDIN_FILENO) != 0;
-        std::string line;
-        while (!quit) {
-            if (prompt)
-                Print("> ");
-            if (!std::getline(std::cin, line))
-                break;
-            Print(commands.Run(line, quit));
-        }
-    }
+    RunCalls(commands, calls);
     if (waitMs > 0)
         std::this_thread::sleep_for(std::chrono::milliseconds(waitMs));
     host.Close(); // Done joins the reader threads, so no event arrives after this

@@ -26,6 +26,10 @@ void BoxMessages::information(const QString& text) {
     show(QMessageBox::Information, QStringLiteral("Информация"), text);
 }
 
+void BoxMessages::informationCaptioned(const QString& caption, const QString& text) {
+    show(QMessageBox::Information, caption, text);
+}
+
 void BoxMessages::attention(const QString& text) {
     show(QMessageBox::NoIcon, QStringLiteral("Внимание!"), text);
 }

@@ -9,6 +9,7 @@ public:
     void warning(const QString& text) override;
     void information(const QString& text) override;
     void attention(const QString& text) override;
+    void informationCaptioned(const QString& caption, const QString& text) override;
     bool question(const QString& text) override;
     void beep() override;
     int execDialog(QDialog& dialog) override;

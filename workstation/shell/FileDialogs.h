@@ -12,7 +12,8 @@ public:
 
     // The chosen file must exist.
     virtual QString openFileName(QWidget* parent, const QString& filter) = 0;
-    virtual QString saveFileName(QWidget* parent, const QString& filter) = 0;
+    // askOverwrite: an existing file is to be replaced, so the dialog asks first.
+    virtual QString saveFileName(QWidget* parent, const QString& filter, bool askOverwrite = false) = 0;
 
     static FileDialogs& current();
     static void install(FileDialogs* dialogs);

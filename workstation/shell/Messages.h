@@ -14,8 +14,13 @@ public:
     virtual void warning(const QString& text) = 0;     // warning box, OK
     virtual void information(const QString& text) = 0; // information box, OK
     virtual void attention(const QString& text) = 0;   // plain box captioned "Внимание!", OK
-    virtual bool question(const QString& text) = 0;    // yes/no; true for yes
-    virtual void beep() = 0;                           // the system default beep
+    // An information box with a caption of its own; recorded as an information by default.
+    virtual void informationCaptioned(const QString& caption, const QString& text) {
+        Q_UNUSED(caption);
+        information(text);
+    }
+    virtual bool question(const QString& text) = 0; // yes/no; true for yes
+    virtual void beep() = 0;                        // the system default beep
     // Runs a modal dialog of ours (sign-in, confirmations, editors) and returns its result code.
     virtual int execDialog(QDialog& dialog) = 0;
 

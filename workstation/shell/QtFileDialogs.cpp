@@ -11,13 +11,13 @@ QString QtFileDialogs::openFileName(QWidget* parent, const QString& filter) {
     return dialog.selectedFiles().first();
 }
 
-QString QtFileDialogs::saveFileName(QWidget* parent, const QString& filter) {
+QString QtFileDialogs::saveFileName(QWidget* parent, const QString& filter, bool askOverwrite) {
     QFileDialog dialog(parent, QString(), QString(), filter);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
-    // The ".sl3" rule of the caller decides the extension; the dialog must not append one of its own,
-    // and an existing file is opened rather than overwritten, so no overwrite question either.
-    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    // The caller's rule decides the extension; the dialog must not append one of its own. A database
+    // that exists is opened rather than overwritten, so only callers that replace the file ask.
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, !askOverwrite);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
     return dialog.selectedFiles().first();

@@ -6,5 +6,5 @@
 class QtFileDialogs : public FileDialogs {
 public:
     QString openFileName(QWidget* parent, const QString& filter) override;
-    QString saveFileName(QWidget* parent, const QString& filter) override;
+    QString saveFileName(QWidget* parent, const QString& filter, bool askOverwrite = false) override;
 };

@@ -242,7 +242,26 @@ TEST(LibrarySettingsPath, IsBesideTheBinaryHoldingTheDriver) {
     char folder[4096] = {};
     ASSERT_NE(::realpath(settings.substr(0, settings.rfind('/')).c_str(), folder), nullptr);
     EXPECT_EQ(std::string(folder), exe.substr(0, exe.rfind('/')));
-    EXPECT_EQ(CScalesManager().SettingsPath(), LibrarySettingsPath());
+}
+
+// The library's own folder wins; without a settings.ini there the user's configuration folder is read.
+TEST(DriverSettingsPath, BesideTheLibraryElseTheUsersConfigFolder) {
+    const std::string beside = LibrarySettingsPath();
+    ASSERT_NE(::access(beside.c_str(), F_OK), 0) << "the test binary's folder holds no settings.ini";
+    const char* savedXdg = std::getenv("XDG_CONFIG_HOME");
+    const std::string saved = savedXdg != nullptr ? savedXdg : "";
+    ::setenv("XDG_CONFIG_HOME", "/tmp/xdg-test", 1);
+    EXPECT_EQ(DriverSettingsPath(), "/tmp/xdg-test/vesokom/settings.ini");
+    EXPECT_EQ(CScalesManager().SettingsPath(), DriverSettingsPath());
+    ::setenv("XDG_CONFIG_HOME", "relative", 1);
+    EXPECT_EQ(DriverSettingsPath(), std::string(std::getenv("HOME")) + "/.config/vesokom/settings.ini");
+    std::ofstream(beside) << "[SCALES0]\n";
+    EXPECT_EQ(DriverSettingsPath(), beside);
+    std::remove(beside.c_str());
+    if (savedXdg != nullptr)
+        ::setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
+    else
+        ::unsetenv("XDG_CONFIG_HOME");
 }
 
 } // namespace

@@ -109,8 +109,9 @@ TEST_F(NavigationTest, ButtonsOfPagesThisBuildLacksAreDisabled) {
     auto* fas = qobject_cast<TFrameBarPanel_Fas*>(main.navigationBar()->sectionFrame(0));
     ASSERT_NE(fas, nullptr);
     EXPECT_TRUE(fas->form()->ButtonFasovka->isEnabled());
-    EXPECT_FALSE(fas->form()->ButtonConteyners->isEnabled());
-    EXPECT_FALSE(fas->form()->ButtonJurnal->isEnabled());
+    // The container list and the journal are built.
+    EXPECT_TRUE(fas->form()->ButtonConteyners->isEnabled());
+    EXPECT_TRUE(fas->form()->ButtonJurnal->isEnabled());
     EXPECT_EQ(fas->form()->ButtonConteyners->text(), QStringLiteral("Kонтейнеры"));
 
     main.navigationBar()->openSection(1);

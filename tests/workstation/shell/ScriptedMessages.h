@@ -23,12 +23,17 @@ public:
     void warning(const QString& text) override { record(QStringLiteral("warning"), text); }
     void information(const QString& text) override { record(QStringLiteral("information"), text); }
     void attention(const QString& text) override { record(QStringLiteral("attention"), text); }
+    void informationCaptioned(const QString& caption, const QString& text) override {
+        captions << caption;
+        record(QStringLiteral("information"), text);
+    }
     bool question(const QString& text) override;
     void beep() override { ++beeps; }
     int execDialog(QDialog& dialog) override;
 
     QStringList kinds;
     QStringList texts;
+    QStringList captions; // of the information boxes that have their own
     int beeps = 0;
     QStringList dialogsRun; // object names of the dialogs shown
     std::deque<bool> answers;
@@ -48,10 +53,14 @@ public:
     ~ScriptedFileDialogs() override { FileDialogs::install(nullptr); }
 
     QString openFileName(QWidget*, const QString& filter) override { return next(filter); }
-    QString saveFileName(QWidget*, const QString& filter) override { return next(filter); }
+    QString saveFileName(QWidget*, const QString& filter, bool askOverwrite = false) override {
+        overwriteAsked << askOverwrite;
+        return next(filter);
+    }
 
     std::deque<QString> names;
     QStringList filters;
+    QList<bool> overwriteAsked; // one entry per save dialog
 
 private:
     QString next(const QString& filter);

@@ -1,0 +1,230 @@
+// Times the container and journal views on a database of a million packed items: from the press of a
+// button to the painted grid, the month's CSV export with its progress bar, and the longest stretch the
+// window could not repaint. Prints one table.
+#include "BenchDatabase.h"
+
+#include "data/TTSqlBD.h"
+#include "data/UserRights.h"
+#include "shell/AppPaths.h"
+#include "shell/FileDialogs.h"
+#include "shell/Messages.h"
+#include "shell/TFMain.h"
+#include "shell/Workstation.h"
+#include "ui_TFrameBoxesList.h"
+#include "ui_TFrameJurnal.h"
+#include "views/GridCsv.h"
+#include "views/StringGridModel.h"
+#include "views/TFrameBoxesList.h"
+#include "views/TFrameJurnal.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProgressBar>
+#include <QScrollBar>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <functional>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double msSince(Clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// The process's processor time: on a machine shared with other work the wall clock also counts the
+// time the process waited for a core.
+double cpuMs() {
+    return std::clock() * 1000.0 / CLOCKS_PER_SEC;
+}
+
+struct Timing {
+    double wall = 0;
+    double cpu = 0;
+};
+
+Timing timed(const std::function<void()>& work) {
+    const Clock::time_point start = Clock::now();
+    const double cpuStart = cpuMs();
+    work();
+    return {msSince(start), cpuMs() - cpuStart};
+}
+
+// Messages that answer nothing and show nothing, and a save dialog that names one file.
+class SilentMessages : public Messages {
+public:
+    void error(const QString& text) override { std::fprintf(stderr, "error: %s\n", qPrintable(text)); }
+    void warning(const QString&) override {}
+    void information(const QString&) override {}
+    void attention(const QString&) override {}
+    bool question(const QString&) override { return false; }
+    void beep() override {}
+    int execDialog(QDialog&) override { return 0; }
+};
+
+class FixedFile : public FileDialogs {
+public:
+    QString name;
+    QString openFileName(QWidget*, const QString&) override { return name; }
+    QString saveFileName(QWidget*, const QString&, bool) override { return name; }
+};
+
+// Presses the button and paints the grid at once, as the window would on its next frame.
+Timing pressAndPaint(QAbstractButton& button, QWidget& grid) {
+    return timed([&] {
+        button.click();
+        grid.repaint();
+    });
+}
+
+Timing median(std::vector<Timing> samples) {
+    std::sort(samples.begin(), samples.end(),
+              [](const Timing& a, const Timing& b) { return a.wall < b.wall; });
+    return samples[samples.size() / 2];
+}
+
+template <typename Page> void showPage(Page& page) {
+    page.resize(1200, 700);
+    page.OnCreated();
+    page.show();
+    QApplication::processEvents();
+}
+
+// The median of five presses of a page's refresh button on one period.
+template <typename Form>
+Timing refreshMedian(Form& ui, QAbstractButton& button, QWidget& grid, QDate from, QDate to) {
+    std::vector<Timing> samples;
+    for (int i = 0; i < 5; ++i) {
+        ui.eDateFrom->setDate(from);
+        ui.eDateTo->setDate(to);
+        samples.push_back(pressAndPaint(button, grid));
+    }
+    return median(samples);
+}
+
+struct Row {
+    QString name;
+    Timing ms;
+    QString note;
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QTemporaryDir temporary;
+    const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : temporary.path();
+    QDir().mkpath(folder);
+    AppPaths::setBaseDir(folder);
+    SilentMessages messages;
+    Messages::install(&messages);
+    FixedFile fileDialog;
+    FileDialogs::install(&fileDialog);
+
+    const QString path = QDir(folder).filePath(QStringLiteral("bench-views.sl3"));
+    QFile::remove(path);
+    std::vector<Row> rows;
+    {
+        Workstation workstation;
+        TFMain& main = workstation.main();
+        workstation.sqlBD().CreateClearBD(path);
+        const Clock::time_point buildStart = Clock::now();
+        const BenchDatabaseFacts facts = fillBenchDatabase(path, BenchShape{1000000, 10000});
+        std::printf("million-item database built in %.0f ms\n", msSince(buildStart));
+        main.user.GlobalUserId = QStringLiteral("1");
+        main.user.GlobalMask = UserRights::AllRights;
+
+        const QDate day = facts.firstDay.addDays(facts.firstDay.daysTo(facts.lastDay) / 2);
+        // Fifty packing days of the benchmark's 2,000 items a day: about a hundred thousand rows.
+        const QDate monthEnd = day.addDays(49);
+
+        TFrameJurnal journal(workstation.sqlBD());
+        showPage(journal);
+        Ui::TFrameJurnal& jui = *journal.form();
+        rows.push_back({QStringLiteral("journal, one day"),
+                        refreshMedian(jui, *jui.sBitBtn2, *jui.StringGrid1->viewport(), day, day),
+                        QStringLiteral("%1 rows").arg(journal.gridModel().rowCount())});
+
+        jui.eDateFrom->setDate(day);
+        jui.eDateTo->setDate(monthEnd);
+        rows.push_back({QStringLiteral("journal, fifty days: first"),
+                        pressAndPaint(*jui.sBitBtn2, *jui.StringGrid1->viewport()),
+                        QStringLiteral("%1 rows shown").arg(journal.gridModel().rowCount())});
+        {
+            // The rest of the period comes in while the window handles its events; the longest single
+            // step is the longest the window could not answer.
+            double longestStep = 0;
+            const Timing rest = timed([&] {
+                while (journal.loading()) {
+                    const Clock::time_point step = Clock::now();
+                    QApplication::processEvents();
+                    longestStep = std::max(longestStep, msSince(step));
+                }
+                jui.StringGrid1->viewport()->repaint();
+            });
+            rows.push_back({QStringLiteral("  all of it"), rest,
+                            QStringLiteral("%1 rows, longest step %2 ms")
+                                .arg(journal.gridModel().rowCount())
+                                .arg(longestStep, 0, 'f', 0)});
+        }
+        {
+            QScrollBar& bar = *jui.StringGrid1->verticalScrollBar();
+            const Timing scroll = timed([&] {
+                for (int step = 0; step <= 20; ++step) {
+                    bar.setValue(bar.maximum() * step / 20);
+                    jui.StringGrid1->viewport()->repaint();
+                }
+            });
+            rows.push_back({QStringLiteral("  scroll through it, 21 pages"), scroll, QString()});
+        }
+
+        // The export as the page runs it, timing the longest wait between two repaints of the window.
+        fileDialog.name = QDir(folder).filePath(QStringLiteral("journal.csv"));
+        {
+            double longestPause = 0;
+            Clock::time_point last = Clock::now();
+            int moves = 0;
+            QObject::connect(jui.sProgressBar1, &QProgressBar::valueChanged, [&] {
+                longestPause = std::max(longestPause, msSince(last));
+                last = Clock::now();
+                ++moves;
+            });
+            last = Clock::now();
+            const Timing exported = timed([&] { jui.sBitBtn1->click(); });
+            rows.push_back({QStringLiteral("CSV export, fifty days"), exported,
+                            QStringLiteral("%1 MB, bar moved %2 times, longest pause %3 ms")
+                                .arg(QFileInfo(fileDialog.name).size() / 1e6, 0, 'f', 1)
+                                .arg(moves)
+                                .arg(longestPause, 0, 'f', 0)});
+        }
+
+        TFrameBoxesList boxes(main);
+        showPage(boxes);
+        Ui::TFrameBoxesList& bui = *boxes.form();
+        rows.push_back(
+            {QStringLiteral("container list, thirty days"),
+             refreshMedian(bui, *bui.sBitBtnUpdate, *bui.GridBox->viewport(), day, day.addDays(29)),
+             QStringLiteral("%1 rows").arg(boxes.gridModel().rowCount())});
+    }
+
+    std::printf("| %-30s | %10s | %10s | %-50s |\n", "from the button", "wall ms", "cpu ms", "");
+    std::printf("|%s|------------|------------|%s|\n", "--------------------------------",
+                "----------------------------------------------------");
+    for (const Row& row : rows)
+        std::printf("| %-30s | %10.1f | %10.1f | %-50s |\n", qPrintable(row.name), row.ms.wall, row.ms.cpu,
+                    qPrintable(row.note));
+    Messages::install(nullptr);
+    FileDialogs::install(nullptr);
+    QFile::remove(path);
+    AppPaths::setBaseDir(QString());
+    return 0;
+}

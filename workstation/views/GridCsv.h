@@ -1,0 +1,25 @@
+#pragma once
+
+#include "data/StringGrid.h"
+
+#include <QString>
+
+#include <functional>
+
+// The CSV file of a grid as spreadsheets on the operators' desktops read it: Windows-1251, one line per
+// grid row (the header row first) ended by CR LF, every cell followed by ";", the last one included.
+namespace GridCsv {
+
+// The dialog's name, with ".csv" appended when it holds no "." anywhere (a dot in a folder name counts).
+QString fileNameFor(const QString& chosen);
+
+// A cell as written: as shown, or in double quotes with inner quotes doubled when it holds ";", a
+// double quote, CR or LF, so that such a cell does not split its line.
+QString cellText(const QString& shown);
+
+// Writes the whole grid next to path and then puts it in place, so a failure leaves an earlier file of
+// that name as it was. progress gets the percentage done (r × 100 / rows) whenever it changes. The
+// result is empty on success and the reason of the failure otherwise.
+QString write(const StringGrid& grid, const QString& path, const std::function<void(int percent)>& progress);
+
+} // namespace GridCsv

@@ -1,0 +1,15 @@
+#pragma once
+
+#include "data/StringGrid.h"
+
+#include <QString>
+
+class QProgressBar;
+class QWidget;
+
+// The export of a shown grid to a CSV file, as the three views run it: the grid is disabled while it
+// runs, the operator picks the file, the progress bar moves row by row, and the box doneText (caption
+// "Сохранено!") ends it. rows is a copy, as the grid may be refilled once the export has ended. A file that
+// cannot be written is reported with its name and the reason, and leaves an earlier file of that name as it
+// was. True when a file was written.
+bool exportGridToCsv(QWidget& grid, QProgressBar& progressBar, StringGrid rows, const QString& doneText);
