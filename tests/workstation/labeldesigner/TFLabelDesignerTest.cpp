@@ -4,6 +4,7 @@
 #include "labels/LabelUnits.h"
 #include "labels/PdfLabelOutput.h"
 #include "labels/designer/LabelCanvas.h"
+#include "labels/designer/LabelPageDialog.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -13,6 +14,7 @@
 #include <QImage>
 #include <QMimeData>
 #include <QProcess>
+#include <QScrollArea>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
@@ -257,4 +259,30 @@ TEST_F(TFLabelDesignerTest, PicturesComeFromPngOrJpegFilesAndOtherFilesAreRefuse
                     .element->attribute("Picture.PropData")
                     .startsWith("0A544A504547496D616765"));
     EXPECT_TRUE(designer.canvas().renderError().isEmpty());
+}
+
+TEST_F(TFLabelDesignerTest, PageSetupPresetsAndOrientationReachTheTemplateAndTheCanvasSize) {
+    messages.dialogScripts.push_back([](QDialog& dialog) {
+        auto& page = static_cast<LabelPageDialog&>(dialog);
+        page.presetBox()->setCurrentIndex(4); // 100 x 150 mm
+        emit page.presetBox()->activated(4);
+        page.orientationBox()->setCurrentIndex(1);
+        return int(QDialog::Accepted);
+    });
+    designer.pageSetup();
+    const LabelPage page = designer.document().report().pageLayout();
+    EXPECT_EQ(page.paperSizeMm(), QSizeF(150, 100));
+    EXPECT_TRUE(page.landscape);
+    designer.document().undoStack().undo();
+    EXPECT_EQ(designer.document().report().pageLayout().paperSizeMm(), QSizeF(60, 40));
+
+    // True size: a millimetre of paper is a millimetre of screen at every zoom.
+    LabelCanvas& canvas = designer.canvas();
+    for (const double zoom : {1.0, 2.0, 4.0}) {
+        canvas.setZoom(zoom);
+        const double perMm = canvas.logicalDpiX() / 25.4 * zoom;
+        EXPECT_NEAR(canvas.width() - 2 * LabelCanvas::Border, 60 * perMm, 1) << zoom;
+    }
+    designer.action("ActionZoomFit")->trigger();
+    EXPECT_LE(canvas.width(), designer.findChild<QScrollArea*>("LabelScroll")->viewport()->width());
 }
