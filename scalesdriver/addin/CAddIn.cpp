@@ -65,13 +65,13 @@ public:
         return hr;
     }
 
-    // The 32-bit payload of element i, taken as it lies: the host passes integers as VT_I4.
+    // The integer of element i as the platform's variant conversion gives it: a real 20.0 is 20.
     HRESULT Integer(int i, int32_t& number) const {
         VARIANT value;
         VariantInit(&value);
-        const HRESULT hr = Get(i, value);
+        HRESULT hr = Get(i, value);
         if (SUCCEEDED(hr))
-            number = value.lVal;
+            hr = VariantToInteger(value, number);
         VariantClear(&value);
         return hr;
     }

@@ -12,3 +12,18 @@ CAddInApp& CAddInApp::Instance() {
 CAddInApp::~CAddInApp() {
     m_exportScales.CloseAll();
 }
+
+void CAddInApp::LockServer() {
+    ++m_nServerLocks;
+    AddReference();
+}
+
+void CAddInApp::UnlockServer() {
+    int locks = m_nServerLocks.load();
+    while (locks > 0) {
+        if (m_nServerLocks.compare_exchange_weak(locks, locks - 1)) {
+            ReleaseReference();
+            return;
+        }
+    }
+}

@@ -16,6 +16,10 @@ public:
     void AddReference() { ++m_nReferences; }
     void ReleaseReference() { --m_nReferences; }
     bool CanUnload() const { return m_nReferences.load() == 0; }
+    // Server locks keep the library as objects do; an unlock without a lock of its own is ignored, so
+    // a host's extra unlock cannot let the library go while objects are alive.
+    void LockServer();
+    void UnlockServer();
 
     CScalesManager& ExportScales() { return m_exportScales; }
 
@@ -26,5 +30,6 @@ public:
 
 private:
     std::atomic<int> m_nReferences{0};
+    std::atomic<int> m_nServerLocks{0};
     CScalesManager m_exportScales;
 };

@@ -55,8 +55,8 @@ HRESULT CAddInFactory::CreateInstance(IUnknown* outer, const GUID& iid, void** o
 
 HRESULT CAddInFactory::LockServer(BOOL lock) {
     if (lock)
-        CAddInApp::Instance().AddReference();
+        CAddInApp::Instance().LockServer();
     else
-        CAddInApp::Instance().ReleaseReference();
+        CAddInApp::Instance().UnlockServer(); // an unlock without a lock changes nothing
     return S_OK;
 }

@@ -3,13 +3,7 @@
 #include "Utf16Text.h"
 
 CAsyncEventSink::CAsyncEventSink(IAsyncEvent* host)
-    : m_pHost(host) {
-    m_pHost->AddRef();
-}
-
-CAsyncEventSink::~CAsyncEventSink() {
-    m_pHost->Release();
-}
+    : m_pHost(host) {}
 
 void CAsyncEventSink::ExternalEvent(const std::string& source, const std::string& message,
                                     const std::string& data) {

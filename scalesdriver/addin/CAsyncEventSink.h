@@ -4,12 +4,12 @@
 
 #include <IScalesEventSink.h>
 
-// Hands the readings of reader-thread scales to the host's IAsyncEvent, holding one reference on it
-// for as long as it lives. Called from reader threads; it keeps no state of its own besides the pointer.
+// Hands the readings of reader-thread scales to the host's IAsyncEvent. The add-in object holds the one
+// reference on that interface and destroys the sink before releasing it, so the sink only borrows the
+// pointer. Called from reader threads; it keeps no state of its own besides the pointer.
 class CAsyncEventSink final : public IScalesEventSink {
 public:
     explicit CAsyncEventSink(IAsyncEvent* host);
-    ~CAsyncEventSink() override;
     CAsyncEventSink(const CAsyncEventSink&) = delete;
     CAsyncEventSink& operator=(const CAsyncEventSink&) = delete;
 

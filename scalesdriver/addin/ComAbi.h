@@ -87,6 +87,8 @@
 //     [HKEY_CLASSES_ROOT\CLSID\{59F3FE91-…}\InprocServer32]  @="%MODULE%"  "ThreadingModel"="both"
 //   A host finds a class by ProgID: ProgID key → its CLSID subkey's default value → that CLSID's
 //   InprocServer32 default value is the library to dlopen.
+//   Registering and unregistering rewrite the whole file: other keys and values are kept, but comment
+//   lines (';') and blank lines are not. Keep notes about the file elsewhere.
 //
 // ---------------------------------------------------------------------------------------------------
 // Driving the add-in (what a host does)
@@ -97,7 +99,10 @@
 //   3. QueryInterface for ILanguageExtender; read properties and call methods by index, names looked up
 //      with FindProp / FindMethod in English or Russian (UTF-16, compared case-sensitively).
 //      Parameters travel in a one-dimensional SAFEARRAY of VARIANTs that the host creates; integer
-//      parameters must be VT_I4; output parameters (GetWeight) are overwritten with VT_R8 values.
+//      parameters are converted by value as the platform's conversion to VT_I4 does (any integer
+//      width, reals and currency rounded half to even, numeric text, VT_EMPTY is 0): a value that is
+//      no number gives DISP_E_TYPEMISMATCH, one outside 32 bits DISP_E_OVERFLOW, and nothing is done.
+//      Output parameters (GetWeight) are overwritten with VT_R8 values.
 //   4. Done(), Release every pointer, DllCanUnloadNow, dlclose.
 //
 //   Methods (index, English / Russian name, parameters; every one but ClosePort returns a VT_I4 result
@@ -121,8 +126,69 @@
 //   negative price; 5 not supported (or unknown scale type); 7 the scale reported an error; 8 no scale
 //   answers to that name or number; 9 list full (100 scales) or reading only by event.
 //
-//   Calls into one object come from one thread at a time. IAsyncEvent::ExternalEvent is called from
-//   the driver's reader threads, so the host's implementation must be safe to call from any thread.
+//   The properties are fixed values (0, the version text for GetVersion): they never change, also not
+//   after GetWeight. Readings come back only through GetWeight's outputs or, for the reader-thread
+//   types, through events.
+//
+// Scale types (the type parameter of OpenPort / OpenEthernetPort, fType in settings.ini)
+//   0 binary 18-byte digit frame (8E1; SetPrice, PressT)   1 addressed 10-byte text frame (PressT)
+//   2 text request and answer, thousandths (PressT)        3 text request and answer (PressT)
+//   4 addressed 7-byte packed-decimal frame (PressT)       5 reader thread, 7-byte packed decimal, events
+//   6 none (answers 5)                                     7 framed text request and answer
+//   8 one-byte commands, text answer (PressT, SetZero)     9 text request and answer
+//   10 one-byte request, 2-byte binary answer (8E1)        11 text request and answer
+//   12 framed text request and answer                      13 two control bytes, 38-byte text frame
+//   14 two control bytes, 18-byte binary frame             15 reader thread, 25-byte text frames, events
+//   16 framed text request and answer (SetZero)            17 binary 17-byte digit frame (8E2)
+//   18 streaming 9-byte coded frames                       19 streaming 23-byte text frames
+//   20 emulator: no link at all, random readings (SetPrice, PressT) — use it to try a host out.
+//   Lines are 8N1 unless said; the baud rate is the one given at open. Any other number answers 5.
+//
+// settings.ini (read by Init and by vr1; only read, never written)
+//   One section per scale, [SCALES0], [SCALES1], … numbered without gaps (reading stops at the first
+//   section without fNum; at most 100). Keys, with their defaults:
+//     fNum=<integer>          required; the scale's number (gw1/pp1/pt1 find the scale by it; the
+//                             add-in's methods by this number's text or by the connection name)
+//     fType=0                 scale type (above)
+//     fIsComPort=1            1 serial port, 0 TCP
+//     fComPortName=           serial port path, e.g. /dev/ttyUSB0
+//     fComBaudRate=4800
+//     fHost=127.0.0.1         TCP host name or IPv4 address
+//     fTCPPort=20108
+//     fLeaveConnect=0         1 keeps the link open between calls; 0 opens and closes it per call
+//   Example:  [SCALES0]  fNum=1  fType=20  fComPortName=EMU   (one key per line in the file)
+//
+// Blocking
+//   GetWeight, gw1, SetPrice, PressT and the open methods run on the caller's thread and wait for the
+//   scale: up to about 1.5 s when it does not answer (three attempts of up to 500 ms), plus the time a
+//   TCP connection takes to be made or refused. Do not call them from a thread that must stay
+//   responsive.
+//
+// Threads
+//   One add-in object is called from one thread at a time (the host serialises its calls); different
+//   objects may be used from different threads. The plain exports may be called from any number of
+//   threads: vr1 waits until no other export call runs and then replaces the list; calls on one scale
+//   number take turns; calls on different scales run at the same time.
+//   IAsyncEvent::ExternalEvent is called from the driver's reader threads (types 5 and 15), so the
+//   host's implementation must be safe to call from any thread. ClosePort, Done, Init, a reopen of the
+//   same scale and Release of the last reference wait for that scale's reader thread to end; an event
+//   handler that waits for the thread making one of those calls deadlocks it.
+//   Let the handler queue the data and return.
+//
+// Events (types 5 and 15 only; the plain exports send none)
+//   ExternalEvent(source "EventScales", message "NewData", data), once per valid frame:
+//     type 5:  data is the weight as a decimal integer in thousandths of the displayed unit (grams
+//              for a kilogram scale), e.g. "1234"; a negative weight has a leading "-".
+//     type 15: data is the scale's three 7-character fields, each followed by ';' exactly as sent,
+//              unparsed: weight;price;cost;  e.g. "  1.234; 150.00; 185.10;".
+//   The scale sends Windows-1251 bytes; the driver converts them to UTF-16 for the BSTR.
+//
+// Null pointers
+//   A null [out] pointer gives E_POINTER and nothing is done: DllGetClassObject's out, the factory's
+//   CreateInstance/QueryInterface out, QueryInterface out, GetInfo (also a null *info),
+//   RegisterExtensionAs, GetNProps, FindProp's and FindMethod's index, GetPropName, GetMethodName,
+//   GetPropVal, GetNMethods, GetNParams, GetParamDefValue, HasRetVal and CallAsFunc's retVal. The
+//   plain exports skip null outputs (gw1) or answer 1 (GetVersionScalesDLL).
 
 #include <cstddef>
 #include <cstdint>

@@ -6,10 +6,15 @@
 #include "CRegistryFile.h"
 #include "ComAbi.h"
 
+#include <IScalesObject.h>
+
 #include <climits>
 #include <cstring>
 #include <dlfcn.h>
+#include <functional>
+#include <mutex>
 #include <new>
+#include <shared_mutex>
 #include <string>
 
 namespace {
@@ -35,6 +40,27 @@ template <typename Body> auto NoThrow(Body body, decltype(body()) failure) -> de
 }
 
 constexpr int32_t kOutOfMemoryResult = 1;
+
+// Host programs call the plain exports from several threads. Reloading the list (vr1) replaces its
+// scales, so it waits until no call is using them; a call on one scale holds that scale's lock, so two
+// threads never talk to one scale at once while calls on different scales still run side by side.
+std::shared_mutex exportListMutex;
+constexpr std::size_t kScaleLockCount = 16;
+std::mutex scaleLocks[kScaleLockCount];
+
+template <typename Call> int32_t OnExportScale(int32_t number, Call call) {
+    return NoThrow(
+        [&] {
+            CScalesManager& scales = CAddInApp::Instance().ExportScales();
+            const std::string text = std::to_string(number);
+            std::shared_lock list(exportListMutex);
+            std::unique_lock<std::mutex> scaleLock;
+            if (const IScalesObject* scale = scales.FindScales(text.c_str()))
+                scaleLock = std::unique_lock(scaleLocks[std::hash<const void*>{}(scale) % kScaleLockCount]);
+            return int32_t(call(scales, text.c_str()));
+        },
+        kOutOfMemoryResult);
+}
 
 } // namespace
 
@@ -81,7 +107,12 @@ VESOKOM_EXPORT int32_t GetVersionScalesDLL(char* buffer, int32_t size) {
 }
 
 VESOKOM_EXPORT int32_t vr1() {
-    return NoThrow([] { return CAddInApp::Instance().ExportScales().LoadSettings(); }, kOutOfMemoryResult);
+    return NoThrow(
+        [] {
+            const std::unique_lock list(exportListMutex);
+            return CAddInApp::Instance().ExportScales().LoadSettings();
+        },
+        kOutOfMemoryResult);
 }
 
 VESOKOM_EXPORT int32_t gw1(int32_t number, double* weight, double* price, double* cost, int32_t* stable) {
@@ -91,11 +122,8 @@ VESOKOM_EXPORT int32_t gw1(int32_t number, double* weight, double* price, double
     int ignoredStable = 0;
     // The caller's stable value is handed straight on: only a scale that reports stability writes it.
     int& s = stable != nullptr ? *stable : ignoredStable;
-    const int32_t result = NoThrow(
-        [&] {
-            return CAddInApp::Instance().ExportScales().GetWeight(std::to_string(number).c_str(), w, p, c, s);
-        },
-        kOutOfMemoryResult);
+    const int32_t result = OnExportScale(
+        number, [&](CScalesManager& scales, const char* text) { return scales.GetWeight(text, w, p, c, s); });
     if (weight != nullptr)
         *weight = w;
     if (price != nullptr)
@@ -106,13 +134,11 @@ VESOKOM_EXPORT int32_t gw1(int32_t number, double* weight, double* price, double
 }
 
 VESOKOM_EXPORT int32_t pp1(int32_t number, int32_t price) {
-    return NoThrow(
-        [&] { return CAddInApp::Instance().ExportScales().SetPrice(std::to_string(number).c_str(), price); },
-        kOutOfMemoryResult);
+    return OnExportScale(
+        number, [&](CScalesManager& scales, const char* text) { return scales.SetPrice(text, price); });
 }
 
 VESOKOM_EXPORT int32_t pt1(int32_t number) {
-    return NoThrow(
-        [&] { return CAddInApp::Instance().ExportScales().PressT(std::to_string(number).c_str()); },
-        kOutOfMemoryResult);
+    return OnExportScale(number,
+                         [](CScalesManager& scales, const char* text) { return scales.PressT(text); });
 }

@@ -2,6 +2,7 @@
 
 #include "Utf16Text.h"
 
+#include <charconv>
 #include <cinttypes>
 #include <cmath>
 #include <cstdio>
@@ -172,4 +173,48 @@ HRESULT VariantToText(const VARIANT& value, std::string& text) {
     default:
         return DISP_E_BADVARTYPE;
     }
+}
+
+HRESULT VariantToInteger(const VARIANT& value, int32_t& number) {
+    if (value.vt == VT_EMPTY) {
+        number = 0;
+        return S_OK;
+    }
+    double real = 0.0;
+    if (value.vt == VT_DATE) {
+        real = value.date;
+    } else {
+        // Every other value goes by its text, which holds integers, reals, currency and decimals
+        // exactly enough for the 32-bit range and reads texts the same way.
+        std::string text;
+        const HRESULT hr = VariantToText(value, text);
+        if (FAILED(hr))
+            return hr;
+        const auto blank = [](char c) {
+            return c == ' ' || c == '\t';
+        };
+        std::size_t first = 0;
+        std::size_t last = text.size();
+        while (first < last && blank(text[first]))
+            ++first;
+        while (last > first && blank(text[last - 1]))
+            --last;
+        if (first < last && text[first] == '+')
+            ++first;
+        // The decimal comma of a Russian host reads as the point.
+        std::string digits = text.substr(first, last - first);
+        if (const std::size_t comma = digits.find(','); comma != std::string::npos)
+            digits[comma] = '.';
+        const char* end = digits.data() + digits.size();
+        const auto [stop, error] = std::from_chars(digits.data(), end, real);
+        if (digits.empty() || error == std::errc::invalid_argument || stop != end || std::isnan(real))
+            return DISP_E_TYPEMISMATCH;
+        if (error == std::errc::result_out_of_range)
+            return DISP_E_OVERFLOW;
+    }
+    const double rounded = std::nearbyint(real); // the default rounding mode: half to even
+    if (!(rounded >= -2147483648.0 && rounded <= 2147483647.0))
+        return DISP_E_OVERFLOW;
+    number = static_cast<int32_t>(rounded);
+    return S_OK;
 }

@@ -5,14 +5,23 @@
 #include <stdexcept>
 
 // Every failure of a data operation: engine errors with the data layer's texts, refused values,
-// texts that Windows-1251 cannot hold. Handlers catch it and show what() to the operator.
+// texts that Windows-1251 cannot hold. Handlers catch it and show shownText() to the operator.
 class DbError : public std::runtime_error {
 public:
-    explicit DbError(const QString& text)
+    // The common reasons an operator can act on; the engine's text alone names them only in English.
+    enum class Cause { Other, NotADatabase, CannotOpen, ReadOnly, Busy };
+
+    explicit DbError(const QString& text, Cause cause = Cause::Other)
         : std::runtime_error(text.toStdString())
-        , message(text) {}
+        , message(text)
+        , reason(cause) {}
+    // The data layer's own text, kept whole for technicians.
     QString text() const { return message; }
+    Cause cause() const { return reason; }
+    // What the operator sees: a Russian first line for a common cause, then the data layer's text.
+    QString shownText() const;
 
 private:
     QString message;
+    Cause reason;
 };

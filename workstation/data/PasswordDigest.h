@@ -18,7 +18,8 @@ bool exceedsCostLimits(const QString& stored);
 
 // Whether password matches the stored digest of either kind; never for a digest over the cost limits. A
 // legacy digest is checked by its old rule, which makes every password of up to 11 characters match every
-// other of the same length; the caller replaces it with a new digest at the first successful check.
+// other of the same length and beyond that checks only the password's first n-11 bytes; it stays until a
+// new password is set.
 bool matches(const QString& stored, const QString& password);
 
 } // namespace PasswordDigest

@@ -32,13 +32,32 @@ QString describe(int code) {
     return QString::fromUtf8(sqlite3_errstr(code));
 }
 
+DbError::Cause causeOf(int code) {
+    switch (code & 0xFF) {
+    case SQLITE_NOTADB:
+    case SQLITE_CORRUPT:
+        return DbError::Cause::NotADatabase;
+    case SQLITE_CANTOPEN:
+    case SQLITE_PERM:
+        return DbError::Cause::CannotOpen;
+    case SQLITE_READONLY:
+        return DbError::Cause::ReadOnly;
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return DbError::Cause::Busy;
+    default:
+        return DbError::Cause::Other;
+    }
+}
+
 [[noreturn]] void fail(sqlite3* handle, int code, const QString& firstLine, const QString& sql) {
     // The engine's message may quote parts of the statement, which reached it as Windows-1251.
     const QString engineMessage = AnsiText::decode(sqlite3_errmsg(handle));
     throw DbError(QStringLiteral("%1.\nError [%2]: %3.\n\"%4\": %5")
                       .arg(firstLine)
                       .arg(code)
-                      .arg(describe(code), sql, engineMessage));
+                      .arg(describe(code), sql, engineMessage),
+                  causeOf(code));
 }
 
 struct StatementDeleter {
@@ -152,9 +171,18 @@ void SqlDatabase::open(const QString& path) {
         const QString message =
             opened ? QString::fromUtf8(sqlite3_errmsg(opened)) : QString::fromUtf8(sqlite3_errstr(rc));
         sqlite3_close_v2(opened);
-        throw DbError(QStringLiteral("Failed to open database \"%1\" : %2").arg(path, message));
+        throw DbError(QStringLiteral("Failed to open database \"%1\" : %2").arg(path, message), causeOf(rc));
     }
+    // Another workstation on the same file holds its lock only for one short write; waiting for it
+    // beats failing. A lock held longer still ends in the busy error.
+    sqlite3_busy_timeout(opened, busyTimeoutMs);
     handle = opened;
+}
+
+void SqlDatabase::setBusyTimeout(int milliseconds) {
+    busyTimeoutMs = milliseconds;
+    if (handle)
+        sqlite3_busy_timeout(handle, busyTimeoutMs);
 }
 
 void SqlDatabase::close() {

@@ -26,6 +26,10 @@ public:
 
     void open(const QString& path);
     void close(); // an open transaction is rolled back first
+    // How long a statement waits for another connection's lock before it fails as busy; applies to
+    // this connection and to the ones opened later.
+    void setBusyTimeout(int milliseconds);
+    static constexpr int defaultBusyTimeoutMs = 5000;
     bool isOpen() const { return handle != nullptr; }
 
     void exec(const QString& sql, const SqlParams& params = {});
@@ -48,6 +52,7 @@ public:
 private:
     sqlite3* handle = nullptr;
     bool transactionOpen = false;
+    int busyTimeoutMs = defaultBusyTimeoutMs;
 };
 
 // Begins on construction; rolls back on destruction unless committed. Never throws from the destructor.

@@ -85,11 +85,43 @@ void TTSqlBD::setHost(DataStoreHost* dataStoreHost) {
 }
 
 int TTSqlBD::OpenBD(const QString& sName) {
+    const QString previous = activeBase();
     db.close();
     pathToDb = sName;
     if (host)
         host->writeDbPath(sName);
-    db.open(sName);
+    try {
+        db.open(sName);
+        // The engine opens any file; reading its table list tells a database from another file.
+        db.tableExists(QStringLiteral("tblSettings"));
+    } catch (...) {
+        returnTo(previous);
+        throw;
+    }
+    createJournalIndexesIfCurrent();
+    return 0;
+}
+
+void TTSqlBD::returnTo(const QString& previous, const QString& madeFile) {
+    db.close();
+    // A file the failed operation made goes again; one that was there keeps what it had.
+    if (!madeFile.isEmpty())
+        QFile::remove(madeFile);
+    pathToDb = previous;
+    if (previous.isEmpty())
+        return;
+    try {
+        db.open(previous);
+    } catch (const DbError&) {
+        // The original failure is the one to report; now no database is active.
+        pathToDb.clear();
+        return;
+    }
+    if (host)
+        host->writeDbPath(previous);
+}
+
+void TTSqlBD::createJournalIndexesIfCurrent() {
     // Journal indexes only on a database we work on: an outdated or foreign file stays untouched.
     // They only speed lookups up, so a file that is locked or read-only just goes without them.
     try {
@@ -98,17 +130,23 @@ int TTSqlBD::OpenBD(const QString& sName) {
             createJournalIndexes(db);
     } catch (const DbError&) {
     }
-    return 0;
 }
 
 int TTSqlBD::CreateClearBD(const QString& sName) {
+    const QString previous = activeBase();
+    const bool existed = QFileInfo::exists(sName);
     db.close();
     pathToDb = sName;
-    db.open(sName);
-    if (host)
-        host->writeDbPath(sName);
-    CreateTablesIfMissing(false);
-    createJournalIndexes(db);
+    try {
+        db.open(sName);
+        if (host)
+            host->writeDbPath(sName);
+        CreateTablesIfMissing(false);
+    } catch (...) {
+        returnTo(previous, existed ? QString() : sName);
+        throw;
+    }
+    createJournalIndexesIfCurrent();
     return 0;
 }
 
@@ -143,15 +181,7 @@ int TTSqlBD::CreateClearBDWithNomenklatures(const QString& sName) {
             "SELECT fId,fName,fDesc FROM old.tblObjects WHERE fId NOT IN (SELECT fId FROM main.tblObjects)");
         t.commit();
     } catch (...) {
-        // Back to the database the operator was working on, which still names itself everywhere.
-        db.close();
-        if (!targetExisted)
-            QFile::remove(sName);
-        try {
-            db.open(oldPath);
-        } catch (const DbError&) {
-            // The original failure is the one to report.
-        }
+        returnTo(oldPath, targetExisted ? QString() : sName);
         throw;
     }
     pathToDb = sName;

@@ -30,14 +30,17 @@ public:
     void setHost(DataStoreHost* dataStoreHost);
 
     // Makes sName the active database (records it in the settings file first); creates an empty file
-    // when there is none, but no tables. Always 0.
+    // when there is none, but no tables. Always 0. On failure the database open before is active again
+    // (and recorded again); with none before, no database is active.
     int OpenBD(const QString& sName);
-    // Opens or creates sName and adds every missing table with its seed rows. Always 0.
+    // Opens or creates sName and adds every missing table with its seed rows. Always 0. Fails as OpenBD
+    // does, and removes a file it made.
     int CreateClearBD(const QString& sName);
     // Creates sName with the catalogues (goods, operators, container types, objects) of the active
     // database and makes it active. Refused when sName is the active file itself. Always 0.
     int CreateClearBDWithNomenklatures(const QString& sName);
     QString GetActivBase() const { return pathToDb; }
+    bool IsOpen() const { return db.isOpen(); }
     // 0 when the version row is missing; throws when tblSettings is missing or the value is not a number.
     int getVersionDB();
     // Creates every missing table; the seed rows of the catalogue tables are left out when
@@ -45,6 +48,13 @@ public:
     void CreateTablesIfMissing(bool skipOptionalSeeds);
 
 private:
+    // The active database's path, empty when none is open.
+    QString activeBase() const { return db.isOpen() ? pathToDb : QString(); }
+    // After a failed change of database: removes madeFile (when given), reopens previous (recording it
+    // again); with none, or when it cannot be reopened, no database is active.
+    void returnTo(const QString& previous, const QString& madeFile = {});
+    // Adds the journal indexes to a database of the current version; any other file stays as it is.
+    void createJournalIndexesIfCurrent();
     // The groups take the shared state by reference; a plain *this would also match their copy
     // constructors.
     DbSession& sharedSession() { return *this; }

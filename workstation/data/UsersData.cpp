@@ -64,21 +64,12 @@ bool UsersData::isValidUser(const QString& pUser, const QString& pPass, QString&
                               .arg(rows.value(r, "fLogin")));
         if (!PasswordDigest::matches(stored, pPass))
             continue;
+        // A legacy digest stays as it is: its check never proves the whole password (up to 11
+        // characters only the length counts, beyond that only the first bytes), so replacing it here
+        // could store a wrong password's digest and lock the real one out. A new password replaces it.
         sUserId = rows.value(r, "fId");
         sLogin = rows.value(r, "fLogin");
         pRights = rows.value(r, "fRights");
-        if (PasswordDigest::isLegacy(stored)) {
-            // The legacy digest lets any password of the same short length in; it goes at the first
-            // sign-in that proves the real password. A locked or read-only file keeps it until the next
-            // sign-in: the operator has still signed in rightly.
-            try {
-                Transaction t(session.db);
-                session.db.exec(QStringLiteral("UPDATE  tblUsers SET fPass=? WHERE fId = ?;"),
-                                {PasswordDigest::make(pPass), NumberText::toSqlNumber(sUserId)});
-                t.commit();
-            } catch (const DbError&) {
-            }
-        }
         return true;
     }
     pRights = QStringLiteral("0");
@@ -93,6 +84,12 @@ bool UsersData::IsAutoLogin(QString& sUserId, QString& sLogin) {
     sUserId = rows.value(0, "fId");
     sLogin = rows.value(0, "fLogin");
     return true;
+}
+
+bool UsersData::hasLegacyPassword(const QString& pId) {
+    const QueryResult rows = session.db.query(QStringLiteral("SELECT fPass FROM tblUsers WHERE fId = ?;"),
+                                              {NumberText::toSqlNumber(pId)});
+    return !rows.isEmpty() && PasswordDigest::isLegacy(rows.value(0, 0));
 }
 
 qint64 UsersData::SetUserPassword(const QString& pId, const QString& pPass) {

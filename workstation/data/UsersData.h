@@ -22,12 +22,16 @@ public:
     int GetUserParameters(const QString& pId, QString& pLogin, QString& pFullName, QString& pPass,
                           QString& pRights);
     // True with the operator's number, login and rights; false with pRights "0" and the other outputs
-    // untouched. A matching legacy digest is replaced by a new one on the way.
+    // untouched. A legacy digest is checked by its old rule and kept: see hasLegacyPassword.
     bool isValidUser(const QString& pUser, const QString& pPass, QString& sUserId, QString& sLogin,
                      QString& pRights);
     // True, with that operator's number and login, when the only operator has an empty password.
     bool IsAutoLogin(QString& sUserId, QString& sLogin);
-    // Stores a new digest; returns the connection's last inserted row number, which an update leaves.
+    // Whether the operator's stored digest is still of the legacy kind, which lets any password of the
+    // same short length in; such an operator should be given a new password.
+    bool hasLegacyPassword(const QString& pId);
+    // Stores a new (Argon2id) digest; returns the connection's last inserted row number, which an update
+    // leaves.
     qint64 SetUserPassword(const QString& pId, const QString& pPass);
     // Login and full name both become userName.
     void SetUserParams(const QString& pId, const QString& userName, qint32 pMask);

@@ -10,7 +10,7 @@ bool runHandler(const std::function<void()>& body) {
         body();
         return true;
     } catch (const DbError& e) {
-        Messages::current().error(e.text());
+        Messages::current().error(e.shownText());
     } catch (const std::exception& e) {
         Messages::current().error(QString::fromUtf8(e.what()));
     } catch (...) {

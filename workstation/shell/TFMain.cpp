@@ -11,6 +11,7 @@
 #include "data/IniFile.h"
 #include "data/TTSqlBD.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFileInfo>
@@ -32,6 +33,8 @@ TFMain::TFMain(QWidget* parent)
     ui->WorkArea->installEventFilter(this);
     ui->LabelVesType->installEventFilter(this);
     ui->ComboBoxIsGross->installEventFilter(this);
+    grossListView = ui->ComboBoxIsGross->view();
+    grossListView->installEventFilter(this);
     qApp->installEventFilter(this);
     FormCreate();
     connectControls();

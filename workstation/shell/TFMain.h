@@ -11,6 +11,7 @@
 
 #include <QMainWindow>
 
+#include <functional>
 #include <memory>
 
 namespace Ui {
@@ -144,6 +145,8 @@ private:
     void showPage(TFramePage* page);
     void destroyCurrentFrame();
     void endProgram();
+    // Runs an open or creation of a database; on failure reports it and returns false.
+    bool changeDatabase(const std::function<void()>& change);
     // What every change of database does before signing in again.
     void afterDatabaseChange(bool checkVersion);
     bool outdatedDatabaseRefused();
@@ -158,6 +161,8 @@ private:
     LookBar* sFrameLookBar1 = nullptr;
     QMenu* menuDB = nullptr;
     QLabel* statusPanels[4] = {};
+    // The net/gross list's popup view: its hiding closes the list back into the link.
+    QObject* grossListView = nullptr;
     bool skinListUpdating = false;
     const LabelDesignerSource* designerSource = nullptr; // the card the open designer shows
     bool formShown = false;

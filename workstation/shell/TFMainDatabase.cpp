@@ -9,6 +9,7 @@
 #include "Messages.h"
 #include "TFPasw.h"
 #include "TFramePage.h"
+#include "data/DbError.h"
 #include "data/TTSqlBD.h"
 
 #include <QLabel>
@@ -18,6 +19,8 @@
 namespace {
 
 const QString DatabaseFilter = QStringLiteral("База данных Quorvel (*.sl3)");
+const QString NoDatabaseText =
+    QStringLiteral("База данных не открыта. Откройте или создайте базу данных через «Меню».");
 
 } // namespace
 
@@ -83,32 +86,56 @@ void TFMain::afterDatabaseChange(bool checkVersion) {
         openFirstPage();
 }
 
+bool TFMain::changeDatabase(const std::function<void()>& change) {
+    try {
+        change();
+        return true;
+    } catch (const DbError& e) {
+        // The data store is back on the database open before, or on none: say which, and with none
+        // nobody stays signed in on pages that could not work.
+        QString text = e.shownText() + QStringLiteral("\n\n");
+        if (sqlBD->IsOpen()) {
+            text += QStringLiteral("Работа продолжается с прежней базой данных:\n") + sqlBD->GetActivBase();
+        } else {
+            packing.resetConteyner();
+            destroyCurrentFrame();
+            user.GlobalUserId.clear();
+            user.GlobalUserLogin.clear();
+            user.GlobalMask = 0;
+            statusPanels[3]->clear();
+            text += NoDatabaseText;
+        }
+        Messages::current().error(text);
+        return false;
+    }
+}
+
 void TFMain::N1OpenDBClick() {
     const QString path = FileDialogs::current().openFileName(this, DatabaseFilter);
     if (path.isEmpty())
         return;
-    sqlBD->OpenBD(path);
-    afterDatabaseChange(true);
+    if (changeDatabase([&] { sqlBD->OpenBD(path); }))
+        afterDatabaseChange(true);
 }
 
 void TFMain::N3NewClearDBClick() {
     const QString name = FileDialogs::current().saveFileName(this, DatabaseFilter);
     if (name.isEmpty())
         return;
-    sqlBD->CreateClearBD(withDatabaseExtension(name));
-    afterDatabaseChange(false);
+    if (changeDatabase([&] { sqlBD->CreateClearBD(withDatabaseExtension(name)); }))
+        afterDatabaseChange(false);
 }
 
 void TFMain::N4NewDBWithNomenklaturesClick() {
     const QString name = FileDialogs::current().saveFileName(this, DatabaseFilter);
     if (name.isEmpty())
         return;
-    sqlBD->CreateClearBDWithNomenklatures(withDatabaseExtension(name));
-    afterDatabaseChange(false);
+    if (changeDatabase([&] { sqlBD->CreateClearBDWithNomenklatures(withDatabaseExtension(name)); }))
+        afterDatabaseChange(false);
 }
 
 void TFMain::N5ShowPathClick() {
-    Messages::current().information(sqlBD->GetActivBase());
+    Messages::current().information(sqlBD->IsOpen() ? sqlBD->GetActivBase() : NoDatabaseText);
 }
 
 void TFMain::N9LockUserClick() {
@@ -150,9 +177,13 @@ void TFMain::Login() {
             return;
         }
     }
-    statusPanels[3]->setText(user.GlobalUserLogin + QStringLiteral(" (") +
-                             DisplayFormats::shortDateLongTime(QDateTime::currentDateTime()) +
-                             QLatin1Char(')'));
+    QString status = user.GlobalUserLogin + QStringLiteral(" (") +
+                     DisplayFormats::shortDateLongTime(QDateTime::currentDateTime()) + QLatin1Char(')');
+    // An old-style digest lets any password of the same short length in; the operator is told to set a
+    // new one, on a line of its own so the panel keeps its width.
+    if (sqlBD->hasLegacyPassword(user.GlobalUserId))
+        status += QStringLiteral("\nпароль устаревшего вида — задайте новый");
+    statusPanels[3]->setText(status);
     const bool mayChangeScale = IfPermissionWriteScales(-1);
     ui->sComboBoxVesType->setEnabled(mayChangeScale);
     ui->sComboBoxCOMPort->setEnabled(mayChangeScale);

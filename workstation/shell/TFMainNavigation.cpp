@@ -26,6 +26,13 @@ namespace {
 
 constexpr int NavigationBarWidth = 190;
 
+// Space or Enter on the focused net/gross link opens its list, as on a button; Ctrl+Enter stays the
+// packing page's.
+bool opensTheLink(const QKeyEvent& key) {
+    const bool plain = (key.modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    return plain && (key.key() == Qt::Key_Space || key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter);
+}
+
 bool rightHeld(const SignedInOperator& user, PageKind kind) {
     // Nobody is signed in after a start-up or a change of database that failed before the sign-in; the
     // mask then still holds the rights the window starts with, which are nobody's.
@@ -200,6 +207,13 @@ bool TFMain::eventFilter(QObject* watched, QEvent* event) {
         placeNavigationAndPage();
     } else if (watched == ui->LabelVesType && event->type() == QEvent::MouseButtonRelease) {
         LabelVesTypeClick();
+    } else if (watched == ui->LabelVesType && event->type() == QEvent::KeyPress &&
+               opensTheLink(*static_cast<QKeyEvent*>(event))) {
+        LabelVesTypeClick();
+        return true;
+    } else if (watched == grossListView && event->type() == QEvent::Hide) {
+        // The list's popup closed, chosen or not: back into the link.
+        ComboBoxIsGrossExit();
     } else if (watched == ui->ComboBoxIsGross && event->type() == QEvent::FocusOut) {
         // Leaving for the list's own popup is not leaving the list.
         if (!ui->ComboBoxIsGross->view()->isVisible())

@@ -50,14 +50,19 @@ void TFMain::closeScalePort() {}
 void TFMain::LabelVesTypeClick() {
     if (!ui->sComboBoxVesType->isEnabled())
         return;
-    ui->ComboBoxIsGross->show();
+    // The list opens in place of the link, so the row keeps its width.
+    ui->VesKindStack->setCurrentWidget(ui->VesKindListPage);
     ui->ComboBoxIsGross->setFocus();
     ui->ComboBoxIsGross->showPopup();
 }
 
 void TFMain::ComboBoxIsGrossChange() {
     ui->LabelVesType->setText(ui->ComboBoxIsGross->currentText());
-    ui->ComboBoxIsGross->hide();
+    // Closed back into the link; a keyboard user stays on it.
+    const bool listHadFocus = ui->ComboBoxIsGross->hasFocus();
+    ui->VesKindStack->setCurrentWidget(ui->VesKindLinkPage);
+    if (listHadFocus)
+        ui->LabelVesType->setFocus();
 }
 
 void TFMain::ComboBoxIsGrossExit() {

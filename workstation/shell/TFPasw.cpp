@@ -50,7 +50,9 @@ void TFPasw::Button1Click() {
         accept();
     } else {
         Messages::current().error(QStringLiteral("Ошибка при вводе пароля!"));
+        // Selected, so the next try replaces the wrong text instead of being appended to it.
         ui->EdirPassw->setFocus();
+        ui->EdirPassw->selectAll();
     }
     ++CountError;
     if (CountError > 4)

@@ -10,7 +10,7 @@ class TFPasw;
 class TTSqlBD;
 
 // The sign-in dialog: an operator from the list and a password. It closes on the first accepted pair,
-// on "Заркити", or after the fifth press of "OK".
+// on "Закрыть", or after the fifth press of "OK".
 class TFPasw : public QDialog {
     Q_OBJECT
 

@@ -1,3 +1,4 @@
+#include "QtTranslations.h"
 #include "TFMain.h"
 #include "Workstation.h"
 
@@ -10,6 +11,7 @@ int main(int argc, char* argv[]) {
     // Ties the windows to the menu entry and its icon when the program is installed.
     QApplication::setDesktopFileName(QStringLiteral("Quorvel"));
     QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("Quorvel")));
+    installQtRussianTranslations(app);
     Workstation workstation;
     workstation.main().show();
     return QApplication::exec();

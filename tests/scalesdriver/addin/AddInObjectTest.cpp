@@ -298,6 +298,57 @@ TEST(AddInCalls, TextParametersGoThroughVariantConversion) {
     EXPECT_EQ(IntResult(Call(host, "GetWeight", {CVariant::Text("EMU2")})), 8);
 }
 
+TEST(AddInCalls, IntegerParametersConvertByValue) {
+    auto addIn = Started();
+    const CAddInHost& host = addIn->host;
+    // A scale type given as a real is that type: 20.0 is the emulator, not type 0 on a real port.
+    EXPECT_EQ(IntResult(Call(host, "OpenPort",
+                             {CVariant::Text("EMU"), CVariant::Real(9600.0), CVariant::Real(20.0)})),
+              0);
+    ASSERT_NE(IntResult(Call(host, "GetWeight", {CVariant::Text("EMU")})), 8);
+
+    const auto ofType = [](VARTYPE vt, auto assign) {
+        CVariant v;
+        v.Get()->vt = vt;
+        assign(*v.Get());
+        return v;
+    };
+    CVariant null;
+    null.Get()->vt = VT_NULL;
+    struct Case {
+        const char* what;
+        CVariant price;
+        HRESULT hr;
+        double shownPrice; // what the emulator reports afterwards
+    };
+    const Case cases[] = {
+        {"whole real", CVariant::Real(15000.0), S_OK, 150.0},
+        {"numeric text", CVariant::Text(" 12000 "), S_OK, 120.0},
+        {"text with decimals", CVariant::Text("11000.0"), S_OK, 110.0},
+        {"64-bit integer", ofType(VT_I8, [](VARIANT& v) { v.llVal = 10000; }), S_OK, 100.0},
+        {"16-bit integer", ofType(VT_I2, [](VARIANT& v) { v.iVal = 9000; }), S_OK, 90.0},
+        {"half rounds to even", CVariant::Real(8000.5), S_OK, 80.0},
+        {"half rounds to even upwards", CVariant::Real(8001.5), S_OK, 80.02},
+        {"text that is no number", CVariant::Text("20 kg"), DISP_E_TYPEMISMATCH, 80.02},
+        {"null", null, DISP_E_TYPEMISMATCH, 80.02},
+        {"beyond 32 bits", CVariant::Real(1e12), DISP_E_OVERFLOW, 80.02},
+        {"64-bit beyond 32 bits", ofType(VT_I8, [](VARIANT& v) { v.llVal = 1LL << 40; }), DISP_E_OVERFLOW,
+         80.02},
+    };
+    for (const Case& c : cases) {
+        const auto set = host.CallIndex(2, true, {CVariant::Text("EMU"), c.price}, 2);
+        EXPECT_EQ(set.hr, c.hr) << c.what;
+        const auto reading = Call(host, "GetWeight", {CVariant::Text("EMU")});
+        EXPECT_DOUBLE_EQ(reading.params[2].Value().dblVal, c.shownPrice) << c.what;
+    }
+
+    // A type that cannot convert opens nothing.
+    auto open =
+        host.CallIndex(0, true, {CVariant::Text("OTHER"), CVariant::Int(0), CVariant::Text("emulator")}, 3);
+    EXPECT_EQ(open.hr, DISP_E_TYPEMISMATCH);
+    EXPECT_EQ(IntResult(Call(host, "GetWeight", {CVariant::Text("OTHER")})), 8);
+}
+
 TEST(AddInCalls, LongConnectionNamesAreKeptWhole) {
     auto addIn = Started();
     const std::string longName(1000, 'N');
@@ -340,7 +391,8 @@ TEST(AddInLifecycle, InitRegistersWithTheHostAndDoneReleasesEverything) {
     CHostConnection& connection = addIn->host.Connection();
     EXPECT_EQ(connection.RegisteredProfile(), "AddIn Profile Name");
     EXPECT_EQ(connection.EventBufferDepth(), 20);
-    EXPECT_GT(connection.References(), 1u);
+    // One reference per host interface kept (error log, profile, status line, events), none twice.
+    EXPECT_EQ(connection.References(), 5u);
     ASSERT_EQ(IntResult(Call(addIn->host, "OpenPort",
                              {CVariant::Text("EMU"), CVariant::Int(0), CVariant::Int(20)})),
               0);

@@ -86,6 +86,9 @@ TEST(ClassFactory, UnloadWaitsForObjectsFactoriesAndLocks) {
     EXPECT_EQ(canUnload(), S_OK);
 
     IClassFactory* factory = GetFactory(addIn);
+    // Unlocks without locks count for nothing: they must not let the library go under a live object.
+    EXPECT_EQ(factory->LockServer(0), S_OK);
+    EXPECT_EQ(factory->LockServer(0), S_OK);
     EXPECT_EQ(canUnload(), S_FALSE) << "a factory is out";
     factory->LockServer(1);
     factory->Release();

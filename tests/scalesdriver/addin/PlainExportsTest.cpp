@@ -3,8 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <climits>
 #include <cstring>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -117,4 +120,42 @@ TEST(PlainExports, UnloadingClosesTheLibraryWideScales) {
     ASSERT_TRUE(server.WaitForClient(2, 3000)) << "the reader holds its own connection";
     addIn->host.Close(); // unloads the copy: its reader must be stopped and its link closed
     EXPECT_TRUE(server.WaitForNoClient(3000));
+}
+
+TEST(PlainExports, SeveralThreadsOnOneListWhileItIsReloaded) {
+    // Host programs call the exports from worker threads: several on one scale number, others on
+    // another number, while one thread reloads the list under them.
+    auto addIn = Loaded("[SCALES0]\nfNum=1\nfType=20\nfComPortName=EMU\n"
+                        "[SCALES1]\nfNum=2\nfType=20\nfComPortName=EMU2\n");
+    Exports x(*addIn);
+    ASSERT_EQ(x.vr1(), 0);
+    std::atomic<int> unexpected{0};
+    std::atomic<bool> stop{false};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 6; ++t) {
+        threads.emplace_back([&, number = 1 + t % 2] {
+            for (int i = 0; i < 300; ++i) {
+                double weight = 0;
+                int32_t stable = 0;
+                const int weighed = x.gw1(number, &weight, nullptr, nullptr, &stable);
+                const int priced = x.pp1(number, 100 + i);
+                const int tared = x.pt1(number);
+                // 8 while a reload has the list empty for a moment is fine; anything else is not.
+                for (const int code : {weighed, priced, tared})
+                    if (code != 0 && code != 3 && code != 8)
+                        ++unexpected;
+            }
+        });
+    }
+    std::thread reloader([&] {
+        while (!stop.load())
+            if (x.vr1() != 0)
+                ++unexpected;
+    });
+    for (std::thread& thread : threads)
+        thread.join();
+    stop = true;
+    reloader.join();
+    EXPECT_EQ(unexpected.load(), 0);
+    EXPECT_EQ(x.pp1(2, 12345), 0);
 }

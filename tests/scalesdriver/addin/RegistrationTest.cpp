@@ -140,3 +140,15 @@ TEST_F(Registration, TheToolTakesABareLibraryNameAsTheFileInItsFolder) {
               std::string::npos);
     EXPECT_FALSE(Registry().HasKey(kClassKey));
 }
+
+// As the header tells host programmers: registering rewrites the file, keeping every key and value of
+// other classes but not the comment lines.
+TEST_F(Registration, RegisteringKeepsOtherKeysButNotComments) {
+    m_addIn.driver.WriteFile("config/classes.reg", "; written by hand\n" + kForeign);
+    ASSERT_EQ(m_addIn.Export<PFN_DllRegisterServer>("DllRegisterServer")(), S_OK);
+    const std::string text = m_addIn.driver.ReadFile("config/classes.reg");
+    EXPECT_EQ(text.find("written by hand"), std::string::npos) << text;
+    CRegistryFile registry = Registry();
+    EXPECT_EQ(registry.Value("HKEY_CLASSES_ROOT\\Other.Class"), "Other");
+    EXPECT_EQ(registry.Value(kClassKey + "\\ProgID"), "AddIn.Vesokom.1");
+}

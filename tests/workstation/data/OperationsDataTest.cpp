@@ -287,7 +287,7 @@ TEST_F(OperationsDataTest, ValuesThatAreNotNumbersStoreNothing) {
 TEST_F(OperationsDataTest, FailedWriteLeavesTheDatabaseAsItWas) {
     const qint64 kept = pack(0, QStringLiteral("1"), QStringLiteral("1"));
 
-    // Another program holds the write lock; there is no busy timeout, so the write fails at once.
+    // Another program holds the write lock past the wait for it, so the write fails.
     sqlite3* handle = nullptr;
     ASSERT_EQ(sqlite3_open_v2(path.toUtf8().constData(), &handle, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
     const std::unique_ptr<sqlite3, int (*)(sqlite3*)> locker(handle, sqlite3_close);

@@ -1,7 +1,13 @@
 #include "data/SqlDatabase.h"
 #include "data/DbError.h"
 
+#include <QFile>
 #include <QTemporaryDir>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <thread>
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -125,7 +131,28 @@ TEST_F(SqlDatabaseTest, EngineErrorsCarryTheDataLayerTexts) {
     EXPECT_EQ(errorOf([&] { db.query("SELECT 1"); }), QString::fromUtf8("База данных не открыта."));
 }
 
-TEST_F(SqlDatabaseTest, LockedDatabaseFailsAtOnceAsBusy) {
+TEST_F(SqlDatabaseTest, ShortLockOfAnotherWorkstationIsWaitedFor) {
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(path.toUtf8(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE; INSERT INTO tblGoods (fName) VALUES ('theirs')", nullptr,
+                           nullptr, nullptr),
+              SQLITE_OK);
+    std::thread otherWorkstation([other] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+    });
+    const QString readError = errorOf([&] { db.query("SELECT fName FROM tblGoods"); });
+    const QString writeError =
+        errorOf([&] { db.writeInTransaction("INSERT INTO tblGoods (fName) VALUES ('ours')", {}); });
+    otherWorkstation.join();
+    sqlite3_close(other);
+    EXPECT_EQ(readError, QString());
+    EXPECT_EQ(writeError, QString());
+    EXPECT_EQ(db.query("SELECT COUNT(*) AS n FROM tblGoods").value(0, "n"), "2");
+}
+
+TEST_F(SqlDatabaseTest, LockHeldLongerThanTheWaitFailsAsBusy) {
+    db.setBusyTimeout(100);
     db.exec("INSERT INTO tblGoods (fName) VALUES ('a')");
     sqlite3* other = nullptr;
     ASSERT_EQ(sqlite3_open(path.toUtf8(), &other), SQLITE_OK);
@@ -176,6 +203,76 @@ TEST_F(SqlDatabaseTest, ParameterCountMustMatch) {
     EXPECT_FALSE(
         errorOf([&] { db.exec("INSERT INTO tblGoods (fName) VALUES ('a')", {QString("b")}); }).isEmpty());
     EXPECT_EQ(db.query("SELECT COUNT(*) FROM tblGoods").value(0, 0), "0");
+}
+
+} // namespace
+
+namespace {
+
+// The engine's English text stays as the detail under a Russian first line the operator can act on.
+TEST(DbErrorCauses, CommonCausesGetARussianFirstLine) {
+    QTemporaryDir dir;
+    const auto failure = [](const std::function<void()>& action) {
+        try {
+            action();
+        } catch (const DbError& e) {
+            return std::optional<DbError>(e);
+        }
+        return std::optional<DbError>();
+    };
+
+    SqlDatabase db;
+    const auto missingFolder = failure([&] { db.open(dir.filePath("no/such/folder/x.sl3")); });
+
+    QFile text(dir.filePath("notes.sl3"));
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.write(QByteArray(4096, 'x'));
+    text.close();
+    db.open(text.fileName());
+    const auto notADatabase = failure([&] { db.query("SELECT 1 FROM sqlite_master"); });
+
+    db.open(dir.filePath("ok.sl3"));
+    db.exec("CREATE TABLE t (a)");
+    db.exec("PRAGMA query_only = 1");
+    const auto readOnly = failure([&] { db.exec("INSERT INTO t VALUES (1)"); });
+    db.exec("PRAGMA query_only = 0");
+
+    db.setBusyTimeout(50);
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(dir.filePath("ok.sl3").toUtf8(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    const auto busy = failure([&] { db.query("SELECT a FROM t"); });
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+
+    const auto refused = failure([&] { db.exec("SELECT nothing FROM nowhere"); });
+
+    const struct {
+        const char* what;
+        std::optional<DbError> error;
+        DbError::Cause cause;
+        const char* firstLine;
+        const char* detail;
+    } cases[] = {
+        {"missing folder", missingFolder, DbError::Cause::CannotOpen,
+         "Не удалось открыть или создать файл базы данных", "unable to open database file"},
+        {"not a database", notADatabase, DbError::Cause::NotADatabase,
+         "Файл не является базой данных или повреждён.", "file is not a database"},
+        {"read-only", readOnly, DbError::Cause::ReadOnly, "Файл базы данных доступен только для чтения",
+         "readonly"},
+        {"locked", busy, DbError::Cause::Busy, "База данных занята другим рабочим местом.", "SQLite is Busy"},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(c.error.has_value()) << c.what;
+        EXPECT_EQ(c.error->cause(), c.cause) << c.what;
+        const QString shown = c.error->shownText();
+        EXPECT_TRUE(shown.startsWith(QString::fromUtf8(c.firstLine))) << shown.toStdString();
+        EXPECT_TRUE(shown.endsWith(QStringLiteral("\n\n") + c.error->text())) << shown.toStdString();
+        EXPECT_TRUE(c.error->text().contains(QString::fromUtf8(c.detail))) << c.error->text().toStdString();
+    }
+    ASSERT_TRUE(refused.has_value());
+    EXPECT_EQ(refused->cause(), DbError::Cause::Other);
+    EXPECT_EQ(refused->shownText(), refused->text()) << "other errors show the data layer's text alone";
 }
 
 } // namespace

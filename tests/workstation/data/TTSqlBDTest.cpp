@@ -137,6 +137,27 @@ TEST_F(TTSqlBDTest, NewDatabaseHasTheNineTablesSeedRowsAndVersion) {
     EXPECT_EQ(queryFile(path, "SELECT COUNT(*) FROM tblUsers").value(0, 0), "1");
 }
 
+TEST_F(TTSqlBDTest, JournalIndexesGoOnlyIntoDatabasesOfTheCurrentVersion) {
+    const auto indexes = [](const QString& path) {
+        return queryFile(path, "SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND name LIKE 'idx%'")
+            .value(0, 0);
+    };
+    const std::function<int(TTSqlBD&, const QString&)> operations[] = {
+        [](TTSqlBD& bd, const QString& path) { return bd.OpenBD(path); },
+        [](TTSqlBD& bd, const QString& path) { return bd.CreateClearBD(path); },
+    };
+    for (const auto& operation : operations) {
+        LegacyDatabase v6({"legacy_v6.sql"});
+        operation(sqlBD, v6.path());
+        EXPECT_EQ(sqlBD.getVersionDB(), 6);
+        EXPECT_EQ(indexes(v6.path()), "0");
+
+        LegacyDatabase v7;
+        operation(sqlBD, v7.path());
+        EXPECT_EQ(indexes(v7.path()), "2");
+    }
+}
+
 TEST_F(TTSqlBDTest, OpeningAMissingFileCreatesItEmpty) {
     const QString path = newPath("empty.sl3");
     EXPECT_EQ(sqlBD.OpenBD(path), 0);
@@ -146,13 +167,38 @@ TEST_F(TTSqlBDTest, OpeningAMissingFileCreatesItEmpty) {
     EXPECT_TRUE(declarations(path).isEmpty());
 }
 
-TEST_F(TTSqlBDTest, FailedOpenStillRecordsThePathAndLeavesNoConnection) {
-    sqlBD.CreateClearBD(newPath("first.sl3"));
+TEST_F(TTSqlBDTest, FailedOpenOrCreateReturnsToTheDatabaseOpenBefore) {
+    const QString first = newPath("first.sl3");
+    sqlBD.CreateClearBD(first);
+    QFile notADatabase(newPath("notes.sl3"));
+    ASSERT_TRUE(notADatabase.open(QIODevice::WriteOnly));
+    notADatabase.write(QByteArray(4096, 'x'));
+    notADatabase.close();
+    const QString missingFolder = newPath("no/such/folder/db.sl3");
+    const std::function<void(const QString&)> operations[] = {
+        [&](const QString& name) { sqlBD.OpenBD(name); },
+        [&](const QString& name) { sqlBD.CreateClearBD(name); },
+    };
+    for (const auto& operation : operations) {
+        for (const QString& bad : {missingFolder, notADatabase.fileName()}) {
+            EXPECT_THROW(operation(bad), DbError) << bad.toStdString();
+            EXPECT_EQ(sqlBD.GetActivBase(), first);
+            EXPECT_TRUE(sqlBD.IsOpen());
+            EXPECT_EQ(host.writtenPaths.last(), first);
+            EXPECT_EQ(sqlBD.getVersionDB(), 7);
+        }
+    }
+    EXPECT_FALSE(QFile::exists(missingFolder));
+    EXPECT_EQ(notADatabase.size(), 4096) << "a file that is no database is left as it was";
+}
+
+TEST_F(TTSqlBDTest, FailedOpenWithNoneBeforeLeavesNoDatabaseActive) {
     const QString bad = newPath("no/such/folder/db.sl3");
     EXPECT_EQ(errorOf([&] { sqlBD.OpenBD(bad); }),
               QString("Failed to open database \"%1\" : unable to open database file").arg(bad));
-    EXPECT_EQ(sqlBD.GetActivBase(), bad);
-    EXPECT_EQ(host.writtenPaths.last(), bad);
+    EXPECT_FALSE(sqlBD.IsOpen());
+    EXPECT_EQ(sqlBD.GetActivBase(), QString());
+    EXPECT_EQ(host.writtenPaths, QStringList{bad}) << "the path is recorded before the open";
     EXPECT_EQ(errorOf([&] { sqlBD.getVersionDB(); }), QString::fromUtf8("База данных не открыта."));
 }
 

@@ -173,20 +173,19 @@ TEST_F(UsersDataTest, ListsAreOrderedByLogin) {
 }
 
 // Databases of the original program: Windows-1251 names and legacy digests.
-TEST(LegacyOperators, SignInByLegacyDigestUpgradesIt) {
+TEST(LegacyOperators, LegacyDigestsSignInByTheirOldRuleAndStayUntilANewPasswordIsSet) {
     LegacyDatabase legacy({"legacy_users.sql"});
     TTSqlBD sqlBD;
     sqlBD.OpenBD(legacy.path());
     const QString storekeeper = QString::fromUtf8("Кладовщик");
+    const QString master = QString::fromUtf8("Мастер");
 
     QString id, login;
     EXPECT_FALSE(sqlBD.IsAutoLogin(id, login));
-    EXPECT_EQ(sqlBD.selectUsersToListComboBox(0),
-              QStringList({"Admin", storekeeper, QString::fromUtf8("Мастер")}));
+    EXPECT_EQ(sqlBD.selectUsersToListComboBox(0), QStringList({"Admin", storekeeper, master}));
 
     // NOCASE folds Latin letters only: a Cyrillic name in other capitals is another name.
     EXPECT_FALSE(signIn(sqlBD, QString::fromUtf8("кладовщик"), "secret").ok);
-    EXPECT_TRUE(PasswordDigest::isLegacy(storedDigest(legacy.path(), storekeeper)));
 
     const SignIn s = signIn(sqlBD, storekeeper, "secret");
     EXPECT_TRUE(s.ok);
@@ -194,15 +193,26 @@ TEST(LegacyOperators, SignInByLegacyDigestUpgradesIt) {
     EXPECT_EQ(s.login, storekeeper);
     EXPECT_EQ(s.rights, "65");
 
-    // From now on only the real password opens it, not any other of the same length.
-    const QString upgraded = storedDigest(legacy.path(), storekeeper);
-    EXPECT_TRUE(upgraded.startsWith("$argon2id$"));
-    EXPECT_FALSE(signIn(sqlBD, storekeeper, "qwerty").ok);
+    // The takeover: a wrong password of the same length passes the old check, but must not become the
+    // operator's password; the real one keeps working. The long password's check proves only its first
+    // bytes, so it is not replaced either.
+    EXPECT_TRUE(signIn(sqlBD, storekeeper, "zzzzzz").ok);
     EXPECT_TRUE(signIn(sqlBD, storekeeper, "secret").ok);
-
-    EXPECT_TRUE(signIn(sqlBD, QString::fromUtf8("Мастер"), QString::fromUtf8("Длинный пароль 2024")).ok);
+    EXPECT_TRUE(signIn(sqlBD, master, QString::fromUtf8("Длинный пароль 2024")).ok);
+    EXPECT_TRUE(signIn(sqlBD, master, QString::fromUtf8("Длинный пароль 2024")).ok);
     EXPECT_TRUE(signIn(sqlBD, "ADMIN", "").ok);
-    EXPECT_TRUE(storedDigest(legacy.path(), "Admin").startsWith("$argon2id$"));
+    for (const QString& name : {storekeeper, master, QStringLiteral("Admin")})
+        EXPECT_TRUE(PasswordDigest::isLegacy(storedDigest(legacy.path(), name))) << name.toStdString();
+    EXPECT_TRUE(sqlBD.hasLegacyPassword("2"));
+    EXPECT_TRUE(sqlBD.hasLegacyPassword("1"));
+
+    // A new password is always of the new kind, and from then on only it opens the account.
+    sqlBD.SetUserPassword("2", "secret");
+    EXPECT_TRUE(storedDigest(legacy.path(), storekeeper).startsWith("$argon2id$"));
+    EXPECT_FALSE(sqlBD.hasLegacyPassword("2"));
+    EXPECT_FALSE(signIn(sqlBD, storekeeper, "zzzzzz").ok);
+    EXPECT_TRUE(signIn(sqlBD, storekeeper, "secret").ok);
+    EXPECT_FALSE(sqlBD.hasLegacyPassword("99"));
 }
 
 TEST(LegacyOperators, SingleLegacyOperatorWithoutPasswordSignsInAutomatically) {

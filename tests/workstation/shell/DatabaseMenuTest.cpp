@@ -89,6 +89,72 @@ TEST_F(DatabaseMenuTest, OpeningAnOutdatedDatabaseLeavesNobodySignedInAndNoPage)
     ASSERT_NE(main.CurrentFrame, nullptr);
 }
 
+TEST_F(DatabaseMenuTest, AFailedNewOrOpenKeepsWorkingOnThePreviousDatabase) {
+    TFMain& main = start();
+    const QString before = main.SqlBD().GetActivBase();
+    TFramePage* page = main.CurrentFrame;
+    ASSERT_NE(page, nullptr);
+    QFile notADatabase(path(QStringLiteral("notes.sl3")));
+    ASSERT_TRUE(notADatabase.open(QIODevice::WriteOnly));
+    notADatabase.write(QByteArray(4096, 'x'));
+    notADatabase.close();
+
+    const struct {
+        const char* what;
+        QAction* action;
+        QString file;
+        QString firstLine;
+    } cases[] = {
+        {"new in a missing folder", main.form()->N3NewClearDB, path(QStringLiteral("no/such/folder/new.sl3")),
+         QStringLiteral("Не удалось открыть или создать файл базы данных")},
+        {"open a file that is no database", main.form()->N1OpenDB, notADatabase.fileName(),
+         QStringLiteral("Файл не является базой данных или повреждён.")},
+    };
+    for (const auto& c : cases) {
+        messages.texts.clear();
+        fileDialogs.names.push_back(c.file);
+        c.action->trigger();
+        ASSERT_EQ(messages.texts.size(), 1) << c.what;
+        const QString text = messages.texts.first();
+        EXPECT_TRUE(text.startsWith(c.firstLine)) << text.toStdString();
+        EXPECT_TRUE(text.endsWith(QStringLiteral("Работа продолжается с прежней базой данных:\n") + before))
+            << text.toStdString();
+        EXPECT_EQ(main.SqlBD().GetActivBase(), before) << c.what;
+        EXPECT_EQ(IniReadString(QStringLiteral("DB"), QStringLiteral("PathToDB"), main.SettingsFilePath),
+                  before);
+        EXPECT_EQ(main.user.GlobalUserLogin, QStringLiteral("Admin")) << c.what;
+        EXPECT_EQ(main.CurrentFrame, page) << c.what;
+    }
+    EXPECT_FALSE(QFile::exists(path(QStringLiteral("no/such/folder/new.sl3"))));
+    EXPECT_EQ(notADatabase.size(), 4096);
+    messages.texts.clear();
+    main.form()->N5ShowPath->trigger();
+    EXPECT_EQ(messages.texts, QStringList{before});
+    EXPECT_EQ(main.SqlBD().getVersionDB(), 7);
+}
+
+TEST_F(DatabaseMenuTest, AFailedNewDatabaseWithNoneOpenBeforeLeavesNoDatabaseAndNobodySignedIn) {
+    writeSettings("[DB]\nPathToDB=" + path(QStringLiteral("gone/db.sl3")).toUtf8() + "\n");
+    TFMain& main = start();
+    EXPECT_FALSE(main.SqlBD().IsOpen());
+    messages.texts.clear();
+    fileDialogs.names.push_back(path(QStringLiteral("missing/new.sl3")));
+    main.form()->N3NewClearDB->trigger();
+    ASSERT_EQ(messages.texts.size(), 1);
+    EXPECT_TRUE(messages.texts.first().endsWith(
+        QStringLiteral("База данных не открыта. Откройте или создайте базу данных через «Меню».")))
+        << messages.texts.first().toStdString();
+    EXPECT_FALSE(main.user.signedIn());
+    EXPECT_EQ(main.user.GlobalMask, 0);
+    EXPECT_TRUE(main.statusPanel(3)->text().isEmpty());
+    EXPECT_EQ(main.CurrentFrame, nullptr);
+    messages.texts.clear();
+    main.form()->N5ShowPath->trigger();
+    EXPECT_EQ(messages.texts,
+              QStringList{
+                  QStringLiteral("База данных не открыта. Откройте или создайте базу данных через «Меню».")});
+}
+
 TEST_F(DatabaseMenuTest, ADataErrorIsShownNotThrown) {
     TFMain& main = start();
     // Copying the active database onto itself is refused by the data store.

@@ -112,7 +112,7 @@ TEST_F(NavigationTest, ButtonsOfPagesThisBuildLacksAreDisabled) {
     // The container list and the journal are built.
     EXPECT_TRUE(fas->form()->ButtonConteyners->isEnabled());
     EXPECT_TRUE(fas->form()->ButtonJurnal->isEnabled());
-    EXPECT_EQ(fas->form()->ButtonConteyners->text(), QStringLiteral("Kонтейнеры"));
+    EXPECT_EQ(fas->form()->ButtonConteyners->text(), QStringLiteral("Контейнеры"));
 
     main.navigationBar()->openSection(1);
     auto* books = qobject_cast<TFrameBar_barpanel_nomenlat*>(main.navigationBar()->sectionFrame(1));

@@ -1,6 +1,8 @@
 #include "ShellFixture.h"
 
 #include "data/IniFile.h"
+#include "data/MD5Hash.h"
+#include "data/SqlDatabase.h"
 #include "data/TTSqlBD.h"
 #include "shell/TFMain.h"
 #include "shell/TFPasw.h"
@@ -8,6 +10,8 @@
 #include "ui_TFPasw.h"
 
 #include <QLabel>
+#include <QLineEdit>
+#include <QTest>
 
 namespace {
 
@@ -51,9 +55,54 @@ TEST_F(SignInTest, FourWrongPasswordsThenTheRightOneSignIn) {
     EXPECT_EQ(main.user.GlobalUserLogin, QStringLiteral("Ivan"));
     EXPECT_EQ(main.user.GlobalMask, PackingAndScales);
     EXPECT_TRUE(main.statusPanel(3)->text().startsWith(QStringLiteral("Ivan (")));
+    EXPECT_TRUE(main.statusPanel(3)->text().endsWith(QLatin1Char(')')));
     EXPECT_TRUE(main.form()->sComboBoxCOMPort->isEnabled());
     ASSERT_NE(main.CurrentFrame, nullptr);
     EXPECT_EQ(main.CurrentFrame->pageKind(), PageKind::Fasovka);
+}
+
+TEST_F(SignInTest, TypingAfterAWrongPasswordReplacesIt) {
+    const QString file = path(QStringLiteral("db.sl3"));
+    makeDatabase(file, {{QStringLiteral("Ivan"), QStringLiteral("secret123"), PackingAndScales}});
+    TTSqlBD db;
+    db.OpenBD(file);
+    TFPasw pasw(db);
+    pasw.show();
+    pasw.form()->PassEdit->setCurrentText(QStringLiteral("Ivan"));
+    QLineEdit* field = pasw.form()->EdirPassw;
+    field->setFocus();
+    QTest::keyClicks(field, QStringLiteral("secret12"));
+    pasw.form()->Button1->click();
+    EXPECT_EQ(messages.texts, QStringList{WrongPassword});
+    EXPECT_EQ(field->selectedText(), QStringLiteral("secret12"));
+    QTest::keyClicks(field, QStringLiteral("secret123"));
+    pasw.form()->Button1->click();
+    EXPECT_TRUE(pasw.Enter);
+    EXPECT_EQ(pasw.CountError, 2);
+    EXPECT_EQ(pasw.form()->Button2->text(), QStringLiteral("Закрыть"));
+}
+
+TEST_F(SignInTest, AnOperatorWithAnOldStyleDigestIsToldToSetANewPassword) {
+    const QString file = path(QStringLiteral("db.sl3"));
+    makeDatabase(file, {{QStringLiteral("Ivan"), QStringLiteral("x"), PackingAndScales}});
+    {
+        SqlDatabase db;
+        db.open(file);
+        db.exec("UPDATE tblUsers SET fPass = ? WHERE fLogin = 'Ivan'",
+                {MD5Hex(QStringLiteral("Kestrelhawk") + QStringLiteral("secret"))});
+    }
+    writeSettings("[DB]\nPathToDB=" + file.toUtf8() + "\n");
+    messages.dialogScripts.push_back(signIn(QStringLiteral("Ivan"), {"secret"}));
+    TFMain& main = start();
+    EXPECT_EQ(main.user.GlobalUserLogin, QStringLiteral("Ivan"));
+    QLabel* status = main.statusPanel(3);
+    const QStringList lines = status->text().split(QLatin1Char('\n'));
+    ASSERT_EQ(lines.size(), 2) << status->text().toStdString();
+    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("Ivan (")));
+    EXPECT_EQ(lines[1], QStringLiteral("пароль устаревшего вида — задайте новый"));
+    for (const QString& line : lines)
+        EXPECT_LE(status->fontMetrics().horizontalAdvance(line), status->width())
+            << "the whole note is readable";
 }
 
 TEST_F(SignInTest, FiveWrongPasswordsOrCancelEndTheProgram) {
@@ -96,7 +145,7 @@ TEST_F(SignInTest, OperatorWithoutScaleRightCannotChangeTheScale) {
     EXPECT_FALSE(main.form()->sComboBoxCOMPort->isEnabled());
     // The gross/net list opens only while the scale type may be changed.
     main.LabelVesTypeClick();
-    EXPECT_TRUE(main.form()->ComboBoxIsGross->isHidden());
+    EXPECT_FALSE(main.form()->ComboBoxIsGross->isVisibleTo(&main));
 }
 
 TEST_F(SignInTest, ChangeOfOperatorSignsTheNewOneInAndStartsAfresh) {
