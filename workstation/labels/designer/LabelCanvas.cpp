@@ -274,6 +274,11 @@ void LabelCanvas::mouseReleaseEvent(QMouseEvent* event) {
     dragNow = toPaper(event->position());
     const Drag finished = drag;
     drag = Drag::None;
+    // An undo while the button was down may have taken the selection away.
+    if (finished != Drag::Rubber && document.selectedObjects().isEmpty()) {
+        update();
+        return;
+    }
     switch (finished) {
     case Drag::Move:
         if (const QPointF delta = moveDelta(dragNow); !delta.isNull())
