@@ -18,6 +18,8 @@ namespace Ui {
 class TFMain;
 }
 class AutoPackingPage;
+class LabelOutput;
+class QAction;
 class QLabel;
 class QMenu;
 class ScaleLink;
@@ -119,6 +121,10 @@ public:
     void PrintSummEtiketka(const QString& pId, int pCopy);
     // Opens the label designer modally on the template named by a card's label field.
     void RunLabelDesigner(const QString& templateField, const LabelDesignerSource& source);
+    // The label report's value request: print values, or the designer's while it is open.
+    QString frReport1GetValue(const QString& ParName) const;
+    // "Редактор этикеток…" of the main menu: the designer on a chosen template, with sample values.
+    void N12LabelDesignerClick();
 
     // The packing page while it is shown, for the automatic trigger; null otherwise.
     AutoPackingPage* autoPackingPage() const;
@@ -140,6 +146,7 @@ private:
     void FormClose();
     void createStatusBar();
     void createDatabaseMenu();
+    QAction* createLabelDesignerAction();
     void createNavigationBar();
     QWidget* sFrameLookBar1Items0CreateFrame(QWidget* parent);
     QWidget* sFrameLookBar1Items1CreateFrame(QWidget* parent);
@@ -173,4 +180,7 @@ private:
     int lastTabIndex = 1;
     bool labelsFallbackReported = false; // "labels go to the folder ..." is said once per run
     void printLabel(const std::function<LabelReport::Outcome(const LabelReport::Target&)>& print);
+    // Where labels go: the PDF folder of the settings, else the printer; without any printer the folder
+    // "Labels" in the data folder, and fallbackNote says so.
+    std::unique_ptr<LabelOutput> labelOutput(QString* fallbackNote = nullptr) const;
 };

@@ -34,6 +34,8 @@ void TFMain::createDatabaseMenu() {
     menuDB->addAction(ui->N4NewDBWithNomenklatures);
     menuDB->addAction(ui->N5ShowPath);
     menuDB->addSeparator();
+    menuDB->addAction(createLabelDesignerAction());
+    menuDB->addSeparator();
     menuDB->addAction(ui->N9LockUser);
     menuDB->addSeparator();
     menuDB->addAction(ui->N11Exit);

@@ -2,10 +2,13 @@
 #include "TFMain.h"
 
 #include "AppPaths.h"
+#include "Messages.h"
 #include "data/TTSqlBD.h"
 #include "labels/LabelDesignerSource.h"
 #include "labels/PdfLabelOutput.h"
 #include "labels/PrinterLabelOutput.h"
+#include "labels/designer/LabelTemplatePath.h"
+#include "labels/designer/TFLabelDesigner.h"
 
 #include <QDir>
 #include <QLabel>
@@ -31,26 +34,28 @@ void showPrintingNote(QWidget* parent) {
 
 } // namespace
 
-void TFMain::printLabel(const std::function<LabelReport::Outcome(const LabelReport::Target&)>& print) {
+std::unique_ptr<LabelOutput> TFMain::labelOutput(QString* fallbackNote) const {
     const LabelPrintSettings& settings = config.print;
-    // A folder in the settings writes PDFs; a machine without any printer writes them to "Labels".
-    std::unique_ptr<LabelOutput> output;
+    if (!settings.PdfFolder.isEmpty())
+        return std::make_unique<PdfLabelOutput>(settings.PdfFolder);
+    if (!settings.PrinterName.isEmpty() || PrinterLabelOutput::available(QString()))
+        return std::make_unique<PrinterLabelOutput>(settings.PrinterName);
+    const QString folder = QDir(AppPaths::baseDir()).filePath(QStringLiteral("Labels"));
+    if (fallbackNote)
+        *fallbackNote = QStringLiteral("Принтер не найден: этикетки сохраняются в папку %1")
+                            .arg(QDir::toNativeSeparators(folder));
+    return std::make_unique<PdfLabelOutput>(folder);
+}
+
+void TFMain::printLabel(const std::function<LabelReport::Outcome(const LabelReport::Target&)>& print) {
     QString fallbackNote;
-    if (!settings.PdfFolder.isEmpty()) {
-        output = std::make_unique<PdfLabelOutput>(settings.PdfFolder);
-    } else if (!settings.PrinterName.isEmpty() || PrinterLabelOutput::available(QString())) {
-        output = std::make_unique<PrinterLabelOutput>(settings.PrinterName);
-    } else {
-        const QString folder = QDir(AppPaths::baseDir()).filePath(QStringLiteral("Labels"));
-        output = std::make_unique<PdfLabelOutput>(folder);
-        if (!labelsFallbackReported)
-            fallbackNote = QStringLiteral("Принтер не найден: этикетки сохраняются в папку %1")
-                               .arg(QDir::toNativeSeparators(folder));
-    }
+    const std::unique_ptr<LabelOutput> output = labelOutput(&fallbackNote);
+    if (labelsFallbackReported)
+        fallbackNote.clear();
 
     LabelReport::Target target;
     target.output = output.get();
-    target.offsetMm = settings.offsetMm();
+    target.offsetMm = config.print.offsetMm();
     target.formatsDir = AppPaths::formatsDir();
     target.ifRunEditor = packing.ifRunEditor;
     target.ifRunEditorBox = packing.ifRunEditorBox;
@@ -81,4 +86,47 @@ void TFMain::PrintSummEtiketka(const QString& pId, int pCopy) {
     });
 }
 
-void TFMain::RunLabelDesigner(const QString&, const LabelDesignerSource&) {}
+QString TFMain::frReport1GetValue(const QString& ParName) const {
+    return frReport1.variables(packing.ifRunEditor, packing.ifRunEditorBox, user.GlobalUserLogin)
+        .value(ParName);
+}
+
+namespace {
+
+// While the designer is open: its flags set and the skins off; afterwards both as they were, also when
+// the designer ends with an error.
+class DesignerSession {
+public:
+    DesignerSession(TFMain& main, const LabelDesignerSource& source)
+        : main(main)
+        , skinsWereActive(main.skins().active()) {
+        main.skins().setActive(false);
+        main.packing.ifRunEditor = source.kind != LabelDesignerSource::Kind::SummaryLabel;
+        main.packing.ifRunEditorBox = source.kind != LabelDesignerSource::Kind::GoodLabel;
+    }
+    ~DesignerSession() {
+        main.packing.ifRunEditor = false;
+        main.packing.ifRunEditorBox = false;
+        main.skins().setActive(skinsWereActive);
+    }
+    DesignerSession(const DesignerSession&) = delete;
+    DesignerSession& operator=(const DesignerSession&) = delete;
+
+private:
+    TFMain& main;
+    bool skinsWereActive;
+};
+
+} // namespace
+
+void TFMain::RunLabelDesigner(const QString& templateField, const LabelDesignerSource& source) {
+    const QString path = LabelTemplatePath::forDesigner(templateField, AppPaths::formatsDir());
+    const DesignerSession session(*this, source);
+    frReport1.designerSource = source;
+
+    TFLabelDesigner designer([this](const QString& name) { return frReport1GetValue(name); }, this);
+    // A test print goes where labels go, with the printer's calibration offsets.
+    designer.setPrinting([this] { return labelOutput(); }, config.print.offsetMm());
+    designer.openFile(path);
+    Messages::current().execDialog(designer);
+}

@@ -1,0 +1,288 @@
+#include "labels/designer/TFLabelDesigner.h"
+#include "ScriptedMessages.h"
+#include "labels/Fr3Reader.h"
+#include "labels/LabelUnits.h"
+#include "labels/PdfLabelOutput.h"
+#include "labels/designer/LabelCanvas.h"
+#include "labels/designer/LabelPageDialog.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QFile>
+#include <QImage>
+#include <QMimeData>
+#include <QProcess>
+#include <QScrollArea>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr double Mm = LabelUnits::PixelsPerMm;
+const QString GoodTemplate = QStringLiteral(QUORVEL_FORMATS_DIR "/good-format-60x40.fr3");
+
+QString sampleValue(const QString& name) {
+    if (name == QStringLiteral("Доп.2"))
+        return QStringLiteral("Партия 42");
+    return name;
+}
+
+QString pdfText(const QString& file) {
+    QProcess process;
+    process.start(QStringLiteral("pdftotext"), {file, QStringLiteral("-")});
+    process.waitForFinished(30000);
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+class TFLabelDesignerTest : public ::testing::Test {
+protected:
+    TFLabelDesignerTest()
+        : designer(&sampleValue) {
+        designer.resize(1100, 700);
+        designer.show();
+        designer.canvas().setZoom(2);
+    }
+    QString path(const QString& name) const { return dir.filePath(name); }
+    QPoint onScreen(const QPointF& paperMm) const {
+        return designer.canvas().toWidget(paperMm * Mm).toPoint();
+    }
+    double leftMm(const QString& name) { return designer.document().bounds(name).left() / Mm; }
+
+    QTemporaryDir dir;
+    ScriptedMessages messages;
+    ScriptedFileDialogs fileDialogs;
+    TFLabelDesigner designer;
+};
+
+} // namespace
+
+TEST_F(TFLabelDesignerTest, DraggingMovesAndResizesOnTheGridAsOneUndoStepEach) {
+    const QString memo = designer.insertObject(LabelObjectKind::Memo); // 30 x 5 mm at 2, 2
+    LabelCanvas& canvas = designer.canvas();
+    const int steps = designer.document().undoStack().count();
+
+    QTest::mousePress(&canvas, Qt::LeftButton, {}, onScreen({10, 4}));
+    QTest::mouseMove(&canvas, onScreen({13.4, 6.3}));
+    QTest::mouseRelease(&canvas, Qt::LeftButton, {}, onScreen({13.4, 6.3}));
+    const QRectF moved = designer.document().bounds(memo);
+    EXPECT_NEAR(moved.left() / Mm, 5, 0.01); // 2 + 3.4 snapped to 5
+    EXPECT_NEAR(moved.top() / Mm, 4, 0.01);  // 2 + 2.3 snapped to 4
+    EXPECT_EQ(designer.document().undoStack().count(), steps + 1);
+
+    // The bottom-right handle: the far corner lands on the grid, the near one stays.
+    QTest::mousePress(&canvas, Qt::LeftButton, {}, onScreen({35, 9}));
+    QTest::mouseMove(&canvas, onScreen({40.3, 12.8}));
+    QTest::mouseRelease(&canvas, Qt::LeftButton, {}, onScreen({40.3, 12.8}));
+    const QRectF resized = designer.document().bounds(memo);
+    EXPECT_NEAR(resized.left() / Mm, 5, 0.01);
+    EXPECT_NEAR(resized.right() / Mm, 40, 0.01);
+    EXPECT_NEAR(resized.bottom() / Mm, 13, 0.01);
+    EXPECT_EQ(designer.document().undoStack().count(), steps + 2);
+
+    // Without snapping the object follows the mouse to the screen pixel.
+    designer.action("ActionSnap")->trigger();
+    QTest::mousePress(&canvas, Qt::LeftButton, {}, onScreen({10, 6}));
+    QTest::mouseRelease(&canvas, Qt::LeftButton, {}, onScreen({11.3, 6}));
+    EXPECT_NEAR(leftMm(memo), 6.3, 0.15); // within a screen pixel at 200 %
+}
+
+TEST_F(TFLabelDesignerTest, ArrowKeysNudgeByATenthOrAMillimetreAndDeleteRemoves) {
+    const QString memo = designer.insertObject(LabelObjectKind::Memo);
+    LabelCanvas& canvas = designer.canvas();
+    canvas.setFocus();
+    QTest::keyClick(&canvas, Qt::Key_Right);
+    QTest::keyClick(&canvas, Qt::Key_Right);
+    EXPECT_NEAR(leftMm(memo), 2.2, 1e-4);
+    QTest::keyClick(&canvas, Qt::Key_Right, Qt::ShiftModifier);
+    EXPECT_NEAR(leftMm(memo), 3.2, 1e-4);
+    designer.document().undoStack().undo();
+    EXPECT_NEAR(leftMm(memo), 2, 1e-4);
+    QTest::keyClick(&canvas, Qt::Key_Delete);
+    EXPECT_TRUE(designer.document().report().objects().isEmpty());
+}
+
+TEST_F(TFLabelDesignerTest, VariablesShowTheirValuesAndBecomeFieldsByDoubleClickOrDrop) {
+    QTreeWidget& list = designer.variableList();
+    ASSERT_EQ(list.topLevelItemCount(), 2);
+    EXPECT_EQ(list.topLevelItem(0)->text(0), "Этикетка товара (Quorvel) RU");
+    const QList<QTreeWidgetItem*> found = list.findItems("Доп.2", Qt::MatchExactly | Qt::MatchRecursive);
+    ASSERT_EQ(found.size(), 1);
+    EXPECT_EQ(found.first()->text(1), "Партия 42");
+
+    emit list.itemDoubleClicked(found.first(), 0);
+    const QString field = designer.document().selection().value(0);
+    EXPECT_EQ(designer.document().report().findObject(field).element->attribute("Text"), "[Доп.2]");
+
+    QMimeData data;
+    data.setData(LabelCanvas::VariableMimeType, QByteArray("Цена"));
+    const QPointF at = designer.canvas().toWidget(QPointF(20.2, 30.4) * Mm);
+    QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, {});
+    QApplication::sendEvent(&designer.canvas(), &enter);
+    QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, {});
+    QApplication::sendEvent(&designer.canvas(), &drop);
+    const QString dropped = designer.document().selection().value(0);
+    EXPECT_NE(dropped, field);
+    EXPECT_EQ(designer.document().report().findObject(dropped).element->attribute("Text"), "[Цена]");
+    EXPECT_NEAR(designer.document().bounds(dropped).left() / Mm, 20, 0.01);
+}
+
+TEST_F(TFLabelDesignerTest, AFileThatIsNoTemplateIsNamedAndLeftAloneAndAMissingOneOpensEmpty) {
+    const QByteArray junk = "<html>not a label</html>";
+    QFile file(path("broken.fr3"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(junk);
+    file.close();
+
+    EXPECT_FALSE(designer.openFile(path("broken.fr3")));
+    ASSERT_EQ(messages.kinds, QStringList{"error"});
+    EXPECT_TRUE(messages.texts.first().contains(path("broken.fr3")));
+    EXPECT_TRUE(designer.document().report().objects().isEmpty());
+    EXPECT_TRUE(designer.document().filePath().isEmpty());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), junk);
+
+    EXPECT_FALSE(designer.openFile(path("missing.fr3")));
+    EXPECT_EQ(messages.kinds.size(), 1);
+    EXPECT_TRUE(designer.document().filePath().isEmpty());
+}
+
+TEST_F(TFLabelDesignerTest, ClosingWithChangesAsksAndAFailedSaveKeepsItOpen) {
+    ASSERT_TRUE(designer.openFile(GoodTemplate));
+    designer.document().setSelection({"BarCode1"});
+    designer.document().moveSelection(QPointF(Mm, 0));
+    EXPECT_TRUE(designer.isWindowModified());
+
+    // Yes, but the template now lives where nothing can be written.
+    QFile blocker(path("file"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    designer.document().reset(designer.document().report(), path("file/label.fr3"));
+    designer.document().setSelection({"BarCode1"});
+    designer.document().moveSelection(QPointF(Mm, 0));
+    messages.answers = {true};
+    designer.close();
+    EXPECT_TRUE(designer.isVisible());
+    EXPECT_EQ(messages.kinds, QStringList({"question", "error"}));
+
+    messages.answers = {false};
+    designer.close();
+    EXPECT_FALSE(designer.isVisible());
+    EXPECT_FALSE(QFile::exists(path("file/label.fr3")));
+}
+
+// What a new user does first: move the barcode, add a field, save, print a test label to PDF.
+TEST_F(TFLabelDesignerTest, AnEditedShippedTemplateSavesAndPrintsTheChangeToPdf) {
+    QFile::copy(GoodTemplate, path("good.fr3"));
+    QFile::setPermissions(path("good.fr3"), QFile::ReadOwner | QFile::WriteOwner);
+    ASSERT_TRUE(designer.openFile(path("good.fr3")));
+    const QRectF barcode = designer.document().bounds("BarCode1");
+    designer.document().setSelection({"BarCode1"});
+    designer.document().moveSelection(QPointF(0, -Mm));
+    const QString field = designer.insertVariable("Доп.2");
+    designer.document().setBounds(field, QRectF(QPointF(2, 2) * Mm, QSizeF(30, 5) * Mm));
+    ASSERT_TRUE(designer.save());
+    EXPECT_FALSE(designer.isWindowModified());
+
+    const auto saved = Fr3Reader::readFile(path("good.fr3"));
+    ASSERT_TRUE(saved);
+    EXPECT_NEAR(saved->objectBounds(saved->findObject("BarCode1")).top(), barcode.top() - Mm, 1e-3);
+    EXPECT_EQ(saved->findObject(field).element->attribute("Text"), "[Доп.2]");
+
+    designer.setPrinting([this] { return std::make_unique<PdfLabelOutput>(path("pdf")); },
+                         QPointF(0.5, -0.5));
+    ASSERT_TRUE(designer.testPrint());
+    const QStringList pdfs = QDir(path("pdf")).entryList({"test-*.pdf"});
+    ASSERT_EQ(pdfs.size(), 1);
+    EXPECT_TRUE(pdfText(path("pdf/") + pdfs.first()).contains("Партия 42"));
+
+    ASSERT_TRUE(designer.calibrationPrint());
+    const QStringList calibration = QDir(path("pdf")).entryList({"calibration-*.pdf"});
+    ASSERT_EQ(calibration.size(), 1);
+    EXPECT_TRUE(pdfText(path("pdf/") + calibration.first()).contains("Рамка: 2 мм"));
+}
+
+TEST_F(TFLabelDesignerTest, ScreenshotWithTheShippedItemTemplate) {
+    ASSERT_TRUE(designer.openFile(GoodTemplate));
+    designer.document().setSelection({"BarCode1"});
+    QApplication::processEvents();
+    EXPECT_TRUE(designer.grab().save(QStringLiteral(QUORVEL_SCREENSHOT_DIR "/label-designer.png")));
+}
+
+TEST_F(TFLabelDesignerTest, ThePropertyPanelWritesTheSelectedObjectOneUndoStepPerEdit) {
+    const QString memo = designer.insertObject(LabelObjectKind::Memo);
+    const auto attribute = [this, &memo](const char* name) {
+        return designer.document().report().findObject(memo).element->attribute(QString::fromUtf8(name));
+    };
+    const int steps = designer.document().undoStack().index();
+    designer.findChild<QCheckBox*>("PropertyBold")->setChecked(true);
+    designer.findChild<QDoubleSpinBox*>("PropertyFontSize")->setValue(12);
+    designer.findChild<QCheckBox*>("PropertyFrameTop")->setChecked(true);
+    designer.findChild<QDoubleSpinBox*>("PropertyLeft")->setValue(7.5);
+    EXPECT_EQ(attribute("Font.Style"), "1");
+    EXPECT_EQ(attribute("Font.Height"), "-16");
+    EXPECT_EQ(attribute("Frame.Typ"), "4");
+    EXPECT_NEAR(leftMm(memo), 7.5, 1e-4);
+    EXPECT_EQ(designer.document().undoStack().index(), steps + 4);
+
+    const QString barcode = designer.insertObject(LabelObjectKind::BarCode);
+    auto* types = designer.findChild<QComboBox*>("PropertyBarType");
+    types->setCurrentIndex(types->findData("bcCode128"));
+    emit types->activated(types->currentIndex());
+    EXPECT_EQ(designer.document().report().findObject(barcode).element->attribute("BarType"), "bcCode128");
+    while (designer.document().undoStack().canUndo())
+        designer.document().undoStack().undo();
+    EXPECT_TRUE(designer.document().report().objects().isEmpty());
+}
+
+TEST_F(TFLabelDesignerTest, PicturesComeFromPngOrJpegFilesAndOtherFilesAreRefused) {
+    QImage image(20, 10, QImage::Format_RGB32);
+    image.fill(Qt::blue);
+    ASSERT_TRUE(image.save(path("logo.jpg"), "JPEG"));
+    QFile text(path("notes.png"));
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.write("plain text");
+    text.close();
+
+    fileDialogs.names = {path("notes.png"), path("logo.jpg")};
+    EXPECT_TRUE(designer.insertObject(LabelObjectKind::Picture).isEmpty());
+    EXPECT_EQ(messages.kinds, QStringList{"error"});
+    const QString picture = designer.insertObject(LabelObjectKind::Picture);
+    ASSERT_FALSE(picture.isEmpty());
+    EXPECT_TRUE(designer.document()
+                    .report()
+                    .findObject(picture)
+                    .element->attribute("Picture.PropData")
+                    .startsWith("0A544A504547496D616765"));
+    EXPECT_TRUE(designer.canvas().renderError().isEmpty());
+}
+
+TEST_F(TFLabelDesignerTest, PageSetupPresetsAndOrientationReachTheTemplateAndTheCanvasSize) {
+    messages.dialogScripts.push_back([](QDialog& dialog) {
+        auto& page = static_cast<LabelPageDialog&>(dialog);
+        page.presetBox()->setCurrentIndex(4); // 100 x 150 mm
+        emit page.presetBox()->activated(4);
+        page.orientationBox()->setCurrentIndex(1);
+        return int(QDialog::Accepted);
+    });
+    designer.pageSetup();
+    const LabelPage page = designer.document().report().pageLayout();
+    EXPECT_EQ(page.paperSizeMm(), QSizeF(150, 100));
+    EXPECT_TRUE(page.landscape);
+    designer.document().undoStack().undo();
+    EXPECT_EQ(designer.document().report().pageLayout().paperSizeMm(), QSizeF(60, 40));
+
+    // True size: a millimetre of paper is a millimetre of screen at every zoom.
+    LabelCanvas& canvas = designer.canvas();
+    for (const double zoom : {1.0, 2.0, 4.0}) {
+        canvas.setZoom(zoom);
+        const double perMm = canvas.logicalDpiX() / 25.4 * zoom;
+        EXPECT_NEAR(canvas.width() - 2 * LabelCanvas::Border, 60 * perMm, 1) << zoom;
+    }
+    designer.action("ActionZoomFit")->trigger();
+    EXPECT_LE(canvas.width(), designer.findChild<QScrollArea*>("LabelScroll")->viewport()->width());
+}

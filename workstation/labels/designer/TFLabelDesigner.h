@@ -1,0 +1,92 @@
+#pragma once
+
+#include "LabelDesignerDocument.h"
+#include "labels/LabelExpression.h"
+#include "labels/LabelOutput.h"
+
+#include <QDialog>
+#include <QPointF>
+
+#include <functional>
+#include <memory>
+
+class LabelCanvas;
+class LabelPropertyPanel;
+class LabelRuler;
+class QAction;
+class QLabel;
+class QScrollArea;
+class QTreeWidget;
+
+// The label designer: the page with rulers, the variable list with the values they show now, the
+// property panel, and the menus for files, editing, objects, view and printing. Shown modally; closing
+// with unsaved changes asks first.
+class TFLabelDesigner : public QDialog {
+    Q_OBJECT
+
+public:
+    // The size a label starts from when there is no template to open.
+    static constexpr double BlankWidthMm = 60;
+    static constexpr double BlankHeightMm = 40;
+
+    explicit TFLabelDesigner(const LabelExpression::Lookup& values, QWidget* parent = nullptr);
+    ~TFLabelDesigner() override;
+
+    // Where test and calibration labels go and the printer's offset in millimetres.
+    void setPrinting(const std::function<std::unique_ptr<LabelOutput>()>& output, const QPointF& offsetMm);
+
+    // Opens a template. A missing file gives an empty page without a word; a file that is no template
+    // is named in an error message and the designer starts on an empty page, the file untouched.
+    bool openFile(const QString& path);
+
+    // File commands; false when nothing was saved (cancelled or failed, the failure told).
+    bool save();
+    bool saveAs();
+    void open();
+    // Inserts a new object of this kind near the top-left corner of the printable area.
+    QString insertObject(LabelObjectKind kind);
+    QString insertVariable(const QString& variable);
+    void pageSetup();
+    void preview();
+    // Prints the template, or the calibration label, through the configured output; false on failure.
+    bool testPrint();
+    bool calibrationPrint();
+    void copy();
+    void cut();
+    void paste();
+
+    LabelDesignerDocument& document() { return doc; }
+    LabelCanvas& canvas() const { return *pageCanvas; }
+    QTreeWidget& variableList() const { return *variables; }
+    QAction* action(const QString& objectName) const;
+
+    void reject() override;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void createActions();
+    void fillVariables();
+    void updateTitle();
+    void updateRulers();
+    // True when the document may be closed (saved, or the user chose not to).
+    bool confirmDiscard();
+    bool saveTo(const QString& path);
+    bool printTemplate(const LabelTemplate& report, const QString& fileStem);
+    QAction* addAction(class QMenu* menu, const QString& objectName, const QString& text,
+                       const QKeySequence& shortcut, const std::function<void()>& run);
+
+    LabelDesignerDocument doc;
+    LabelExpression::Lookup values;
+    std::function<std::unique_ptr<LabelOutput>()> output;
+    QPointF offsetMm;
+    LabelCanvas* pageCanvas = nullptr;
+    QScrollArea* scroll = nullptr;
+    LabelRuler* horizontalRuler = nullptr;
+    LabelRuler* verticalRuler = nullptr;
+    QTreeWidget* variables = nullptr;
+    LabelPropertyPanel* properties = nullptr;
+    QLabel* status = nullptr;
+    class QMenuBar* menuBar = nullptr;
+};

@@ -1,0 +1,39 @@
+// The main menu's entry to the label designer.
+#include "TFMain.h"
+
+#include "FileDialogs.h"
+#include "HandlerGuard.h"
+#include "labels/LabelDesignerSource.h"
+
+#include <QAction>
+#include <QMenu>
+
+QAction* TFMain::createLabelDesignerAction() {
+    auto* action = new QAction(tr("Редактор этикеток…"), this);
+    action->setObjectName(QStringLiteral("N12LabelDesigner"));
+    connect(action, &QAction::triggered, this, [this] { runHandler([this] { N12LabelDesignerClick(); }); });
+    // Designing labels is part of keeping the goods catalogue.
+    connect(menuDB, &QMenu::aboutToShow, this,
+            [this, action] { action->setEnabled(user.IfPermissionWriteGoods(-1)); });
+    return action;
+}
+
+void TFMain::N12LabelDesignerClick() {
+    if (!user.IfPermissionWriteGoods(-1))
+        return;
+    const QString file = FileDialogs::current().openFileName(this, tr("Файлы этикеток (*.fr3)"));
+    if (file.isEmpty())
+        return;
+    // Opened from the menu there is no card: every variable shows a sample.
+    LabelDesignerSource samples;
+    samples.kind = LabelDesignerSource::Kind::Plain;
+    samples.name = tr("Образец товара");
+    samples.code = QStringLiteral("1001");
+    samples.description = tr("Описание товара");
+    samples.price = QStringLiteral("100.00");
+    samples.tara = QStringLiteral("0.2");
+    samples.shelfLifeDays = QStringLiteral("5");
+    for (int i = 1; i <= 10; ++i)
+        samples.memos.append(tr("Доп.%1").arg(i));
+    RunLabelDesigner(file, samples);
+}
