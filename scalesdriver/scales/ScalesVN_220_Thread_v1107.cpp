@@ -72,7 +72,8 @@ int ScalesVN_220_Thread_v1107::Connect() {
 }
 
 int ScalesVN_220_Thread_v1107::Disconnect() {
-    CAutoLockMutex hold(m_lock);
+    // Not under the lock: the reader takes it again at once after every step, so a closer waiting for
+    // it could wait for seconds. The flag alone ends the reader, which closes the link itself.
     m_bStop = true;
     return 0;
 }
