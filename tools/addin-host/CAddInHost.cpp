@@ -1,5 +1,7 @@
 #include "CAddInHost.h"
 
+#include "LibraryFile.h"
+
 #include <CRegistrar.h>
 #include <Utf16Text.h>
 
@@ -35,12 +37,9 @@ CAddInHost::~CAddInHost() {
 
 bool CAddInHost::LoadLibrary(const std::string& path, const GUID& clsid, std::string& error) {
     Close();
-    m_pLibrary = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (m_pLibrary == nullptr) {
-        const char* reason = ::dlerror();
-        error = reason != nullptr ? reason : "cannot load " + path;
+    m_pLibrary = OpenLibraryFile(path, error);
+    if (m_pLibrary == nullptr)
         return false;
-    }
     m_sLibraryPath = path;
     m_clsid = clsid;
     return true;

@@ -1,5 +1,7 @@
 #include "CNativeHost.h"
 
+#include "LibraryFile.h"
+
 #include <NativeText.h>
 #include <Utf16Text.h>
 
@@ -22,12 +24,9 @@ void* CNativeHost::Symbol(const char* name) const {
 
 bool CNativeHost::Load(const std::string& path, std::string& error) {
     Close();
-    m_pLibrary = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (m_pLibrary == nullptr) {
-        const char* reason = ::dlerror();
-        error = reason != nullptr ? reason : "cannot load " + path;
+    m_pLibrary = OpenLibraryFile(path, error);
+    if (m_pLibrary == nullptr)
         return false;
-    }
     m_sLibraryPath = path;
     auto classNames = reinterpret_cast<PFN_GetClassNames>(Symbol("GetClassNames"));
     auto capabilities = reinterpret_cast<PFN_SetPlatformCapabilities>(Symbol("SetPlatformCapabilities"));
