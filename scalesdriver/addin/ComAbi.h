@@ -68,7 +68,14 @@
 //   (every link closed, every reader thread joined) when it is unloaded. It sends no events.
 //
 // Settings
-//   settings.ini lies in the same folder as libVesokom.so itself (not the host's folder).
+//   The driver reads one settings.ini, the first of these that exists (files are not merged):
+//     1. settings.ini in the same folder as libVesokom.so itself (not the host's folder): a driver kept
+//        in a folder of its own, such as build/driver/;
+//     2. $XDG_CONFIG_HOME/vesokom/settings.ini (~/.config/vesokom/settings.ini without XDG_CONFIG_HOME):
+//        the user's own scales, and where a host that unpacks the library into a cache folder finds them;
+//     3. /etc/vesokom/settings.ini: the machine's scales for the installed driver (a conffile of the
+//        package vesokom, shipped with its example scale commented out).
+//   Without any of them no scale is opened by itself.
 //
 // Registry file
 //   Where: the path in the environment variable VESOKOM_REGISTRY when set and not empty; otherwise

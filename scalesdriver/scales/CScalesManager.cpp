@@ -31,15 +31,19 @@ std::string LibrarySettingsPath() {
     return binary.substr(0, binary.rfind('/')) + "/settings.ini";
 }
 
-std::string DriverSettingsPath() {
-    std::string beside = LibrarySettingsPath();
-    if (::access(beside.c_str(), F_OK) == 0)
-        return beside;
+std::string UserSettingsPath() {
     // A relative XDG_CONFIG_HOME is not valid and is ignored, as for every other user of the variable.
     if (const char* config = std::getenv("XDG_CONFIG_HOME"); config != nullptr && *config == '/')
         return std::string(config) + "/vesokom/settings.ini";
     const char* home = std::getenv("HOME");
     return std::string(home != nullptr ? home : "") + "/.config/vesokom/settings.ini";
+}
+
+std::string DriverSettingsPath(const std::string& systemFile) {
+    for (const std::string& candidate : {LibrarySettingsPath(), UserSettingsPath(), systemFile})
+        if (!candidate.empty() && ::access(candidate.c_str(), F_OK) == 0)
+            return candidate;
+    return UserSettingsPath();
 }
 
 CScalesManager::CScalesManager()

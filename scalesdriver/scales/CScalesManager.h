@@ -71,7 +71,14 @@ private:
 
 // "settings.ini" in the folder of the binary that holds this code (the driver library), found with dladdr.
 std::string LibrarySettingsPath();
-// The settings file the driver reads: LibrarySettingsPath() when that file exists; otherwise, as a
-// host may unpack the library into a temporary folder of its own, the user's
-// $XDG_CONFIG_HOME/vesokom/settings.ini (~/.config/vesokom/settings.ini without XDG_CONFIG_HOME).
-std::string DriverSettingsPath();
+// The user's own settings file: $XDG_CONFIG_HOME/vesokom/settings.ini (~/.config/vesokom/settings.ini
+// without XDG_CONFIG_HOME or with a relative one).
+std::string UserSettingsPath();
+// The machine's settings file of the installed driver, a conffile of the package vesokom.
+inline constexpr const char* kSystemSettingsPath = "/etc/vesokom/settings.ini";
+// The settings file the driver reads: the first of these that exists, and only that one (files are not
+// merged): LibrarySettingsPath() (a driver in a folder of its own, such as the build's), then
+// UserSettingsPath() (a host may unpack the library into a cache folder of its own, and a user may want
+// scales of their own), then systemFile (the installed driver's machine-wide file). When none exists,
+// UserSettingsPath(): no scale is loaded.
+std::string DriverSettingsPath(const std::string& systemFile = kSystemSettingsPath);

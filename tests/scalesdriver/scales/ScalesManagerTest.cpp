@@ -11,6 +11,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <unistd.h>
 
@@ -244,20 +245,36 @@ TEST(LibrarySettingsPath, IsBesideTheBinaryHoldingTheDriver) {
     EXPECT_EQ(std::string(folder), exe.substr(0, exe.rfind('/')));
 }
 
-// The library's own folder wins; without a settings.ini there the user's configuration folder is read.
-TEST(DriverSettingsPath, BesideTheLibraryElseTheUsersConfigFolder) {
+// The first file that exists: beside the library, the user's, the machine's; without any, the user's.
+TEST(DriverSettingsPath, BesideTheLibraryThenTheUsersThenTheMachines) {
     const std::string beside = LibrarySettingsPath();
     ASSERT_NE(::access(beside.c_str(), F_OK), 0) << "the test binary's folder holds no settings.ini";
+    char dir[] = "/tmp/settings-order-XXXXXX";
+    ASSERT_NE(::mkdtemp(dir), nullptr);
+    const std::string root = dir;
+    const std::string user = root + "/config/vesokom/settings.ini";
+    const std::string machine = root + "/etc/vesokom/settings.ini";
     const char* savedXdg = std::getenv("XDG_CONFIG_HOME");
     const std::string saved = savedXdg != nullptr ? savedXdg : "";
-    ::setenv("XDG_CONFIG_HOME", "/tmp/xdg-test", 1);
-    EXPECT_EQ(DriverSettingsPath(), "/tmp/xdg-test/vesokom/settings.ini");
-    EXPECT_EQ(CScalesManager().SettingsPath(), DriverSettingsPath());
-    ::setenv("XDG_CONFIG_HOME", "relative", 1);
-    EXPECT_EQ(DriverSettingsPath(), std::string(std::getenv("HOME")) + "/.config/vesokom/settings.ini");
+    ::setenv("XDG_CONFIG_HOME", (root + "/config").c_str(), 1);
+
+    EXPECT_EQ(UserSettingsPath(), user);
+    EXPECT_EQ(DriverSettingsPath(machine), user) << "nothing exists";
+    std::filesystem::create_directories(root + "/etc/vesokom");
+    std::ofstream(machine) << "[SCALES0]\n";
+    EXPECT_EQ(DriverSettingsPath(machine), machine);
+    std::filesystem::create_directories(root + "/config/vesokom");
+    std::ofstream(user) << "[SCALES0]\n";
+    EXPECT_EQ(DriverSettingsPath(machine), user);
     std::ofstream(beside) << "[SCALES0]\n";
-    EXPECT_EQ(DriverSettingsPath(), beside);
+    EXPECT_EQ(DriverSettingsPath(machine), beside);
+    EXPECT_EQ(CScalesManager().SettingsPath(), beside);
     std::remove(beside.c_str());
+    EXPECT_EQ(CScalesManager().SettingsPath(), DriverSettingsPath());
+
+    ::setenv("XDG_CONFIG_HOME", "relative", 1);
+    EXPECT_EQ(UserSettingsPath(), std::string(std::getenv("HOME")) + "/.config/vesokom/settings.ini");
+    std::filesystem::remove_all(root);
     if (savedXdg != nullptr)
         ::setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
     else

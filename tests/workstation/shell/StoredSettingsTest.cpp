@@ -161,7 +161,7 @@ TEST(AppPathsTest, UnwritableExecutableFolderMovesFilesToTheUserDataFolder) {
     EXPECT_TRUE(QDir(userDir).exists());
 }
 
-TEST(AppPathsTest, InstalledProgramKeepsItsFilesInTheUserDataFolderAndCopiesTheShippedTemplatesOnce) {
+TEST(AppPathsTest, InstalledProgramKeepsItsFilesInTheUserDataFolderAndCopiesTheShippedTemplatesItLacks) {
     // An unpacked package: usr/bin/Quorvel and usr/share/quorvel/Formats, all of it writable.
     QTemporaryDir root;
     const QString bin = root.filePath(QStringLiteral("usr/bin"));
@@ -185,11 +185,20 @@ TEST(AppPathsTest, InstalledProgramKeepsItsFilesInTheUserDataFolderAndCopiesTheS
     copied.close();
     EXPECT_TRUE(QFile::exists(userDir + QStringLiteral("/Formats/pictures/logo.png")));
 
-    // The operator's edits survive the next start.
+    // The operator's edits survive the next start, also when the shipped template changed (an upgrade);
+    // a template that a new version adds arrives, and so does one the operator deleted.
     write(userDir + QStringLiteral("/Formats/item.fr3"), "edited");
+    write(shipped + QStringLiteral("/Formats/item.fr3"), "shipped, version 2");
+    write(shipped + QStringLiteral("/Formats/added.fr3"), "added");
+    QFile::remove(userDir + QStringLiteral("/Formats/pictures/logo.png"));
     EXPECT_EQ(AppPaths::chooseBaseDir(bin, userDir), userDir);
     ASSERT_TRUE(copied.open(QIODevice::ReadOnly));
     EXPECT_EQ(copied.readAll(), "edited");
+    copied.close();
+    QFile added(userDir + QStringLiteral("/Formats/added.fr3"));
+    ASSERT_TRUE(added.open(QIODevice::ReadOnly));
+    EXPECT_EQ(added.readAll(), "added");
+    EXPECT_TRUE(QFile::exists(userDir + QStringLiteral("/Formats/pictures/logo.png")));
 }
 
 } // namespace
