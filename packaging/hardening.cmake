@@ -6,7 +6,8 @@
 #   compile  -fstack-protector-strong -Wformat -Werror=format-security
 #   defines  -Wdate-time -D_FORTIFY_SOURCE=2
 #   link     -Wl,-z,relro -Wl,-z,now
-# and, as Debian 13 adds them, -fstack-clash-protection -fcf-protection. PIE comes from the compiler's default and CMAKE_POSITION_INDEPENDENT_CODE.
+# Debian 13's dpkg-buildflags adds -fstack-clash-protection and -fcf-protection (amd64) to these, and so
+# will this build there. PIE comes from the compiler's default and CMAKE_POSITION_INDEPENDENT_CODE.
 
 function(quorvel_dpkg_buildflags flag fallback out)
     find_program(QUORVEL_DPKG_BUILDFLAGS dpkg-buildflags)
@@ -32,21 +33,6 @@ quorvel_dpkg_buildflags(CFLAGS "-fstack-protector-strong -Wformat -Werror=format
 quorvel_dpkg_buildflags(CXXFLAGS "-fstack-protector-strong -Wformat -Werror=format-security" quorvel_cxxflags)
 quorvel_dpkg_buildflags(CPPFLAGS "-Wdate-time -D_FORTIFY_SOURCE=2" quorvel_cppflags)
 quorvel_dpkg_buildflags(LDFLAGS "-Wl,-z,relro -Wl,-z,now" quorvel_ldflags)
-
-# Debian 13's dpkg-buildflags adds stack clash protection and, on amd64, control-flow protection
-# (hardening features stackclash and branch); Debian 12's does not yet. hardening-check looks for both,
-# so they are added wherever the compiler takes them and dpkg-buildflags did not give them.
-include(CheckCXXCompilerFlag)
-foreach(flag -fstack-clash-protection -fcf-protection)
-    string(MAKE_C_IDENTIFIER "QUORVEL_COMPILER_HAS${flag}" supported)
-    if(NOT flag IN_LIST quorvel_cxxflags)
-        check_cxx_compiler_flag(${flag} ${supported})
-        if(${supported})
-            list(APPEND quorvel_cflags ${flag})
-            list(APPEND quorvel_cxxflags ${flag})
-        endif()
-    endif()
-endforeach()
 
 foreach(word IN LISTS quorvel_cflags)
     add_compile_options($<$<COMPILE_LANGUAGE:C>:${word}>)
