@@ -21,7 +21,7 @@ public:
     QList<QImage> pages;
     QString refusal;
 
-    QString print(const Job& job, const std::function<void(QPainter&)>& drawPage) override {
+    QString print(const Job& job, const DrawPage& drawPage) override {
         if (!refusal.isEmpty())
             return refusal;
         jobs << job;
@@ -33,8 +33,10 @@ public:
             page.setDotsPerMeterY(int(203 / 0.0254 + 0.5));
             page.fill(Qt::white);
             QPainter painter(&page);
-            drawPage(painter);
+            const QString refused = drawPage(painter, 0);
             painter.end();
+            if (!refused.isEmpty())
+                return refused;
             pages << page;
         }
         return {};
