@@ -26,8 +26,9 @@ void note(const QString& line) {
 }
 
 // One line, as every failure of the tool is one line; --help gives the whole of it.
-const char* usage = "usage: label-render TEMPLATE.fr3 (--out FILE.pdf | --printer QUEUE | --language zpl|tspl "
-                    "--uri URI) [OPTIONS]; label-render --help tells more";
+const char* usage =
+    "usage: label-render TEMPLATE.fr3 (--out FILE.pdf | --printer QUEUE | --language zpl|tspl "
+    "--uri URI) [OPTIONS]; label-render --help tells more";
 const char* synopsis =
     "usage: label-render TEMPLATE.fr3 (--out FILE.pdf | --printer QUEUE | --language zpl|tspl --uri URI)\n"
     "                    [--set NAME=VALUE]... [--barcode TEXT] [--rows FILE.csv] [--copies N] [--dpi N]\n"
@@ -37,7 +38,8 @@ const char* help =
     "Renders a label template with the given variable values (Latin or Russian names) exactly as the\n"
     "workstation prints it, for technicians checking a template or a printer, and for batches.\n"
     "\n"
-    "  --out FILE.pdf        write a PDF of the label's exact size (drawn on the --dpi grid, 203 by default)\n"
+    "  --out FILE.pdf        write a PDF of the label's exact size (drawn on the --dpi grid, 203 by "
+    "default)\n"
     "  --printer QUEUE       print through CUPS on that queue at its own resolution (\"\" = the default)\n"
     "  --language zpl|tspl   print in the printer's own language to --uri\n"
     "  --uri URI             tcp://host:port (9100 by default) or a raw CUPS queue name\n"
@@ -161,10 +163,14 @@ int main(int argc, char** argv) {
             bool ok = false;
             const int number = args[++i].toInt(&ok);
             const int low = arg == QLatin1String("--darkness") ? 0 : 1;
-            const int high = arg == QLatin1String("--dpi") ? 2400 : arg == QLatin1String("--copies") ? 1000 : 30;
+            const int high = arg == QLatin1String("--dpi")      ? 2400
+                             : arg == QLatin1String("--copies") ? 1000
+                                                                : 30;
             if (!ok || number < low || number > high)
                 return fail(QStringLiteral("%1: недопустимое значение «%2»").arg(arg, args[i]));
-            (arg == QLatin1String("--dpi") ? o.dpi : arg == QLatin1String("--copies") ? o.copies : o.darkness) = number;
+            (arg == QLatin1String("--dpi")      ? o.dpi
+             : arg == QLatin1String("--copies") ? o.copies
+                                                : o.darkness) = number;
         } else if (arg == QLatin1String("--set") && hasValue) {
             const QString assignment = args[++i];
             const qsizetype eq = assignment.indexOf(QLatin1Char('='));
@@ -206,8 +212,9 @@ int main(int argc, char** argv) {
         if (text.startsWith(QChar(0xFEFF)))
             text.remove(0, 1);
         const QString headerLine = text.section(QLatin1Char('\n'), 0, 0);
-        const QChar separator =
-            headerLine.count(QLatin1Char(';')) > headerLine.count(QLatin1Char(',')) ? QLatin1Char(';') : QLatin1Char(',');
+        const QChar separator = headerLine.count(QLatin1Char(';')) > headerLine.count(QLatin1Char(','))
+                                    ? QLatin1Char(';')
+                                    : QLatin1Char(',');
         const QList<QStringList> rows = readCsv(text, separator);
         if (rows.size() < 2)
             return fail(QStringLiteral("«%1»: нет строк после заголовка").arg(o.rowsPath));
@@ -236,19 +243,22 @@ int main(int argc, char** argv) {
                 unknown << name;
                 note(QStringLiteral("«%1» не переменная этикетки, печатается её имя").arg(name));
             }
-        if (labels[n].second && !renderer.setBarcodeText(QStringLiteral("BarCode1"), *labels[n].second) && n == 0)
+        if (labels[n].second && !renderer.setBarcodeText(QStringLiteral("BarCode1"), *labels[n].second) &&
+            n == 0)
             note(QStringLiteral("в шаблоне нет объекта BarCode1"));
         const LabelVariables variables(v.item, v.box);
         auto values = renderer.fill([&](const QString& name) { return variables.value(name); }, &error);
         if (!values)
-            return fail(labels.size() > 1 ? QStringLiteral("«%1», строка %2: %3").arg(o.rowsPath).arg(n + 2).arg(error)
-                                          : QStringLiteral("«%1»: %2").arg(o.templatePath, error));
+            return fail(labels.size() > 1
+                            ? QStringLiteral("«%1», строка %2: %3").arg(o.rowsPath).arg(n + 2).arg(error)
+                            : QStringLiteral("«%1»: %2").arg(o.templatePath, error));
         filled.append(std::move(*values));
     }
 
     std::unique_ptr<LabelOutput> output;
     if (!o.outPath.isEmpty())
-        output = std::make_unique<PdfFileLabelOutput>(o.outPath, o.dpi > 0 ? o.dpi : PdfLabelOutput::DefaultDpi);
+        output =
+            std::make_unique<PdfFileLabelOutput>(o.outPath, o.dpi > 0 ? o.dpi : PdfLabelOutput::DefaultDpi);
     else if (o.toPrinter)
         output = std::make_unique<PrinterLabelOutput>(o.printer, o.dpi);
     else

@@ -77,8 +77,9 @@ QString code128Problem(const QString& type, const QString& text) {
                           : subsetB ? (c >= 32 && c < 128)
                                     : c < 128;
         if (!fits) {
-            const QString shown = c < 32 || c == 127 ? QStringLiteral("\\x%1").arg(int(c), 2, 16, QLatin1Char('0'))
-                                                     : QString(text[i]);
+            const QString shown = c < 32 || c == 127
+                                      ? QStringLiteral("\\x%1").arg(int(c), 2, 16, QLatin1Char('0'))
+                                      : QString(text[i]);
             return QStringLiteral("символ «%1» (позиция %2) не входит в %3").arg(shown).arg(i + 1).arg(sets);
         }
     }

@@ -76,7 +76,8 @@ void readPpd(Known& k) {
     ppdMarkDefaults(ppd);
     for (int i = 0; i < ppd->num_filters; ++i)
         k.queue.takesRaster = k.queue.takesRaster || readsRaster(ppd->filters[i]);
-    for (ppd_attr_t* a = ppdFindAttr(ppd, "cupsFilter2", nullptr); a; a = ppdFindNextAttr(ppd, "cupsFilter2", nullptr))
+    for (ppd_attr_t* a = ppdFindAttr(ppd, "cupsFilter2", nullptr); a;
+         a = ppdFindNextAttr(ppd, "cupsFilter2", nullptr))
         k.queue.takesRaster = k.queue.takesRaster || readsRaster(a->value);
     if (k.queue.dpi == 0)
         if (const ppd_choice_t* marked = ppdFindMarkedChoice(ppd, "Resolution"))
@@ -97,7 +98,8 @@ std::optional<CupsClient::Queue> CupsClient::queue(const QString& requested, QSt
         return found->queue;
 
     ipp_t* request = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
-    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, printerUri(name).constData());
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr,
+                 printerUri(name).constData());
     static const char* const wanted[] = {"printer-resolution-default", "printer-is-accepting-jobs"};
     ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 2, nullptr, wanted);
     ipp_t* response = cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/");
@@ -177,7 +179,8 @@ QString CupsClient::submit(const QString& queueName, const QString& title, const
                                          ippLength(request) + size_t(document.size()));
     if (http == HTTP_STATUS_CONTINUE)
         http = cupsWriteRequestData(CUPS_HTTP_DEFAULT, document.constData(), size_t(document.size()));
-    ipp_t* response = http == HTTP_STATUS_CONTINUE ? cupsGetResponse(CUPS_HTTP_DEFAULT, resource.constData()) : nullptr;
+    ipp_t* response =
+        http == HTTP_STATUS_CONTINUE ? cupsGetResponse(CUPS_HTTP_DEFAULT, resource.constData()) : nullptr;
     ippDelete(request);
     const ipp_status_t status = cupsLastError();
     ippDelete(response);
@@ -207,7 +210,8 @@ QByteArray CupsClient::rasterJob(const QString& queueName, const QList<LabelBitm
     out.reserve(labels[0].bits.size() / 4 + 2048);
     cups_raster_t* raster = cupsRasterOpenIO(
         [](void* context, unsigned char* buffer, size_t length) -> ssize_t {
-            static_cast<QByteArray*>(context)->append(reinterpret_cast<const char*>(buffer), qsizetype(length));
+            static_cast<QByteArray*>(context)->append(reinterpret_cast<const char*>(buffer),
+                                                      qsizetype(length));
             return ssize_t(length);
         },
         &out, CUPS_RASTER_WRITE_COMPRESSED);
@@ -215,49 +219,49 @@ QByteArray CupsClient::rasterJob(const QString& queueName, const QList<LabelBitm
         return {};
     for (const LabelBitmap& label : labels) {
 
-    // The label's own size: whole dots for the driver, exact points where the header has room for them.
-    const double widthPt = label.width * 72.0 / label.dpi;
-    const double heightPt = label.height * 72.0 / label.dpi;
-    header.HWResolution[0] = header.HWResolution[1] = unsigned(label.dpi);
-    header.PageSize[0] = unsigned(std::lround(widthPt));
-    header.PageSize[1] = unsigned(std::lround(heightPt));
-    header.cupsPageSize[0] = float(widthPt);
-    header.cupsPageSize[1] = float(heightPt);
-    header.ImagingBoundingBox[0] = header.ImagingBoundingBox[1] = 0;
-    header.ImagingBoundingBox[2] = header.PageSize[0];
-    header.ImagingBoundingBox[3] = header.PageSize[1];
-    header.cupsImagingBBox[0] = header.cupsImagingBBox[1] = 0;
-    header.cupsImagingBBox[2] = float(widthPt);
-    header.cupsImagingBBox[3] = float(heightPt);
-    header.Margins[0] = header.Margins[1] = 0;
-    header.Orientation = CUPS_ORIENT_0;
-    header.cupsWidth = unsigned(label.width);
-    header.cupsHeight = unsigned(label.height);
-    header.cupsBitsPerPixel = header.cupsBitsPerColor;
-    header.cupsNumColors = 1;
-    header.cupsColorOrder = CUPS_ORDER_CHUNKED;
-    header.cupsBytesPerLine = eightBits ? unsigned(label.width) : unsigned(label.bytesPerLine());
-    // Label drivers make the copies themselves from the page header (the ZPL driver's ^PQ); CUPS makes
-    // none for raster, so the job's own copies stay 1.
-    header.NumCopies = unsigned(std::max(1, copies));
-    if (!cupsRasterWriteHeader2(raster, &header)) {
-        cupsRasterClose(raster);
-        return {};
-    }
-    QByteArray line(qsizetype(header.cupsBytesPerLine), '\0');
-    auto* pixels = reinterpret_cast<unsigned char*>(line.data());
-    for (int y = 0; y < label.height; ++y) {
-        if (eightBits) {
-            for (int x = 0; x < label.width; ++x)
-                pixels[x] = label.black(x, y) == blackIsOne ? 255 : 0;
-        } else {
-            std::memcpy(pixels, label.row(y), size_t(label.bytesPerLine()));
-            if (whiteIsOne)
-                for (unsigned char& byte : std::span(pixels, size_t(label.bytesPerLine())))
-                    byte = ~byte;
+        // The label's own size: whole dots for the driver, exact points where the header has room for them.
+        const double widthPt = label.width * 72.0 / label.dpi;
+        const double heightPt = label.height * 72.0 / label.dpi;
+        header.HWResolution[0] = header.HWResolution[1] = unsigned(label.dpi);
+        header.PageSize[0] = unsigned(std::lround(widthPt));
+        header.PageSize[1] = unsigned(std::lround(heightPt));
+        header.cupsPageSize[0] = float(widthPt);
+        header.cupsPageSize[1] = float(heightPt);
+        header.ImagingBoundingBox[0] = header.ImagingBoundingBox[1] = 0;
+        header.ImagingBoundingBox[2] = header.PageSize[0];
+        header.ImagingBoundingBox[3] = header.PageSize[1];
+        header.cupsImagingBBox[0] = header.cupsImagingBBox[1] = 0;
+        header.cupsImagingBBox[2] = float(widthPt);
+        header.cupsImagingBBox[3] = float(heightPt);
+        header.Margins[0] = header.Margins[1] = 0;
+        header.Orientation = CUPS_ORIENT_0;
+        header.cupsWidth = unsigned(label.width);
+        header.cupsHeight = unsigned(label.height);
+        header.cupsBitsPerPixel = header.cupsBitsPerColor;
+        header.cupsNumColors = 1;
+        header.cupsColorOrder = CUPS_ORDER_CHUNKED;
+        header.cupsBytesPerLine = eightBits ? unsigned(label.width) : unsigned(label.bytesPerLine());
+        // Label drivers make the copies themselves from the page header (the ZPL driver's ^PQ); CUPS makes
+        // none for raster, so the job's own copies stay 1.
+        header.NumCopies = unsigned(std::max(1, copies));
+        if (!cupsRasterWriteHeader2(raster, &header)) {
+            cupsRasterClose(raster);
+            return {};
         }
-        cupsRasterWritePixels(raster, pixels, header.cupsBytesPerLine);
-    }
+        QByteArray line(qsizetype(header.cupsBytesPerLine), '\0');
+        auto* pixels = reinterpret_cast<unsigned char*>(line.data());
+        for (int y = 0; y < label.height; ++y) {
+            if (eightBits) {
+                for (int x = 0; x < label.width; ++x)
+                    pixels[x] = label.black(x, y) == blackIsOne ? 255 : 0;
+            } else {
+                std::memcpy(pixels, label.row(y), size_t(label.bytesPerLine()));
+                if (whiteIsOne)
+                    for (unsigned char& byte : std::span(pixels, size_t(label.bytesPerLine())))
+                        byte = ~byte;
+            }
+            cupsRasterWritePixels(raster, pixels, header.cupsBytesPerLine);
+        }
     }
     cupsRasterClose(raster);
     return out;

@@ -4,7 +4,8 @@
 #include "LabelPrinterLanguage.h"
 #include "LabelPrinterLink.h"
 
-DirectLabelOutput::DirectLabelOutput(LabelPrintSettings::Language language, QString uri, int dpi, int darkness)
+DirectLabelOutput::DirectLabelOutput(LabelPrintSettings::Language language, QString uri, int dpi,
+                                     int darkness)
     : language(language)
     , uri(std::move(uri))
     , dpi(dpi > 0 ? dpi : DefaultDpi)

@@ -128,8 +128,8 @@ std::optional<LabelTemplate> Fr3Reader::read(const QByteArray& bytes, QString* e
         const QString side = QLatin1String(sideName);
         const Fr3Element& page = *report->page();
         if (page.hasAttribute(side) && std::isnan(page.number(side, qQNaN()))) {
-            setError(error,
-                     QStringLiteral("недопустимый размер страницы: %1=«%2» не число").arg(side, page.attribute(side)));
+            setError(error, QStringLiteral("недопустимый размер страницы: %1=«%2» не число")
+                                .arg(side, page.attribute(side)));
             return std::nullopt;
         }
     }

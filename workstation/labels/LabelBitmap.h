@@ -20,9 +20,7 @@ struct LabelBitmap {
     QByteArray bits;
 
     int bytesPerLine() const { return (width + 7) / 8; }
-    bool black(int x, int y) const {
-        return (quint8(bits[y * bytesPerLine() + x / 8]) >> (7 - x % 8)) & 1;
-    }
+    bool black(int x, int y) const { return (quint8(bits[y * bytesPerLine() + x / 8]) >> (7 - x % 8)) & 1; }
     const char* row(int y) const { return bits.constData() + y * bytesPerLine(); }
 
     // The paper in whole dots: each side rounded to the nearest dot.

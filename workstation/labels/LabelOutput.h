@@ -18,8 +18,8 @@ class LabelOutput {
 public:
     struct Job {
         QSizeF paperMm;
-        int copies = 1; // of each label
-        int labels = 1; // different labels in the job, in order
+        int copies = 1;   // of each label
+        int labels = 1;   // different labels in the job, in order
         QString title;    // the template's file name, for the print queue
         QString fileStem; // "item-<id>" or "box-<id>", for outputs that write files
     };

@@ -82,7 +82,8 @@ QByteArray LabelPrinterLanguage::zplJob(const LabelBitmap& label, int copies, in
     out += "^XA\n";
     if (darkness >= 0)
         out += "~SD" + QByteArray::number(darkness).rightJustified(2, '0') + '\n';
-    out += "^PW" + QByteArray::number(label.width) + "\n^LL" + QByteArray::number(label.height) + "\n^LH0,0\n";
+    out +=
+        "^PW" + QByteArray::number(label.width) + "\n^LL" + QByteArray::number(label.height) + "\n^LH0,0\n";
     out += "^FO0,0^GFA," + QByteArray::number(total) + ',' + QByteArray::number(total) + ',' +
            QByteArray::number(bytesPerLine) + ',';
     for (int y = 0; y < label.height; ++y) {
@@ -99,8 +100,8 @@ QByteArray LabelPrinterLanguage::tsplJob(const LabelBitmap& label, const QSizeF&
                                          int darkness) {
     QByteArray out;
     out.reserve(label.bits.size() + 128);
-    out += "SIZE " + millimetres(paperMm.width()).toLatin1() + " mm," + millimetres(paperMm.height()).toLatin1() +
-           " mm\r\n";
+    out += "SIZE " + millimetres(paperMm.width()).toLatin1() + " mm," +
+           millimetres(paperMm.height()).toLatin1() + " mm\r\n";
     if (darkness >= 0)
         out += "DENSITY " + QByteArray::number(darkness) + "\r\n";
     out += "CLS\r\n";
@@ -114,7 +115,8 @@ QByteArray LabelPrinterLanguage::tsplJob(const LabelBitmap& label, const QSizeF&
     return out;
 }
 
-bool LabelPrinterLanguage::decodeZplHex(const QByteArray& data, int bytesPerLine, int rows, QByteArray& bits) {
+bool LabelPrinterLanguage::decodeZplHex(const QByteArray& data, int bytesPerLine, int rows,
+                                        QByteArray& bits) {
     const int rowChars = bytesPerLine * 2;
     QByteArray hex;
     hex.reserve(qsizetype(rowChars) * rows);

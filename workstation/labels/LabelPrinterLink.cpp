@@ -50,9 +50,11 @@ QString connectTo(Socket& socket, const QString& host, quint16 port, const QElap
     hints.ai_family = AF_UNSPEC;
     hints.ai_socktype = SOCK_STREAM;
     addrinfo* found = nullptr;
-    const int lookup = ::getaddrinfo(host.toUtf8().constData(), QByteArray::number(port).constData(), &hints, &found);
+    const int lookup =
+        ::getaddrinfo(host.toUtf8().constData(), QByteArray::number(port).constData(), &hints, &found);
     if (lookup != 0)
-        return QStringLiteral("адрес «%1» не найден: %2").arg(host, QString::fromLocal8Bit(gai_strerror(lookup)));
+        return QStringLiteral("адрес «%1» не найден: %2")
+            .arg(host, QString::fromLocal8Bit(gai_strerror(lookup)));
     QString why;
     for (addrinfo* a = found; a; a = a->ai_next) {
         socket.fd = ::socket(a->ai_family, a->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, a->ai_protocol);
@@ -68,7 +70,8 @@ QString connectTo(Socket& socket, const QString& host, quint16 port, const QElap
                 break;
             why = systemReason(error);
         } else {
-            why = errno == EINPROGRESS ? QStringLiteral("нет ответа за %1 с").arg(timeoutMs / 1000.0) : systemReason(errno);
+            why = errno == EINPROGRESS ? QStringLiteral("нет ответа за %1 с").arg(timeoutMs / 1000.0)
+                                       : systemReason(errno);
         }
         ::close(socket.fd);
         socket.fd = -1;

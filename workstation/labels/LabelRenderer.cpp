@@ -244,7 +244,8 @@ std::optional<LabelRenderer::Filled> LabelRenderer::fill(const LabelExpression::
             // An empty code prints no bars: the label still goes out, as the stored item has no code, but
             // the operator is told.
             if (text.isEmpty())
-                filled.warnings << QStringLiteral("штрих-код «%1» пуст: этикетка без штрих-кода").arg(item.name);
+                filled.warnings
+                    << QStringLiteral("штрих-код «%1» пуст: этикетка без штрих-кода").arg(item.name);
             else {
                 barcode = BarcodeSymbol::encode(item.barType, text, item.calcCheckSum, item.showText);
                 if (!barcode.ok()) {
@@ -309,9 +310,10 @@ QString LabelRenderer::checkLayout(const Filled& values, double dotsPerInch, QSt
         if (!paper.adjusted(-0.5, -0.5, 0.5, 0.5).contains(p.onPage))
             return QStringLiteral("штрих-код «%1» выходит за край этикетки").arg(item.name);
         if (p.narrowed && warnings) {
-            const QString line = QStringLiteral("штрих-код «%1» сужен до %2 точ. на модуль, чтобы поместиться в рамку")
-                                     .arg(item.name)
-                                     .arg(p.moduleDots);
+            const QString line =
+                QStringLiteral("штрих-код «%1» сужен до %2 точ. на модуль, чтобы поместиться в рамку")
+                    .arg(item.name)
+                    .arg(p.moduleDots);
             if (!warnings->contains(line))
                 warnings->append(line);
         }

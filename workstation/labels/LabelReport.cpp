@@ -133,7 +133,8 @@ LabelReport::Outcome LabelReport::printLoaded(const QString& storedName, const Q
         return {false, QStringLiteral("Этикетка не напечатана: «%1»: %2").arg(shownName(fileName), error)};
     // What printed, but not as designed, is said with every label (the item is stored all the same).
     if (!warnings.isEmpty()) {
-        const QString line = QStringLiteral("Этикетка «%1»: %2").arg(shownName(fileName), warnings.join(QStringLiteral("; ")));
+        const QString line =
+            QStringLiteral("Этикетка «%1»: %2").arg(shownName(fileName), warnings.join(QStringLiteral("; ")));
         notes = notes.isEmpty() ? line : notes + QStringLiteral("; ") + warnings.join(QStringLiteral("; "));
     }
     return {true, notes};

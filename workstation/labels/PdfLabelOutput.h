@@ -19,7 +19,8 @@ public:
 
     // Writes one job to exactly this file (the label-render tool).
     static QString writeFile(const QString& path, int dpi, const Job& job, const DrawPage& drawPage);
-    // The job as PDF bytes, one page per copy of each label; empty when `drawPage` refused, with its reason in `error`.
+    // The job as PDF bytes, one page per copy of each label; empty when `drawPage` refused, with its reason
+    // in `error`.
     static QByteArray render(int dpi, const Job& job, const DrawPage& drawPage, QString* error);
 
     // Tests fix the clock that names the files.
