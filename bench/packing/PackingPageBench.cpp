@@ -77,6 +77,16 @@ int main(int argc, char** argv) {
         return 1;
     }
     AppPaths::setBaseDir(folder);
+    // The shipped label templates beside the program under the names the bench database gives its goods
+    // and container types, so every press writes its label.
+    QDir().mkpath(AppPaths::formatsDir());
+    const QDir shipped(QStringLiteral(QUORVEL_FORMATS_DIR));
+    for (const auto& [from, to] :
+         {std::pair{"good-format-60x40.fr3", "good.fr3"}, std::pair{"box-format-60x40.fr3", "box.fr3"}}) {
+        const QString target = QDir(AppPaths::formatsDir()).filePath(QLatin1String(to));
+        QFile::remove(target);
+        QFile::copy(shipped.filePath(QLatin1String(from)), target);
+    }
     const QString dbPath = QDir(folder).filePath(QStringLiteral("bench-packing.sl3"));
     QFile::remove(dbPath);
     {

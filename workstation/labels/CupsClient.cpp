@@ -106,9 +106,10 @@ std::optional<CupsClient::Queue> CupsClient::queue(const QString& requested, QSt
     const ipp_status_t status = cupsLastError();
     if (!response || status > IPP_STATUS_OK_CONFLICTING) {
         ippDelete(response);
+        // No scheduler at all leaves the printer as unknown as a missing queue does; the reason follows.
         *error = status == IPP_STATUS_ERROR_NOT_FOUND
                      ? QStringLiteral("принтер «%1» не найден").arg(name)
-                     : QStringLiteral("CUPS не отвечает о принтере «%1»: %2").arg(name, lastError());
+                     : QStringLiteral("принтер «%1» не найден: CUPS не отвечает (%2)").arg(name, lastError());
         return std::nullopt;
     }
     Known k;
