@@ -162,5 +162,11 @@ QString LabelPrinterLink::send(const QString& uri, const QString& title, const Q
     const QString failed = writeAll(socket.fd, job, clock, timeoutMs);
     if (!failed.isEmpty())
         return QStringLiteral("принтер %1:%2: %3").arg(host).arg(port).arg(failed);
+    // The job ends with our side of the connection; whatever the printer still said is read first, as
+    // closing over unread bytes would reset the connection and could cut the job short.
+    ::shutdown(socket.fd, SHUT_WR);
+    char rest[512];
+    while (::recv(socket.fd, rest, sizeof rest, MSG_DONTWAIT) > 0) {
+    }
     return {};
 }
