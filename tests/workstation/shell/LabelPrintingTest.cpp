@@ -2,12 +2,12 @@
 
 #include "data/IniFile.h"
 #include "data/TTSqlBD.h"
+#include "labels/CupsClient.h"
 #include "shell/TFMain.h"
 
 #include <QDir>
 #include <QFile>
 #include <QLabel>
-#include <QPrinterInfo>
 #include <QProcess>
 
 namespace {
@@ -59,7 +59,7 @@ TEST_F(LabelPrintingTest, PdfFolderFromTheSettingsGetsOneFilePerPrintAndOnePageP
 }
 
 TEST_F(LabelPrintingTest, WithoutAnyPrinterLabelsGoToTheLabelsFolderAndTheStatusBarSaysSoOnce) {
-    if (!QPrinterInfo::availablePrinterNames().isEmpty())
+    if (!CupsClient::queueNames().isEmpty())
         GTEST_SKIP() << "this machine has a printer";
     TFMain& main = startWithItem();
     main.PrintEtiketka(itemId, 1);
