@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -61,6 +62,11 @@ void printRow(const char* name, double firstMs, std::vector<double> times) {
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (argc > 1 && std::strcmp(argv[1], "--help") == 0) {
+        std::printf("bench_labels [CUPS_QUEUE]: the shipped item label from the press to its bytes handed over "
+                    "(PDF file; ZPL and TSPL to a loopback printer; the CUPS queue when named)\n");
+        return 0;
+    }
     QGuiApplication app(argc, argv);
     QTemporaryDir dir;
     const QString templatePath = QStringLiteral(QUORVEL_FORMATS_DIR "/good-format-60x40.fr3");
