@@ -63,8 +63,9 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     if (argc > 1 && std::strcmp(argv[1], "--help") == 0) {
-        std::printf("bench_labels [CUPS_QUEUE]: the shipped item label from the press to its bytes handed over "
-                    "(PDF file; ZPL and TSPL to a loopback printer; the CUPS queue when named)\n");
+        std::printf(
+            "bench_labels [CUPS_QUEUE]: the shipped item label from the press to its bytes handed over "
+            "(PDF file; ZPL and TSPL to a loopback printer; the CUPS queue when named)\n");
         return 0;
     }
     QGuiApplication app(argc, argv);
