@@ -41,6 +41,11 @@ QHash<QString, Known>& known() {
     return queues;
 }
 
+QString& defaultName() {
+    static QString name;
+    return name;
+}
+
 QString lastError() {
     return QString::fromUtf8(cupsLastErrorString());
 }
@@ -88,8 +93,8 @@ void readPpd(Known& k) {
 } // namespace
 
 std::optional<CupsClient::Queue> CupsClient::queue(const QString& requested, QString* error) {
-    QMutexLocker guard(&lock());
     const QString name = requested.isEmpty() ? defaultQueueName() : requested;
+    QMutexLocker guard(&lock());
     if (name.isEmpty()) {
         *error = QStringLiteral("принтер не найден");
         return std::nullopt;
@@ -138,6 +143,7 @@ void CupsClient::forget(const QString& name) {
         known().clear();
     else
         known().remove(name);
+    defaultName().clear();
 }
 
 QStringList CupsClient::queueNames() {
@@ -152,10 +158,14 @@ QStringList CupsClient::queueNames() {
 }
 
 QString CupsClient::defaultQueueName() {
+    // Asked once for the run (every label would otherwise ask again); a failed job forgets it.
+    QMutexLocker guard(&lock());
+    if (!defaultName().isEmpty())
+        return defaultName();
     cups_dest_t* dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, nullptr, nullptr);
-    const QString name = dest ? QString::fromUtf8(dest->name) : QString();
+    defaultName() = dest ? QString::fromUtf8(dest->name) : QString();
     cupsFreeDests(dest ? 1 : 0, dest);
-    return name;
+    return defaultName();
 }
 
 QString CupsClient::submit(const QString& queueName, const QString& title, const char* format,

@@ -32,6 +32,7 @@ void forget(const QString& name);
 
 // The queues CUPS knows, for the settings page and the choice of a fallback.
 QStringList queueNames();
+// The default queue is asked once for the run, and again after a failed job.
 QString defaultQueueName();
 
 // One document as one job (Print-Job). Empty when CUPS took it; otherwise the reason.

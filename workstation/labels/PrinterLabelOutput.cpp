@@ -21,8 +21,8 @@ PrinterLabelOutput::PrinterLabelOutput(QString printerName, int dpi)
     , dpi(dpi) {}
 
 bool PrinterLabelOutput::available(const QString& name) {
-    const QStringList names = CupsClient::queueNames();
-    return name.isEmpty() ? !names.isEmpty() : names.contains(name);
+    return name.isEmpty() ? !CupsClient::defaultQueueName().isEmpty()
+                          : CupsClient::queueNames().contains(name);
 }
 
 QByteArray PrinterLabelOutput::pageSizeOption(const QSizeF& paperMm) {

@@ -18,7 +18,7 @@ public:
     int lastDpi() const { return usedDpi; }
     bool lastWasRaster() const { return usedRaster; }
 
-    // True when CUPS knows at least one printer (or the named one exists).
+    // True when CUPS has a default printer (or knows the named one).
     static bool available(const QString& printerName);
 
     // The CUPS page size option that names the label's size exactly: "Custom.60x40mm".
