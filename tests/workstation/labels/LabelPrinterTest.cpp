@@ -238,6 +238,24 @@ TEST_F(CupsPrinting, APdfQueueWritesTheLabelAtItsExactSize) {
     EXPECT_EQ(LabelPdfProbe::barcodes(pdf, 300), QStringList{QStringLiteral("EAN-13:") + ItemCode});
 }
 
+TEST_F(CupsPrinting, LabelRenderPrintsThroughTheSamePath) {
+    const qsizetype before = zebra->jobs(0, 0).size();
+    QProcess tool;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("CUPS_SERVER"), cups->server());
+    tool.setProcessEnvironment(environment);
+    tool.start(QStringLiteral(LABEL_RENDER_TOOL),
+               {QStringLiteral(QUORVEL_FORMATS_DIR "/good-format-60x40.fr3"), QStringLiteral("--printer"),
+                QStringLiteral("zebra"), QStringLiteral("--barcode"), ItemCode});
+    tool.waitForFinished(60000);
+    ASSERT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
+    const QList<QByteArray> jobs = zebra->jobs(int(before) + 1);
+    ASSERT_EQ(jobs.size(), before + 1);
+    const QList<LabelBitmap> graphics = zplGraphics(jobs.back(), 203);
+    ASSERT_EQ(graphics.size(), 1);
+    EXPECT_EQ(scan(graphics[0]), QStringLiteral("EAN-13:") + ItemCode);
+}
+
 TEST_F(CupsPrinting, AnUnknownQueueIsNamed) {
     ItemLabel label;
     PrinterLabelOutput output(QStringLiteral("nosuch"));
