@@ -5,6 +5,8 @@
 #include <QStringDecoder>
 #include <QXmlStreamReader>
 
+#include <cmath>
+
 namespace {
 
 void setError(QString* error, const QString& text) {
@@ -86,6 +88,11 @@ std::optional<LabelTemplate> Fr3Reader::readFile(const QString& path, QString* e
 }
 
 std::optional<LabelTemplate> Fr3Reader::read(const QByteArray& bytes, QString* error) {
+    // XML has no place for a NUL byte; a file holding one is damaged, and what follows it would be lost.
+    if (const qsizetype nul = bytes.indexOf('\0'); nul >= 0) {
+        setError(error, QStringLiteral("в файле нулевой байт (смещение %1): файл повреждён").arg(nul));
+        return std::nullopt;
+    }
     // The text is decoded already, so the reader must not apply the declared encoding a second time.
     QString text = decode(bytes);
     static const QRegularExpression declaration(QStringLiteral("^\\s*<\\?xml[^>]*\\?>"));
@@ -115,6 +122,16 @@ std::optional<LabelTemplate> Fr3Reader::read(const QByteArray& bytes, QString* e
     if (!report->page()) {
         setError(error, QStringLiteral("в шаблоне нет страницы"));
         return std::nullopt;
+    }
+    // A size that is no number would silently become the format's A4 default.
+    for (const char* sideName : {"PaperWidth", "PaperHeight"}) {
+        const QString side = QLatin1String(sideName);
+        const Fr3Element& page = *report->page();
+        if (page.hasAttribute(side) && std::isnan(page.number(side, qQNaN()))) {
+            setError(error, QStringLiteral("недопустимый размер страницы: %1=«%2» не число")
+                                .arg(side, page.attribute(side)));
+            return std::nullopt;
+        }
     }
     const LabelPage paper = report->pageLayout();
     if (!paper.hasUsableSize()) {

@@ -14,12 +14,14 @@ public:
 
     explicit PdfLabelOutput(QString folder, int dpi = DefaultDpi);
 
-    QString print(const Job& job, const std::function<void(QPainter&)>& drawPage) override;
+    QString print(const Job& job, const DrawPage& drawPage) override;
     QString lastDestination() const override { return lastFile; }
 
     // Writes one job to exactly this file (the label-render tool).
-    static QString writeFile(const QString& path, int dpi, const Job& job,
-                             const std::function<void(QPainter&)>& drawPage);
+    static QString writeFile(const QString& path, int dpi, const Job& job, const DrawPage& drawPage);
+    // The job as PDF bytes, one page per copy of each label; empty when `drawPage` refused, with its reason
+    // in `error`.
+    static QByteArray render(int dpi, const Job& job, const DrawPage& drawPage, QString* error);
 
     // Tests fix the clock that names the files.
     std::function<QDateTime()> now = [] {
@@ -39,7 +41,7 @@ public:
         : path(std::move(path))
         , dpi(dpi) {}
 
-    QString print(const Job& job, const std::function<void(QPainter&)>& drawPage) override {
+    QString print(const Job& job, const DrawPage& drawPage) override {
         return PdfLabelOutput::writeFile(path, dpi, job, drawPage);
     }
     QString lastDestination() const override { return path; }

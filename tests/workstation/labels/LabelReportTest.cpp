@@ -21,7 +21,7 @@ public:
     QList<QImage> pages;
     QString refusal;
 
-    QString print(const Job& job, const std::function<void(QPainter&)>& drawPage) override {
+    QString print(const Job& job, const DrawPage& drawPage) override {
         if (!refusal.isEmpty())
             return refusal;
         jobs << job;
@@ -33,8 +33,10 @@ public:
             page.setDotsPerMeterY(int(203 / 0.0254 + 0.5));
             page.fill(Qt::white);
             QPainter painter(&page);
-            drawPage(painter);
+            const QString refused = drawPage(painter, 0);
             painter.end();
+            if (!refused.isEmpty())
+                return refused;
             pages << page;
         }
         return {};
@@ -109,7 +111,8 @@ TEST_F(LabelReportTest, ItemLabelPrintsTheStoredValuesAndCodeInTheAskedCopies) {
     EXPECT_EQ(LabelPdfProbe::pages(path), 2);
     const QString text = LabelPdfProbe::text(path);
     EXPECT_TRUE(text.contains(QStringLiteral("Сыр Российский")));
-    EXPECT_TRUE(text.contains(QStringLiteral("Цена: 12.0 руб/кг"))) << text.toStdString(); // a stored real
+    // The shipped label shows money with two decimals and weights with three, whatever was stored.
+    EXPECT_TRUE(text.contains(QStringLiteral("Цена: 12.00 руб./кг"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("0.512")));
     EXPECT_EQ(LabelPdfProbe::barcodes(path, 203),
               QStringList({QStringLiteral("EAN-13:2300042005123"), QStringLiteral("EAN-13:2300042005123")}));
