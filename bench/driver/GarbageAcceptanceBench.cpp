@@ -254,8 +254,8 @@ int main(int argc, char** argv) {
         std::vector<std::string> examples = flood.examples;
         examples.insert(examples.end(), answers.examples.begin(), answers.examples.end());
         examples.resize(std::min<std::size_t>(examples.size(), 3));
-        std::printf("%-5d | %9ld %12ld | %9ld %12ld | %s\n", info.type, flood.calls, flood.accepted, answers.calls,
-                    answers.accepted, joined(examples).c_str());
+        std::printf("%-5d | %9ld %12ld | %9ld %12ld | %s\n", info.type, flood.calls, flood.accepted,
+                    answers.calls, answers.accepted, joined(examples).c_str());
     }
     return 0;
 }

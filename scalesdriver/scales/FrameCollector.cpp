@@ -166,7 +166,9 @@ std::optional<std::vector<std::uint8_t>> StreamBuffer::TakeNewest(std::size_t& d
 std::optional<std::vector<std::uint8_t>> CollectNewestFrame(IScalesLink& link, StreamBuffer& stream,
                                                             int& budget, const StreamReadHooks& hooks) {
     WaitStep step;
-    const auto stopped = [&] { return hooks.stop != nullptr && hooks.stop->load(); };
+    const auto stopped = [&] {
+        return hooks.stop != nullptr && hooks.stop->load();
+    };
     while (!stopped()) {
         if (hooks.beforeRead)
             hooks.beforeRead();

@@ -6,8 +6,8 @@ constexpr int kSharedBudgetMs = 500;
 constexpr std::size_t kSharedLineEnd = 2;
 
 bool IsJadeverFrame(const std::uint8_t* frame) {
-    return frame[0] == 0x0D &&
-           textframes::decodeJadever(frame, textframes::kJadeverFrame).outcome == textframes::Outcome::Reading;
+    return frame[0] == 0x0D && textframes::decodeJadever(frame, textframes::kJadeverFrame).outcome ==
+                                   textframes::Outcome::Reading;
 }
 } // namespace
 

@@ -137,8 +137,10 @@ void ScalesVN_220_Thread_v1107::StopReader() {
 void ScalesVN_220_Thread_v1107::PauseUnlessStopped(int ms) {
     // Against a deadline, so that the short sleeps that look at the flag do not add up to more.
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    for (auto now = std::chrono::steady_clock::now(); now < end && !m_bStop; now = std::chrono::steady_clock::now())
-        std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(end - now, std::chrono::milliseconds(10)));
+    for (auto now = std::chrono::steady_clock::now(); now < end && !m_bStop;
+         now = std::chrono::steady_clock::now())
+        std::this_thread::sleep_for(
+            std::min<std::chrono::steady_clock::duration>(end - now, std::chrono::milliseconds(10)));
 }
 
 namespace {
@@ -153,7 +155,9 @@ void ScalesVN_220_Thread_v1107::ReadLoop() {
     // collection takes the newest whole frame waiting and lets the older ones go: an event always shows
     // what the scale shows now.
     StreamBuffer stream(kFrame, IsVn220Frame);
-    const StreamReadHooks hooks{&m_lock, &m_bStop, [this] { SendPendingCommand(); }};
+    const StreamReadHooks hooks{&m_lock, &m_bStop, [this] {
+                                    SendPendingCommand();
+                                }};
     while (!m_bStop) {
         bool connected = false;
         {

@@ -83,8 +83,10 @@ void ScalesVTA_Thread_Sbarco::StopReader() {
 void ScalesVTA_Thread_Sbarco::PauseUnlessStopped(int ms) {
     // Against a deadline, so that the short sleeps that look at the flag do not add up to more.
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    for (auto now = std::chrono::steady_clock::now(); now < end && !m_bStop; now = std::chrono::steady_clock::now())
-        std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(end - now, std::chrono::milliseconds(10)));
+    for (auto now = std::chrono::steady_clock::now(); now < end && !m_bStop;
+         now = std::chrono::steady_clock::now())
+        std::this_thread::sleep_for(
+            std::min<std::chrono::steady_clock::duration>(end - now, std::chrono::milliseconds(10)));
 }
 
 namespace {

@@ -479,7 +479,8 @@ TEST(AddInLifecycle, InitWaitsForUnansweredTcpScalesTogether) {
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(addIn->host.Init(), S_OK);
     const auto took =
-        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)
+            .count();
     std::printf("[ figure ] Init with 4 unanswered TCP scales: %lld ms\n", static_cast<long long>(took));
     EXPECT_LT(took, 6000) << "four connect limits of 3 s run side by side";
 }

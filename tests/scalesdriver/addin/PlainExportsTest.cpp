@@ -173,8 +173,9 @@ long long MsSince(Clock::time_point start) {
 }
 
 std::string TcpSection(int index, int number, int type, int port) {
-    return "[SCALES" + std::to_string(index) + "]\nfNum=" + std::to_string(number) + "\nfType=" +
-           std::to_string(type) + "\nfIsComPort=0\nfHost=127.0.0.1\nfTCPPort=" + std::to_string(port) + "\n";
+    return "[SCALES" + std::to_string(index) + "]\nfNum=" + std::to_string(number) +
+           "\nfType=" + std::to_string(type) +
+           "\nfIsComPort=0\nfHost=127.0.0.1\nfTCPPort=" + std::to_string(port) + "\n";
 }
 
 std::unique_ptr<SimEndpoint> CasScale(SimFault fault = SimFault::None) {
@@ -196,8 +197,9 @@ constexpr int kEmulatorNumber = 2;
 // longer than their own exchange: each scale has its own turn, not one shared with others.
 TEST(PlainExportsFairness, CallsOnAnotherScaleNeverWaitForASilentOne) {
     auto silent = CasScale(SimFault::Silent);
-    auto addIn = Loaded(TcpSection(0, 1, 13, silent->Port()) + "[SCALES1]\nfNum=" +
-                        std::to_string(kEmulatorNumber) + "\nfType=20\nfComPortName=EMU\n");
+    auto addIn =
+        Loaded(TcpSection(0, 1, 13, silent->Port()) + "[SCALES1]\nfNum=" + std::to_string(kEmulatorNumber) +
+               "\nfType=20\nfComPortName=EMU\n");
     Exports x(*addIn);
     ASSERT_EQ(x.vr1(), 0);
     std::atomic<bool> stop{false};
@@ -221,7 +223,8 @@ TEST(PlainExportsFairness, CallsOnAnotherScaleNeverWaitForASilentOne) {
     }
     stop = true;
     poller.join();
-    std::printf("[ figure ] emulator beside a silent scale: %ld calls in 3 s, longest %lld ms\n", calls, longest);
+    std::printf("[ figure ] emulator beside a silent scale: %ld calls in 3 s, longest %lld ms\n", calls,
+                longest);
     EXPECT_GE(silentCalls.load(), 2);
     // The emulator's own exchange takes microseconds; the silent scale's takes 1.5 s.
     EXPECT_LT(longest, 250);

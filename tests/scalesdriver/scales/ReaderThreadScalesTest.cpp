@@ -258,9 +258,9 @@ TEST_P(EventSourceTest, SourceNamesTheConnectionOnlyWhenAsked) {
     protocol = makeSimProtocol(c.type);
     protocol->SetReading(shows(1.0));
     auto byName = SimEndpoint::OpenPty(std::move(protocol), kBaud);
-    ListWithSettings scales(std::string(c.driverSection) + "[SCALES0]\nfNum=1\nfType=" + std::to_string(c.type) +
-                            "\nfComPortName=" + fromSettings->SlavePath() +
-                            "\nfComBaudRate=" + std::to_string(kBaud) + "\n");
+    ListWithSettings scales(
+        std::string(c.driverSection) + "[SCALES0]\nfNum=1\nfType=" + std::to_string(c.type) +
+        "\nfComPortName=" + fromSettings->SlavePath() + "\nfComBaudRate=" + std::to_string(kBaud) + "\n");
     RecordingSink sink;
     scales.list.SetEventSink(&sink);
     scales.list.LoadSettings();
