@@ -1,8 +1,8 @@
 // How much random noise each scale type takes for a reading. Every type's scale object is given a link
 // that serves 1 MB of random bytes (a fixed seed, so runs compare), in two ways:
 //   flood    the bytes are all waiting at once, as from a line full of noise or a peer that floods;
-//   answers  each request is answered by as many random bytes as the type's frame holds (streaming types
-//            get the flood, as they send without being asked).
+//   answers  each request is answered by as many random bytes as the type's frame holds;
+//   paced    (types that send unasked) the bytes arrive one a millisecond, as noise on a line at 9600 baud.
 // Polled types are weighed with GetWeight until the bytes run out; a result of 0 is a reading taken from
 // noise. The reader-thread types (5, 15) read with their own thread and every event is such a reading.
 // Time inside the exchanges is the link's own clock, so a run takes seconds, not the hours the budgets
@@ -29,7 +29,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-enum class Mode { Flood, Answers };
+enum class Mode { Flood, Answers, Paced };
 
 // Serves a fixed block of bytes. In answers mode a write releases the next `answerSize` of them.
 class NoiseLink : public IScalesLink {
@@ -55,6 +55,7 @@ public:
         std::lock_guard lock(m_mutex);
         if (!m_open)
             return 0;
+        Release();
         const std::size_t n = std::min(count, m_released - m_position);
         std::memcpy(buffer, m_noise.data() + m_position, n);
         m_position += n;
@@ -78,10 +79,12 @@ public:
     }
     bool WaitReadable(int timeoutMs) override {
         std::lock_guard lock(m_mutex);
+        Release();
         if (m_open && m_position < m_released)
             return true;
         m_clock += std::chrono::milliseconds(timeoutMs);
-        return false;
+        Release();
+        return m_open && m_position < m_released && m_mode == Mode::Paced;
     }
     Clock::time_point Now() const override {
         std::lock_guard lock(m_mutex);
@@ -90,6 +93,14 @@ public:
     void Pause(int ms) override {
         std::lock_guard lock(m_mutex);
         m_clock += std::chrono::milliseconds(ms);
+    }
+
+    // Paced: one byte for every millisecond of the link's clock.
+    void Release() {
+        if (m_mode == Mode::Paced)
+            m_released = std::min<std::size_t>(
+                m_noise.size(),
+                std::chrono::duration_cast<std::chrono::milliseconds>(m_clock.time_since_epoch()).count());
     }
 
     std::size_t Position() const {
@@ -153,6 +164,8 @@ const TypeInfo kTypes[] = {
     {13, 38, Kind::Polled}, {14, 18, Kind::Polled},  {15, 25, Kind::Reader},  {16, 300, Kind::Polled},
     {17, 17, Kind::Polled}, {18, 9, Kind::Streamed}, {19, 23, Kind::Streamed}};
 
+constexpr std::size_t kReaderPacedBytes = 128 * 1024;
+
 std::string number(double value) {
     char text[32];
     std::snprintf(text, sizeof text, "%.6g", value);
@@ -186,11 +199,11 @@ Tally weighPolled(const TypeInfo& info, const std::vector<std::uint8_t>& noise, 
 
 // A reader thread reads until the noise is gone. Type 5 ends its reader on a display position that is no
 // digit, as it must; the scale is opened again then, as a host would, and every opening counts as a call.
-Tally readWithThread(const TypeInfo& info, const std::vector<std::uint8_t>& noise) {
+Tally readWithThread(const TypeInfo& info, const std::vector<std::uint8_t>& noise, Mode mode) {
     Tally tally;
     CountingSink sink;
     std::unique_ptr<IScalesObject> scale(CreateScalesObject(info.type));
-    auto owned = std::make_unique<NoiseLink>(noise, Mode::Flood, info.frameSize);
+    auto owned = std::make_unique<NoiseLink>(noise, mode, info.frameSize);
     NoiseLink* link = owned.get();
     scale->SetLink(std::move(owned));
     scale->OpenPort("noise", 9600, &sink);
@@ -239,14 +252,25 @@ int main(int argc, char** argv) {
         b = static_cast<std::uint8_t>(random() & 0xFF);
 
     std::printf("Readings taken from %.1f MB of random bytes (seed %u)\n", megabytes, seed);
-    std::printf("%-5s | %-22s | %-22s | %s\n", "type", "flood: calls accepted", "answers: calls accepted",
-                "first readings taken");
+    std::printf("%-5s | %-22s | %-22s | %s\n", "type", "flood: calls accepted",
+                "answers|paced: calls accepted", "first readings taken");
+    std::printf("(paced runs of the reader types 5 and 15 take the first %zu KB only)\n",
+                kReaderPacedBytes / 1024);
     for (const TypeInfo& info : kTypes) {
         if (info.kind != Kind::Polled) {
-            const Tally t = info.kind == Kind::Reader ? readWithThread(info, noise)
-                                                      : weighPolled(info, noise, Mode::Flood);
-            std::printf("%-5d | %9ld %12ld | %-22s | %s\n", info.type, t.calls, t.accepted,
-                        "  (streams unasked)", joined(t.examples).c_str());
+            const bool reader = info.kind == Kind::Reader;
+            const Tally flood =
+                reader ? readWithThread(info, noise, Mode::Flood) : weighPolled(info, noise, Mode::Flood);
+            // A reader that found nothing pauses in real time, so its paced run takes the first part only.
+            const std::vector<std::uint8_t> readerPart(
+                noise.begin(), noise.begin() + static_cast<long>(std::min(noise.size(), kReaderPacedBytes)));
+            const Tally paced = reader ? readWithThread(info, readerPart, Mode::Paced)
+                                       : weighPolled(info, noise, Mode::Paced);
+            std::vector<std::string> examples = flood.examples;
+            examples.insert(examples.end(), paced.examples.begin(), paced.examples.end());
+            examples.resize(std::min<std::size_t>(examples.size(), 3));
+            std::printf("%-5d | %9ld %12ld | %9ld %12ld | %s (paced)\n", info.type, flood.calls,
+                        flood.accepted, paced.calls, paced.accepted, joined(examples).c_str());
             continue;
         }
         const Tally flood = weighPolled(info, noise, Mode::Flood);
