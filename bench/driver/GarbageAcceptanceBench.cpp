@@ -240,6 +240,13 @@ std::string joined(const std::vector<std::string>& texts) {
 int main(int argc, char** argv) {
     double megabytes = 1.0;
     unsigned seed = 24;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            std::printf("bench_garbage [--megabytes N] [--seed S]: how many readings each scale type takes\n"
+                        "from random bytes, through its real exchange; prints one table.\n");
+            return 0;
+        }
+    }
     for (int i = 1; i + 1 < argc; i += 2) {
         if (std::strcmp(argv[i], "--megabytes") == 0)
             megabytes = std::atof(argv[i + 1]);
