@@ -79,6 +79,11 @@ int ScalesVN_220_Thread_v1107::Disconnect() {
     return 0;
 }
 
+int ScalesVN_220_Thread_v1107::GetLinkState() const {
+    CAutoLockMutex hold(m_lock);
+    return IScalesObject::GetLinkState();
+}
+
 int ScalesVN_220_Thread_v1107::GetWeight(double&, double&, double&, int&) {
     return 9;
 }

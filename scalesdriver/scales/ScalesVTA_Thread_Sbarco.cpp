@@ -57,6 +57,11 @@ int ScalesVTA_Thread_Sbarco::Disconnect() {
     return IScalesObject::Disconnect();
 }
 
+int ScalesVTA_Thread_Sbarco::GetLinkState() const {
+    CAutoLockMutex hold(m_lock);
+    return IScalesObject::GetLinkState();
+}
+
 int ScalesVTA_Thread_Sbarco::GetWeight(double&, double&, double&, int&) {
     return 5;
 }
