@@ -8,7 +8,9 @@ execute_process(COMMAND ${CMAKE_COMMAND} -S ${SOURCE} -B ${BINARY} -G ${GENERATO
 if(result)
     message(FATAL_ERROR "configuring the ThreadSanitizer build failed")
 endif()
-execute_process(COMMAND ${CMAKE_COMMAND} --build ${BINARY} --target test_scales_tsan RESULT_VARIABLE result)
+# One compiler at a time: CTest runs other tests beside this one, some of them about time.
+execute_process(COMMAND ${CMAKE_COMMAND} --build ${BINARY} --target test_scales_tsan --parallel 1
+                RESULT_VARIABLE result)
 if(result)
     message(FATAL_ERROR "building the ThreadSanitizer tests failed")
 endif()
