@@ -1,3 +1,4 @@
+#include "CScalesListGate.h"
 #include "CScalesManager.h"
 #include "CTarvikComLanPort.h"
 #include "IScalesObject.h"
@@ -8,12 +9,17 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <future>
+#include <mutex>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -282,3 +288,67 @@ TEST(DriverSettingsPath, BesideTheLibraryThenTheUsersThenTheMachines) {
 }
 
 } // namespace
+
+namespace {
+
+// The turns of calls from several threads on one list, in the order they were taken.
+class TurnLog {
+public:
+    void Note(const std::string& what) {
+        std::lock_guard lock(m_mutex);
+        m_order.push_back(what);
+    }
+    std::vector<std::string> Order() {
+        std::lock_guard lock(m_mutex);
+        return m_order;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::vector<std::string> m_order;
+};
+
+} // namespace
+
+// A call holding one scale lets a call on another scale through at once; a reload waiting for the call
+// gets in before a later call on the same scale.
+TEST_F(ScalesManagerTest, CallGateSeparatesScalesAndLetsAWaitingReloadIn) {
+    ASSERT_EQ(list.OpenByName("A", 9600, kEmulator, false), 0);
+    ASSERT_EQ(list.OpenByName("B", 9600, kEmulator, false), 0);
+    CScalesListGate gate;
+    TurnLog log;
+    std::promise<void> aHeld;
+    std::promise<void> bDone;
+    std::promise<void> reloadWaiting;
+    std::thread first([&] {
+        const CScalesListGate::ScaleTurn turn(gate, list, "A");
+        log.Note("A first");
+        aHeld.set_value();
+        // Held until the call on B is through and a reload waits; a B that waited for A would time out here.
+        bDone.get_future().wait_for(std::chrono::seconds(5));
+        reloadWaiting.get_future().wait();
+        log.Note("A first done");
+    });
+    aHeld.get_future().wait();
+    std::thread other([&] {
+        const CScalesListGate::ScaleTurn turn(gate, list, "B");
+        log.Note("B");
+    });
+    other.join();
+    bDone.set_value();
+    std::thread reload([&] {
+        const CScalesListGate::ReloadTurn turn(gate);
+        log.Note("reload");
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(200)); // the reload is waiting by now
+    std::thread second([&] {
+        const CScalesListGate::ScaleTurn turn(gate, list, "A");
+        log.Note("A second");
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    reloadWaiting.set_value();
+    first.join();
+    reload.join();
+    second.join();
+    EXPECT_EQ(log.Order(), (std::vector<std::string>{"A first", "B", "A first done", "reload", "A second"}));
+}
