@@ -99,7 +99,8 @@ void addText(const QWidget* w, QJsonObject& entry) {
         if (button->isCheckable())
             entry["checked"] = button->isChecked();
     } else if (const auto* edit = qobject_cast<const QLineEdit*>(w)) {
-        entry["text"] = edit->text();
+        // What the screen shows: a password field gives its mask characters, never the password.
+        entry["text"] = edit->displayText();
     } else if (const auto* spin = qobject_cast<const QAbstractSpinBox*>(w)) {
         entry["text"] = spin->text();
     } else if (const auto* combo = qobject_cast<const QComboBox*>(w)) {
