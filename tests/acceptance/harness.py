@@ -207,6 +207,11 @@ class Screen:
         time.sleep(0.05)
         self.xdotool("click", button)
 
+    def double_click(self, x, y):
+        self.click(x, y)
+        time.sleep(0.08)
+        self.xdotool("click", 1)
+
     def screenshot(self, path):
         os.makedirs(os.path.dirname(path), exist_ok=True)
         subprocess.run(

@@ -1,4 +1,4 @@
-"""Every page on an 800x480 screen with "Адаптировать для разрешения экрана 800х480" on: each named control
+"""Every page, and the goods and container type cards, on an 800x480 screen with "Адаптировать для разрешения экрана 800х480" on: each named control
 lies on the screen (or in a scroll area that does) and no sibling covers it. One screenshot per page is kept
 in the build tree (screenshots/800x480/) for a person to judge readability."""
 
@@ -16,6 +16,13 @@ PAGES = [
     ("container-types", "Справочники", "ButtonBoxNames", "TFrameBoxNames"),
     ("operators", "Справочники", "ButtonUsers", "TFrameUsers"),
     ("settings", "Настройки", "ButtonSettings", "TFrameSettings"),
+]
+
+# Cards opened from a page by a double click on its list's first row: (screenshot name, page screenshot
+# name, list, dialog class).
+CARDS = [
+    ("goods-card", "goods", "sListView1", "TFGoodEdit"),
+    ("container-type-card", "container-types", "ListViewBoxName", "TFAddConteyner"),
 ]
 
 SMALL_SCREEN_SHOTS = os.path.join(SHOTS_DIR, "800x480")
@@ -88,6 +95,15 @@ class Pages800x480Test(Scenario):
         if faults:
             self.fail("\n  ".join([""] + faults))
 
+    def check_card(self, name, list_name, dialog):
+        rows = self.ws.dump().one(name=list_name).rows()
+        self.assertTrue(rows, "no row in " + list_name)
+        self.screen.double_click(*Rect(rows[0]["rect"]).center)
+        dump = self.settled(lambda d: d.window(cls=dialog), "the dialog " + dialog)
+        self.check(name, dump, dump.window(cls=dialog))
+        self.screen.key("Escape")
+        self.ws.wait_for(lambda d: not d.window(cls=dialog), 5, "the dialog closed by Esc")
+
     def open_section(self, caption, button):
         dump = self.ws.dump()
         if dump.find(name=button):
@@ -100,6 +116,7 @@ class Pages800x480Test(Scenario):
     def test_pages(self):
         ws = self.ws
         results = {}
+        opened = set()
 
         with self.step("sign-in"):
             dump = self.settled(lambda d: d.window(cls="TFPasw"), "the sign-in dialog")
@@ -112,11 +129,21 @@ class Pages800x480Test(Scenario):
                     self.open_section(section, button)
                     ws.click(ws.dump().one(name=button))
                     dump = self.settled(lambda d: d.find(cls=page), "the page " + page)
+                    opened.add(name)
                     self.check(name, dump, dump.window(cls="TFMain"))
                     results[name] = "ok"
                 except AssertionError as e:
                     results[name] = str(e)
                     self.keep_evidence(name)
+            for card, on_page, list_name, dialog in CARDS:
+                if on_page == name and name in opened:
+                    with self.step(card):
+                        try:
+                            self.check_card(card, list_name, dialog)
+                            results[card] = "ok"
+                        except AssertionError as e:
+                            results[card] = str(e)
+                            self.keep_evidence(card)
         failed = ["%s: %s" % (k, v) for k, v in results.items() if v != "ok"]
         if failed:
             self.fail("pages with faults at 800x480:\n" + "\n".join(failed))
