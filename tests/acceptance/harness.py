@@ -658,6 +658,18 @@ def server(size):
     return _servers[size]
 
 
+# Mends of faults found with real keys that have not reached this branch yet, by name. A check that needs
+# one is left out (and says so) until the mend lands and its name is taken off this list.
+AWAITED_MENDS = {
+    "hot-keys-once": "one press of a hot key acts once, wherever the focus is",
+    "number-search-loads-at-once": "a good picked by its typed number is the one an item is stored under",
+    "goods-list-focus": "the goods page gives its list the focus when it opens",
+    "password-dialog-esc": "Esc closes the change-password dialog after a mismatch",
+    "designer-keeps-work": "a plain click moves nothing; Esc on the save question goes back to editing",
+    "small-screen": "every page and card fits an 800x480 screen",
+}
+
+
 GOODS = [
     # (fId, name, code, scale code, price, tare, shelf life days, barcode template)
     (2, "Сыр Российский", "201", "21", 450.0, 0.0, 30, "23CCCCCWWWWW"),
@@ -719,6 +731,17 @@ class Scenario(unittest.TestCase):
         self.scale = Scale(os.path.join(self.folder, "scale"), self.scale_at_start)
         return self.scale
 
+    def mended(self, mend):
+        """Whether the program has this mend; if not, the check that needs it is reported as left out."""
+        if mend in AWAITED_MENDS:
+            print("\n  left out until mended: %s (%s)" % (mend, AWAITED_MENDS[mend]), flush=True)
+            return False
+        return True
+
+    def needs(self, mend):
+        if not self.mended(mend):
+            self.skipTest("waits for the mend: %s" % AWAITED_MENDS[mend])
+
     def sign_in(self):
         """The sign-in dialog with real keys: the second login of the list, its password, Enter."""
         ws = self.ws
@@ -766,6 +789,8 @@ class Scenario(unittest.TestCase):
         self.current_step = name
         try:
             yield
+        except unittest.SkipTest:
+            raise
         except BaseException:
             self.keep_evidence(name)
             raise

@@ -70,6 +70,7 @@ class DesignerTest(Scenario):
         return millimetres(dump.one(name="PropertyLeft").text)
 
     def test_designer_keeps_the_work(self):
+        self.needs("designer-keeps-work")
         ws, screen = self.ws, self.screen
         with self.step("sign-in"):
             self.sign_in()

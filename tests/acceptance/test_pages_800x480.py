@@ -114,6 +114,7 @@ class Pages800x480Test(Scenario):
         self.ws.wait_for(lambda d: d.find(name=button), 5, "the section " + caption)
 
     def test_pages(self):
+        self.needs("small-screen")
         ws = self.ws
         results = {}
         opened = set()

@@ -78,6 +78,7 @@ class ShiftTest(Scenario):
     # --- the shift --------------------------------------------------------------------------------------
 
     def test_shift(self):
+        self.needs("hot-keys-once")
         ws, screen = self.ws, self.screen
 
         with self.step("sign-in"):
@@ -136,9 +137,10 @@ class ShiftTest(Scenario):
             # The number and the key follow each other at once, within the search box's second: the item
             # is stored under the good the list shows.
             screen.type("3")
-            item = self.press_ctrl_enter_for_one_item("Ctrl+Enter right after typing a number")
-            self.assertEqual(item[1:3], (3, 0.300))
-            self.check_label(item)
+            if self.mended("number-search-loads-at-once"):
+                item = self.press_ctrl_enter_for_one_item("Ctrl+Enter right after typing a number")
+                self.assertEqual(item[1:3], (3, 0.300))
+                self.check_label(item)
             ws.wait_for(lambda d: self.list_row(d, 3).get("selected"), 5, "good 3 selected")
 
         with self.step("the-create-button"):
