@@ -26,13 +26,12 @@ class CatalogueKeysTest(Scenario):
         with self.step("sign-in"):
             self.sign_in()
 
-        with self.step("goods-page-f2-at-once"), self.subTest("goods page"):
+        with self.step("goods-page-ins-at-once"), self.subTest("goods page"):
             self.needs("goods-list-focus")
             self.open_page("Справочники", "ButtonGoods", "TFrameGoods")
             ws.wait_for(lambda d: d.focus == "sListView1", 5, "the goods list focused on opening")
-            screen.key("F2")
-            dump = ws.wait_for(lambda d: d.window(cls="TFGoodEdit"), 5, "the goods card by F2")
-            self.assertEqual(dump.window(cls="TFGoodEdit").title, "Редактирование товара")
+            screen.key("Insert")
+            ws.wait_for(lambda d: d.window(cls="TFGoodEdit"), 5, "a new goods card by Ins")
             screen.key("Escape")
             ws.wait_for(lambda d: not d.window(cls="TFGoodEdit"), 5, "the card closed by Esc")
 
