@@ -667,6 +667,8 @@ AWAITED_MENDS = {
     "password-dialog-esc": "Esc closes the change-password dialog after a mismatch",
     "designer-keeps-work": "a plain click moves nothing; Esc on the save question goes back to editing",
     "small-screen": "every page and card fits an 800x480 screen",
+    "password-mask-star": "a password field shows each character as *",
+    "typed-weight-limit": "a typed weight beyond what can be stored is refused, naming the field",
 }
 
 
@@ -751,6 +753,8 @@ class Scenario(unittest.TestCase):
         ws.wait_for(lambda d: d.one(name="PassEdit").text == OPERATOR, 5, "the login " + OPERATOR)
         self.screen.key("Tab")
         self.screen.type(PASSWORD)
+        if self.mended("password-mask-star"):
+            ws.wait_for(lambda d: d.one(name="EdirPassw").text == "*" * len(PASSWORD), 5, "the password as *")
         self.screen.key("Return")
         # Keys reach the main window once the window manager has given it the focus back.
         return ws.wait_for(

@@ -67,6 +67,27 @@ class ShiftTest(Scenario):
         self.assertTrue(net, "the net weight on the label: " + text)
         self.assertAlmostEqual(float(net.group(1).replace(",", ".")), qtty, places=3)
 
+    def refuse_typed_weight(self, weight):
+        """A weight typed into "Вес вручную" that no item can carry: a message naming the field, no item."""
+        ws = self.ws
+        before = len(self.items())
+        ws.click(ws.dump().one(name="EVes"))
+        ws.wait_for(lambda d: d.focus == "EVes", 5, "the focus in the typed weight")
+        self.screen.type(weight)
+        self.screen.key("ctrl+Return")
+
+        def refusal(d):
+            return [w for w in self.others(d) if any("Вес вручную" in x.text for x in w.walk())]
+
+        dump = ws.wait_for(refusal, 5, "the refusal of %s kg" % weight)
+        self.assertEqual(len(self.others(dump)), 1, "one message")
+        self.screen.key("Return")
+        ws.wait_for(lambda d: len(d.windows) == 1, 5, "the message closed")
+        self.assertEqual(len(self.items()), before, "an item stored with %s kg" % weight)
+        ws.click(ws.dump().one(name="EVes"))
+        self.screen.xdotool("key", "--delay", "20", "--repeat", len(weight) + 2, "End", "BackSpace")
+        ws.wait_for(lambda d: d.one(name="EVes").text == "", 5, "the typed weight erased")
+
     def press_ctrl_enter_for_one_item(self, what):
         before = len(self.items())
         self.screen.key("ctrl+Return")
@@ -126,6 +147,9 @@ class ShiftTest(Scenario):
             self.assertEqual(item[1:3], (2, 0.734))
             self.assertEqual(item[5], "note-a")
             self.check_label(item)
+            if self.mended("typed-weight-limit"):
+                self.unload()
+                self.refuse_typed_weight("99999999999999999999")
             # Manual values off again; the goods list takes the focus back.
             ws.click(ws.dump().one(name="CheckBoxAcess"))
             ws.wait_for(lambda d: not d.find(name="ENote") and d.focus == "sListView1", 5, "the panel hidden")
