@@ -547,6 +547,8 @@ class Workstation:
             XDG_RUNTIME_DIR=runtime,
             XDG_CONFIG_HOME=os.path.join(self.folder, ".config"),
             XDG_DATA_HOME=os.path.join(self.folder, ".local", "share"),
+            # A system locale that is not Russian: the interface must be Russian all the same.
+            LANG="C.UTF-8",
             QT_ACCESSIBILITY="0",
             NO_AT_BRIDGE="1",
         )
@@ -668,6 +670,7 @@ AWAITED_MENDS = {
     "designer-keeps-work": "a plain click moves nothing; Esc on the save question goes back to editing",
     "small-screen": "every page and card fits an 800x480 screen",
     "password-mask-star": "a password field shows each character as *",
+    "russian-qt-dialogs": "Qt's own dialogs speak Russian under any system locale",
     "typed-weight-limit": "a typed weight beyond what can be stored is refused, naming the field",
 }
 

@@ -45,6 +45,11 @@ class DesignerTest(Scenario):
         self.assertEqual(len(entry), 1, dump.window(cls="QMenu").items())
         ws.click_rect(entry[0]["rect"])
         dump = ws.wait_for(lambda d: d.find(name="fileNameEdit"), 10, "the file dialog")
+        if self.mended("russian-qt-dialogs"):
+            # The folder list: each entry's kind and date in Russian words, not "Folder", "Dec".
+            dump = ws.wait_for(lambda d: d.one(name="treeView").rows(), 5, "the folder's entries")
+            for row in dump.one(name="treeView").rows():
+                self.assertFalse(re.search("[A-Za-z]", row["cells"][2] + row["cells"][3]), row["cells"])
         ws.click(dump.one(name="fileNameEdit"))
         self.screen.type(self.template)
         self.screen.key("Return")
