@@ -37,8 +37,17 @@ TEXT = "CAST(? AS TEXT)"
 _started = []  # (name, Popen) of every process this module started, ended in reverse order
 
 
+_libc = ctypes.CDLL(None, use_errno=True)
+PR_SET_PDEATHSIG = 1
+
+
+def _die_with_the_suite():
+    # A suite killed outright (a CTest timeout) leaves no X server, program or scale behind.
+    _libc.prctl(PR_SET_PDEATHSIG, signal.SIGTERM)
+
+
 def _start(name, args, **kwargs):
-    process = subprocess.Popen(args, **kwargs)
+    process = subprocess.Popen(args, preexec_fn=_die_with_the_suite, **kwargs)
     _started.append((name, process))
     return process
 
@@ -250,11 +259,6 @@ class Rect:
             self.x >= other.x and self.y >= other.y and self.right <= other.right and self.bottom <= other.bottom
         )
 
-    def intersection(self, other):
-        w = min(self.right, other.right) - max(self.x, other.x)
-        h = min(self.bottom, other.bottom) - max(self.y, other.y)
-        return max(w, 0) * max(h, 0)
-
     def __repr__(self):
         return "(%d,%d %dx%d)" % (self.x, self.y, self.w, self.h)
 
@@ -352,9 +356,6 @@ class Dump:
 
     def titles(self):
         return [w.title for w in self.windows]
-
-    def message_boxes(self):
-        return [w for w in self.windows if w.cls == "QMessageBox" or w.data.get("modal")]
 
     def screen(self, index=0):
         return Rect(self.data["screens"][index]["geometry"])
