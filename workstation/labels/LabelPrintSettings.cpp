@@ -21,6 +21,13 @@ double readOffset(const QString& key, const QString& file) {
     return ok && std::isfinite(value) && std::abs(value) <= MaxOffsetMm ? value : 0;
 }
 
+// An offset the file gives in its own form ("0,5", or a typo read as 0) stays while it is unchanged.
+void writeOffset(const QString& key, double value, const QString& file) {
+    if (!IniReadString(PRINT, key, file).isEmpty() && readOffset(key, file) == value)
+        return;
+    IniWriteString(PRINT, key, QLocale::c().toString(value, 'g', 6), file);
+}
+
 } // namespace
 
 LabelPrintSettings LabelPrintSettings::read(const QString& file) {
@@ -35,6 +42,6 @@ LabelPrintSettings LabelPrintSettings::read(const QString& file) {
 void LabelPrintSettings::write(const QString& file) const {
     IniWriteString(PRINT, QStringLiteral("PrinterName"), PrinterName, file);
     IniWriteString(PRINT, QStringLiteral("PdfFolder"), PdfFolder, file);
-    IniWriteString(PRINT, QStringLiteral("OffsetX"), QLocale::c().toString(OffsetX, 'g', 6), file);
-    IniWriteString(PRINT, QStringLiteral("OffsetY"), QLocale::c().toString(OffsetY, 'g', 6), file);
+    writeOffset(QStringLiteral("OffsetX"), OffsetX, file);
+    writeOffset(QStringLiteral("OffsetY"), OffsetY, file);
 }

@@ -79,6 +79,8 @@ void TFMain::FormCreate() {
 
     SettingsFilePath = AppPaths::settingsFile();
     const StoredSettings stored = StoredSettings::read(SettingsFilePath);
+    // A settings file the program leaves alone is said once; the defaults are used meanwhile.
+    statusPanels[2]->setText(IniFileProblem(SettingsFilePath));
 
     if (stored.hasBounds()) {
         move(stored.Left, stored.Top);

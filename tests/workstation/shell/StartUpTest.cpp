@@ -97,6 +97,39 @@ TEST_F(StartUpTest, DatabaseWithoutTablesShowsTheErrorAndStops) {
     EXPECT_EQ(main.CurrentFrame, nullptr);
 }
 
+// The settings file a start-up and a close leave behind: nothing but the program's own lines change.
+TEST_F(StartUpTest, SettingsFileOfGarbageGainsTheProgramsLinesOnceAndNeverGrowsAgain) {
+    const QByteArray garbage = QByteArray::fromHex("00fffe9a5b810a803d010d02d003") + QByteArray(4000, '\xC8');
+    writeSettings(garbage);
+    start(false).close();
+    const QByteArray first = [&] {
+        QFile file(path(QStringLiteral("settings.ini")));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }();
+    EXPECT_TRUE(first.startsWith(garbage));
+    EXPECT_LT(first.size(), garbage.size() + 1024);
+    workstation.reset();
+    start(false).close();
+    QFile file(path(QStringLiteral("settings.ini")));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), first);
+}
+
+TEST_F(StartUpTest, SettingsFileWithAnOverlongLineIsSaidOnceAndLeftAsItWas) {
+    const QByteArray settings = "[GLOBAL]\nPrintCount=4\n" + QByteArray(IniLineLimit + 100, 'z') + "\n";
+    writeSettings(settings);
+    TFMain& main = start();
+    EXPECT_TRUE(main.statusPanel(2)->text().startsWith(QStringLiteral("Файл настроек")))
+        << main.statusPanel(2)->text().toStdString();
+    EXPECT_EQ(main.config.PrintCount, 1) << "the defaults are used";
+    EXPECT_TRUE(main.user.signedIn()) << "the program works on, with its default database";
+    EXPECT_TRUE(messages.texts.isEmpty());
+    main.close();
+    QFile file(path(QStringLiteral("settings.ini")));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), settings);
+}
+
 TEST_F(StartUpTest, UnreadableVersionSignsNobodyInAndNoPageOpensOnTheStartingRights) {
     const QString database = path(QStringLiteral("bad.sl3"));
     makeDatabase(database);
