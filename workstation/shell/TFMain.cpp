@@ -104,8 +104,12 @@ void TFMain::FormCreate() {
     FillComPortList();
     int port = ui->sComboBoxCOMPort->findText(stored.COMNAME, Qt::MatchExactly | Qt::MatchCaseSensitive);
     // A port typed as a path (a pseudo-terminal, a symlinked adapter) is not among the system's ports;
-    // it is offered again while the path exists.
-    if (port < 0 && stored.COMNAME.startsWith(QLatin1Char('/')) && QFileInfo::exists(stored.COMNAME)) {
+    // it is offered again while the path exists. With reconnecting on, a port that is not there yet
+    // stays chosen too: the scale may be plugged in after the start, and the link waits for it.
+    const bool keepStored = stored.config.AutoReconnect ? !stored.COMNAME.isEmpty()
+                                                        : stored.COMNAME.startsWith(QLatin1Char('/')) &&
+                                                              QFileInfo::exists(stored.COMNAME);
+    if (port < 0 && keepStored) {
         ui->sComboBoxCOMPort->addItem(stored.COMNAME);
         port = ui->sComboBoxCOMPort->count() - 1;
     }
