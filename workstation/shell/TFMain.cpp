@@ -217,6 +217,22 @@ void TFMain::writeDbPath(const QString& path) {
     SaveToIni(QStringLiteral("DB"), QStringLiteral("PathToDB"), path);
 }
 
+void TFMain::waitingForDatabase(bool waiting) {
+    if (!waiting) {
+        if (databaseWaitShown)
+            statusPanels[2]->clear();
+        databaseWaitShown = false;
+        return;
+    }
+    if (!databaseWaitShown) {
+        statusPanels[2]->setText(QStringLiteral("База данных занята другой рабочей станцией, ожидание…"));
+        databaseWaitShown = true;
+    }
+    // The window repaints and answers the desktop while the lock lasts. The operator's input waits until
+    // the statement is done, so no click starts a second operation on the connection in the middle of it.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
 void TFMain::SaveToIni(const QString& section, const QString& param, const QString& value) {
     IniWriteString(section, param, value, SettingsFilePath);
 }
