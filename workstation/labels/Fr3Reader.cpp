@@ -18,6 +18,15 @@ void setError(QString* error, const QString& text) {
 // would only exhaust the stack.
 constexpr int MaxDepth = 64;
 
+bool onlyXmlBlanks(const QString& text) {
+    for (const QChar c : text) {
+        if (c != QLatin1Char(' ') && c != QLatin1Char('\t') && c != QLatin1Char('\r') &&
+            c != QLatin1Char('\n'))
+            return false;
+    }
+    return true;
+}
+
 // Reads the element the reader stands on (its start tag just read) with everything inside it.
 Fr3Element readElement(QXmlStreamReader& xml, int depth = 1) {
     Fr3Element e(xml.name().toString());
@@ -25,25 +34,32 @@ Fr3Element readElement(QXmlStreamReader& xml, int depth = 1) {
     e.attributes.reserve(attrs.size());
     for (const QXmlStreamAttribute& a : attrs)
         e.attributes.append({a.qualifiedName().toString(), a.value().toString()});
-    while (!xml.atEnd()) {
+    // All character data, blanks between child elements included: an element that holds text keeps
+    // every character of it, so writing it out gives back what was read. Only blanks laying out the
+    // children of an element without text are no text.
+    bool open = true;
+    while (open && !xml.atEnd()) {
         switch (xml.readNext()) {
         case QXmlStreamReader::StartElement:
             if (depth >= MaxDepth) {
                 xml.raiseError(QStringLiteral("nesting too deep"));
-                return e;
+                open = false;
+                break;
             }
             e.children.push_back(readElement(xml, depth + 1));
             break;
         case QXmlStreamReader::Characters:
-            if (!xml.isWhitespace())
-                e.text += xml.text();
+            e.text += xml.text();
             break;
         case QXmlStreamReader::EndElement:
-            return e;
+            open = false;
+            break;
         default:
             break;
         }
     }
+    if (onlyXmlBlanks(e.text))
+        e.text.clear();
     return e;
 }
 

@@ -22,6 +22,13 @@ double readOffset(const QString& key, const QString& file) {
     return ok && std::isfinite(value) && std::abs(value) <= MaxOffsetMm ? value : 0;
 }
 
+// An offset the file gives in its own form ("0,5", or a typo read as 0) stays while it is unchanged.
+void writeOffset(const QString& key, double value, const QString& file) {
+    if (!IniReadString(PRINT, key, file).isEmpty() && readOffset(key, file) == value)
+        return;
+    IniWriteString(PRINT, key, QLocale::c().toString(value, 'g', 6), file);
+}
+
 LabelPrintSettings::Language readLanguage(const QString& file) {
     const QString text = IniReadString(PRINT, QStringLiteral("PrinterLanguage"), file).toLower();
     if (text == QLatin1String("zpl"))
@@ -75,8 +82,8 @@ LabelPrintSettings LabelPrintSettings::read(const QString& file) {
 void LabelPrintSettings::write(const QString& file) const {
     IniWriteString(PRINT, QStringLiteral("PrinterName"), PrinterName, file);
     IniWriteString(PRINT, QStringLiteral("PdfFolder"), PdfFolder, file);
-    IniWriteString(PRINT, QStringLiteral("OffsetX"), QLocale::c().toString(OffsetX, 'g', 6), file);
-    IniWriteString(PRINT, QStringLiteral("OffsetY"), QLocale::c().toString(OffsetY, 'g', 6), file);
+    writeOffset(QStringLiteral("OffsetX"), OffsetX, file);
+    writeOffset(QStringLiteral("OffsetY"), OffsetY, file);
     IniWriteString(PRINT, QStringLiteral("PrinterLanguage"), languageName(PrinterLanguage), file);
     IniWriteString(PRINT, QStringLiteral("PrinterUri"), PrinterUri, file);
     IniWriteString(PRINT, QStringLiteral("PrinterDpi"), QString::number(PrinterDpi), file);

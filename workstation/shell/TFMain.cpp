@@ -79,6 +79,8 @@ void TFMain::FormCreate() {
 
     SettingsFilePath = AppPaths::settingsFile();
     const StoredSettings stored = StoredSettings::read(SettingsFilePath);
+    // A settings file the program leaves alone is said once; the defaults are used meanwhile.
+    statusPanels[2]->setText(IniFileProblem(SettingsFilePath));
 
     if (stored.hasBounds()) {
         move(stored.Left, stored.Top);
@@ -102,8 +104,12 @@ void TFMain::FormCreate() {
     FillComPortList();
     int port = ui->sComboBoxCOMPort->findText(stored.COMNAME, Qt::MatchExactly | Qt::MatchCaseSensitive);
     // A port typed as a path (a pseudo-terminal, a symlinked adapter) is not among the system's ports;
-    // it is offered again while the path exists.
-    if (port < 0 && stored.COMNAME.startsWith(QLatin1Char('/')) && QFileInfo::exists(stored.COMNAME)) {
+    // it is offered again while the path exists. With reconnecting on, a port that is not there yet
+    // stays chosen too: the scale may be plugged in after the start, and the link waits for it.
+    const bool keepStored = stored.config.AutoReconnect ? !stored.COMNAME.isEmpty()
+                                                        : stored.COMNAME.startsWith(QLatin1Char('/')) &&
+                                                              QFileInfo::exists(stored.COMNAME);
+    if (port < 0 && keepStored) {
         ui->sComboBoxCOMPort->addItem(stored.COMNAME);
         port = ui->sComboBoxCOMPort->count() - 1;
     }
@@ -209,6 +215,22 @@ QDateTime TFMain::conteynerClosingTime() const {
 
 void TFMain::writeDbPath(const QString& path) {
     SaveToIni(QStringLiteral("DB"), QStringLiteral("PathToDB"), path);
+}
+
+void TFMain::waitingForDatabase(bool waiting) {
+    if (!waiting) {
+        if (databaseWaitShown)
+            statusPanels[2]->clear();
+        databaseWaitShown = false;
+        return;
+    }
+    if (!databaseWaitShown) {
+        statusPanels[2]->setText(QStringLiteral("База данных занята другой рабочей станцией, ожидание…"));
+        databaseWaitShown = true;
+    }
+    // The window repaints and answers the desktop while the lock lasts. The operator's input waits until
+    // the statement is done, so no click starts a second operation on the connection in the middle of it.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 void TFMain::SaveToIni(const QString& section, const QString& param, const QString& value) {

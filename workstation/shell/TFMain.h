@@ -57,6 +57,7 @@ public:
     QString GlobalUserId() const override { return user.GlobalUserId; }
     QDateTime conteynerClosingTime() const override;
     void writeDbPath(const QString& path) override;
+    void waitingForDatabase(bool waiting) override;
 
     void SaveToIni(const QString& section, const QString& param, const QString& value);
     int ReadFromIniInteger(const QString& section, const QString& param, int defValue);
@@ -179,6 +180,7 @@ private:
     bool ended = false;
     int lastTabIndex = 1;
     bool labelsFallbackReported = false; // "labels go to the folder ..." is said once per run
+    bool databaseWaitShown = false;
     void printLabel(const std::function<LabelReport::Outcome(const LabelReport::Target&)>& print);
     // Where labels go: the PDF folder of the settings, else the printer; without any printer the folder
     // "Labels" in the data folder, and fallbackNote says so.
