@@ -32,11 +32,9 @@ TFMain::TFMain(QWidget* parent)
     createDatabaseMenu();
     createNavigationBar();
     registerWorkstationPages(pages);
-    ui->WorkArea->installEventFilter(this);
-    ui->LabelVesType->installEventFilter(this);
-    ui->ComboBoxIsGross->installEventFilter(this);
     grossListView = ui->ComboBoxIsGross->view();
-    grossListView->installEventFilter(this);
+    // One application-wide filter sees the events of every widget, the work area's and the net/gross
+    // link's among them; installed on those widgets as well, it would run twice for each of their events.
     qApp->installEventFilter(this);
     FormCreate();
     connectControls();

@@ -161,6 +161,8 @@ private:
     void afterDatabaseChange(bool checkVersion);
     bool outdatedDatabaseRefused();
     void placeNavigationAndPage();
+    // Where a key pressed in this window arrives first.
+    QWidget* firstKeyReceiver() const;
 
     std::unique_ptr<Ui::TFMain> ui;
     std::unique_ptr<ScaleLink> scaleLinkPort;
