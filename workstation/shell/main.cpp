@@ -1,4 +1,4 @@
-#include "QtTranslations.h"
+#include "RussianInterface.h"
 #include "TFMain.h"
 #include "Workstation.h"
 
@@ -6,12 +6,14 @@
 #include <QIcon>
 
 int main(int argc, char* argv[]) {
+    prepareRussianLocale();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quorvel"));
     // Ties the windows to the menu entry and its icon when the program is installed.
     QApplication::setDesktopFileName(QStringLiteral("Quorvel"));
     QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("Quorvel")));
     installQtRussianTranslations(app);
+    useRussianLocale(app);
     Workstation workstation;
     workstation.main().show();
     return QApplication::exec();
