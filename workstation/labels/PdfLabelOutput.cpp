@@ -37,9 +37,12 @@ PdfLabelOutput::PdfLabelOutput(QString folder, int dpi)
 QString PdfLabelOutput::print(const Job& job, const std::function<void(QPainter&)>& drawPage) {
     if (!QDir().mkpath(folder))
         return QStringLiteral("папка «%1» недоступна для записи").arg(folder);
-    const QString name =
-        QStringLiteral("%1-%2.pdf").arg(job.fileStem, now().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz")));
-    const QString path = QDir(folder).filePath(name);
+    const QString stem =
+        QStringLiteral("%1-%2").arg(job.fileStem, now().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz")));
+    // Two jobs of one label within a millisecond (a reprint) are two labels: neither replaces the other.
+    QString path = QDir(folder).filePath(stem + QStringLiteral(".pdf"));
+    for (int n = 2; QFileInfo::exists(path); ++n)
+        path = QDir(folder).filePath(QStringLiteral("%1-%2.pdf").arg(stem).arg(n));
     const QString error = writeFile(path, dpi, job, drawPage);
     if (error.isEmpty())
         lastFile = path;

@@ -5,9 +5,9 @@
 #include <QDateTime>
 
 // Writes every job as one PDF file in a folder, one page per copy, named
-// "<fileStem>-<yyyyMMdd-HHmmss-zzz>.pdf". The file appears only once it is complete. The resolution
-// is the printer's the PDF stands in for, so barcode bars fall on its whole dots; the page has the
-// label's exact size, not Qt's whole points.
+// "<fileStem>-<yyyyMMdd-HHmmss-zzz>.pdf" ("…-2.pdf" and on when that name is taken). The file appears only
+// once it is complete. The resolution is the printer's the PDF stands in for, so barcode bars fall on its
+// whole dots; the page has the label's exact size, not Qt's whole points.
 class PdfLabelOutput : public LabelOutput {
 public:
     static constexpr int DefaultDpi = 203; // the common thermal label printer

@@ -6,6 +6,7 @@
 #include "HandlerGuard.h"
 #include "LookBar.h"
 #include "Messages.h"
+#include "StatusPanel.h"
 #include "StoredSettings.h"
 #include "TFramePage.h"
 #include "data/IniFile.h"
@@ -32,11 +33,9 @@ TFMain::TFMain(QWidget* parent)
     createDatabaseMenu();
     createNavigationBar();
     registerWorkstationPages(pages);
-    ui->WorkArea->installEventFilter(this);
-    ui->LabelVesType->installEventFilter(this);
-    ui->ComboBoxIsGross->installEventFilter(this);
     grossListView = ui->ComboBoxIsGross->view();
-    grossListView->installEventFilter(this);
+    // One application-wide filter sees the events of every widget, the work area's and the net/gross
+    // link's among them; installed on those widgets as well, it would run twice for each of their events.
     qApp->installEventFilter(this);
     FormCreate();
     connectControls();
@@ -221,7 +220,7 @@ int TFMain::ReadFromIniInteger(const QString& section, const QString& param, int
 
 void TFMain::createStatusBar() {
     for (int i = 0; i < 4; ++i) {
-        statusPanels[i] = new QLabel(this);
+        statusPanels[i] = new StatusPanel(this);
         statusPanels[i]->setObjectName(QStringLiteral("StatusPanel%1").arg(i + 1));
         statusPanels[i]->setMinimumWidth(100);
         ui->StatusBar1->addWidget(statusPanels[i], i == 2 ? 1 : 0);

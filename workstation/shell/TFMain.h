@@ -160,7 +160,11 @@ private:
     // What every change of database does before signing in again.
     void afterDatabaseChange(bool checkVersion);
     bool outdatedDatabaseRefused();
+    // Empties the status panels of the last action (all but the operator's).
+    void clearActionStatus();
     void placeNavigationAndPage();
+    // Where a key pressed in this window arrives first.
+    QWidget* firstKeyReceiver() const;
 
     std::unique_ptr<Ui::TFMain> ui;
     std::unique_ptr<ScaleLink> scaleLinkPort;

@@ -1,4 +1,4 @@
-#include "QtTranslations.h"
+#include "RussianInterface.h"
 #include "TFMain.h"
 #include "WidgetGeometryDump.h"
 #include "Workstation.h"
@@ -8,12 +8,14 @@
 
 int main(int argc, char* argv[]) {
     const QString geometryFile = WidgetGeometryDump::takeFileArgument(argc, argv);
+    prepareRussianLocale();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quorvel"));
     // Ties the windows to the menu entry and its icon when the program is installed.
     QApplication::setDesktopFileName(QStringLiteral("Quorvel"));
     QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("Quorvel")));
     installQtRussianTranslations(app);
+    useRussianLocale(app);
     if (!geometryFile.isEmpty())
         new WidgetGeometryDump(geometryFile, &app);
     Workstation workstation;

@@ -242,3 +242,16 @@ TEST_F(LabelReportTest, PdfFolderThatCannotBeWrittenIsTheReason) {
     EXPECT_TRUE(outcome.status.contains(QStringLiteral("недоступна для записи")))
         << outcome.status.toStdString();
 }
+
+TEST_F(LabelReportTest, TwoPrintsWithinOneMillisecondAreTwoFiles) {
+    const QString good = addGood(QStringLiteral("Сыр"), QStringLiteral("42"), QStringLiteral("12"));
+    setTemplate(good, QStringLiteral("good.fr3"));
+    const QString id = QString::number(pack(0, good, QStringLiteral("0.5")));
+    const QDateTime moment(QDate(2024, 3, 15), QTime(12, 0));
+    pdf.now = [moment] {
+        return moment;
+    };
+    EXPECT_TRUE(report.PrintEtiketka(bd, id, 1, target).printed);
+    EXPECT_TRUE(report.PrintEtiketka(bd, id, 1, target).printed);
+    EXPECT_EQ(writtenPdfs().size(), 2) << writtenPdfs().join(u' ').toStdString();
+}
