@@ -664,15 +664,8 @@ def server(size):
 # Mends of faults found with real keys that have not reached this branch yet, by name. A check that needs
 # one is left out (and says so) until the mend lands and its name is taken off this list.
 AWAITED_MENDS = {
-    "hot-keys-once": "one press of a hot key acts once, wherever the focus is",
-    "number-search-loads-at-once": "a good picked by its typed number is the one an item is stored under",
-    "goods-list-focus": "the goods page gives its list the focus when it opens",
-    "password-dialog-esc": "Esc closes the change-password dialog after a mismatch",
     "designer-keeps-work": "a plain click moves nothing; Esc on the save question goes back to editing",
     "small-screen": "every page and card fits an 800x480 screen",
-    "password-mask-star": "a password field shows each character as *",
-    "russian-qt-dialogs": "Qt's own dialogs speak Russian under any system locale",
-    "typed-weight-limit": "a typed weight beyond what can be stored is refused, naming the field",
 }
 
 

@@ -75,7 +75,6 @@ class DesignerTest(Scenario):
         return millimetres(dump.one(name="PropertyLeft").text)
 
     def test_designer_keeps_the_work(self):
-        self.needs("designer-keeps-work")
         ws, screen = self.ws, self.screen
         with self.step("sign-in"):
             self.sign_in()
@@ -83,6 +82,7 @@ class DesignerTest(Scenario):
         with self.step("open"):
             dump = self.open_designer()
             self.assertFalse(self.designer(dump).data.get("modified"))
+        self.needs("designer-keeps-work")
 
         with self.step("click-without-moving"):
             dump = self.click_object(dump)
