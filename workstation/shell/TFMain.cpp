@@ -2,6 +2,7 @@
 #include "ui_TFMain.h"
 
 #include "AppPaths.h"
+#include "DatabaseWaits.h"
 #include "DisplayFormats.h"
 #include "HandlerGuard.h"
 #include "LookBar.h"
@@ -53,6 +54,8 @@ void TFMain::attach(TTSqlBD& sqlBDModule, TFConfirm& confirmDialog,
     sqlBD = &sqlBDModule;
     confirm = &confirmDialog;
     confirmCreateNew = &confirmCreateNewDialog;
+    lockWaitLine = std::make_unique<DatabaseWaits::LockWaitLine>(*statusPanels[0]);
+    sqlBD->setLockWaitObserver([this](const LockWait& wait) { lockWaitLine->show(wait); });
 }
 
 void TFMain::connectControls() {
@@ -209,6 +212,10 @@ QDateTime TFMain::conteynerClosingTime() const {
 
 void TFMain::writeDbPath(const QString& path) {
     SaveToIni(QStringLiteral("DB"), QStringLiteral("PathToDB"), path);
+}
+
+void TFMain::prepareDatabase(const PreparationWork& work) {
+    DatabaseWaits::runPreparation(this, work);
 }
 
 void TFMain::SaveToIni(const QString& section, const QString& param, const QString& value) {
