@@ -1,7 +1,10 @@
 #include "BenchDatabase.h"
 
 #include "data/AnsiText.h"
+#include "data/DatabasePreparation.h"
 #include "data/DateSerial.h"
+#include "data/SqlDatabase.h"
+#include "data/TTSqlBD.h"
 
 #include <sqlite3.h>
 
@@ -172,4 +175,69 @@ BenchDatabaseFacts fillBenchDatabase(const QString& path, const BenchShape& shap
     }
     sqlite3_close(db);
     return facts;
+}
+
+namespace {
+
+void createUnprepared(TTSqlBD& bd, const QString& path) {
+    bd.CreateClearBD(path);
+    SqlDatabase raw;
+    raw.open(path);
+    DatabasePreparation::removeAll(raw);
+}
+
+} // namespace
+
+BenchDatabaseFacts buildBenchDatabase(TTSqlBD& bd, const QString& path, const BenchShape& shape) {
+    createUnprepared(bd, path);
+    return fillBenchDatabase(path, shape);
+}
+
+BenchGood buildGoodHistory(TTSqlBD& bd, const QString& path, qint64 history) {
+    createUnprepared(bd, path);
+    BenchGood good;
+    good.day = qint64(DateSerial::fromDateTime(QDate::currentDate().startOfDay()));
+    sqlite3* db = nullptr;
+    if (sqlite3_open(path.toUtf8().constData(), &db) != SQLITE_OK) {
+        sqlite3_close(db);
+        throw std::runtime_error("cannot open " + path.toStdString());
+    }
+    try {
+        check(db, sqlite3_exec(db, "PRAGMA synchronous = OFF; BEGIN", nullptr, nullptr, nullptr), "begin");
+        Statement goodRow(db, "INSERT INTO tblGoodName (fCode, fVesCode, fName, fPrice, fTara, fDateExpire, "
+                              "fFormatBC, fTypeBC, fEtiketka) VALUES ('42', '42', ?, 25.5, 0.01, 10, "
+                              "'26AAAAAAAAAA', 1, 'good-format-60x40.fr3')");
+        goodRow.bind(1, ansi(QStringLiteral("Сыр весовой"))).run();
+        good.id = sqlite3_last_insert_rowid(db);
+        check(db,
+              sqlite3_exec(db,
+                           "INSERT INTO tblBox (fDateTime, fDateClose, fNameId, fIsClose, fUserId) VALUES "
+                           "(45000.3, 45000.6, 1, 1, 1)",
+                           nullptr, nullptr, nullptr),
+              "box");
+        const qint64 box = sqlite3_last_insert_rowid(db);
+        // All of it inside the engine: a recursive series feeds one INSERT … SELECT.
+        Statement items(
+            db,
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?1) INSERT INTO "
+            "tblOperations (fOperType, fAcct, fGoodId, fPartnerID, fObjectId, fOperatorID, fQtty, fTara, "
+            "fSign, "
+            "fPriceIn, fPriceOut, fDiscount, fDate, fDateExpire, fNote, fSrcDocID, fUserId, fUserRealTime, "
+            "fBarCode, fNumer1, fNumer2) SELECT 8, ?2, ?3, 1, 1, 1, 0.1 + (i % 4900) / 1000.0, 0.01, 1, 0, "
+            "25.5, "
+            "0, ?4 - (?1 - i) / 2000, ?4 - (?1 - i) / 2000 + 10, '', 0, 1, ?4 - (?1 - i) / 2000 + 0.3 + (i % "
+            "2000) / 8000.0, '26' || substr('0000000000' || i, -10, 10), i, i FROM n");
+        items.bind(1, history).bind(2, qint64(0)).bind(3, good.id).bind(4, good.day).run();
+        items.bind(1, std::max<qint64>(1, history / 10))
+            .bind(2, box)
+            .bind(3, qint64(1))
+            .bind(4, good.day - 1)
+            .run();
+        check(db, sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), "commit");
+    } catch (...) {
+        sqlite3_close(db);
+        throw;
+    }
+    sqlite3_close(db);
+    return good;
 }

@@ -1,26 +1,76 @@
-// Times the data operations of packing at a thousand and at a million packed items, first without the
-// journal indexes and then with them, and prints one table per database size.
+// One press of "Создать и печать" in the default mode (items outside containers) as the packing page runs
+// it against the data store, at several sizes of the good's history, beside the same statements run by a
+// plain C program. Prints one table; `bench_data --help` says more.
 #include "BenchDatabase.h"
 
 #include "data/DataStoreHost.h"
-#include "data/DateSerial.h"
-#include "data/JournalIndexes.h"
-#include "data/SqlDatabase.h"
+#include "data/DatabasePreparation.h"
 #include "data/TTSqlBD.h"
 #include "packing/BarCodeTemplate.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <sqlite3.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <functional>
-#include <map>
+#include <cstring>
+#include <ctime>
+#include <stdexcept>
+#include <string>
 #include <vector>
 
 namespace {
+
+const char* const usage = R"(usage: bench_data [--folder DIR] [--sizes N,N,...] [--presses N]
+
+Times one press of "Создать и печать" in the default mode (items outside containers) as the
+packing page runs it against the data store: TTSqlBD::InsertPackedItem gives the running numbers,
+stores the item and its numbered barcode, and reads back the good's totals and the label values,
+all in one write transaction. Beside it, a plain C program runs the same statements on the same
+file (each prepared once, one transaction, values read as the engine's texts), and, for scale, the
+same with the good's totals summed afresh from its items instead of read from the totals the file
+keeps (how they were read before).
+
+For each size of the good's history (its items outside containers; default 1000,100000,1000000)
+it builds a database by bulk inserts, prepares it as the workstation does when opening it (indexes,
+kept totals; timed), and prints median and 99th percentile in ms of N presses (default 500) with the
+commit's flush off (synchronous=OFF: the program's own work) and of N/2 presses with it on
+(synchronous=FULL with the rollback journal, as the workstation runs).
+
+The databases go to a new temporary folder, removed at the end, or into DIR (left there). Put DIR
+on tmpfs (/dev/shm) to see the work without any disk; on a disk the flush dominates.
+)";
+
+using Clock = std::chrono::steady_clock;
+
+double msSince(Clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+struct Figures {
+    double median = 0;
+    double p99 = 0;
+    double cpuMedian = 0; // the thread's processor time: on a busy machine wall time counts waits too
+};
+
+double threadCpuMs() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+Figures figures(std::vector<double> samples) {
+    std::sort(samples.begin(), samples.end());
+    if (samples.empty())
+        return {};
+    return {samples[samples.size() / 2],
+            samples[std::min(samples.size() - 1, size_t(double(samples.size()) * 0.99))]};
+}
 
 class BenchHost : public DataStoreHost {
 public:
@@ -29,7 +79,7 @@ public:
     void writeDbPath(const QString&) override {}
 };
 
-// The data store with its connection in reach, to switch the disk flush of commits off and on.
+// The data store with its connection in reach, to switch the flush of commits off and on.
 class BenchStore : public TTSqlBD {
 public:
     void setDurable(bool durable) {
@@ -38,167 +88,304 @@ public:
     }
 };
 
-using Clock = std::chrono::steady_clock;
-
-double msSince(Clock::time_point start) {
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+void check(sqlite3* db, int rc, const char* what) {
+    if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW)
+        throw std::runtime_error(std::string(what) + ": " + sqlite3_errmsg(db));
 }
 
-double median(std::vector<double> samples) {
-    std::sort(samples.begin(), samples.end());
-    return samples.empty() ? 0 : samples[samples.size() / 2];
-}
-
-// Median milliseconds per operation name, in the order the names were first seen.
-struct Timings {
-    std::vector<QString> order;
-    std::map<QString, std::vector<double>> samples;
-    QString note;
-
-    void add(const QString& name, double ms) {
-        if (!samples.count(name))
-            order.push_back(name);
-        samples[name].push_back(ms);
+// The press as a plain C program writes it: the statements the data store runs, prepared once.
+class PlainPress {
+public:
+    PlainPress(const QString& path, bool totalsSummed)
+        : totalsSummed(totalsSummed) {
+        check(db, sqlite3_open(path.toUtf8().constData(), &db), "open");
+        sqlite3_busy_timeout(db, 5000);
+        begin = prepare("BEGIN IMMEDIATE TRANSACTION");
+        commit = prepare("COMMIT");
+        next = prepare("SELECT (MAX(t1.fNumer2)+1) as fMaxNumer2 FROM tblOperations t1  WHERE (t1.fAcct = ?) "
+                       "AND (t1.fGoodId=?) AND (t1.fOperType=8);");
+        insert = prepare(
+            "INSERT INTO tblOperations (fOperType, fAcct, fGoodId, fPartnerId, fObjectId, fOperatorId,   "
+            "fQtty, fTara, fSign, fPriceIn, fPriceOut, fDiscount, fDate, fDateExpire,    fNote, fSrcDocId, "
+            "fUserId, fUserRealTime, fBarCode, fNumer1, fNumer2)  VALUES (8,?,?,1,1,?,?,?,1,0,?,0,?,?,?,0,"
+            "?,?,?,?,?);");
+        barCode = prepare("UPDATE tblOperations  SET fBarCode=? WHERE fId = ?;");
+        totals = prepare(
+            totalsSummed
+                ? "SELECT COUNT(t1.fId) as fCount, round(SUM(t1.fQtty), 3) as Qtty, round(SUM(t1.fQtty + "
+                  "t1.fTara), 3) AS fGross,  round(SUM(round((t1.fQtty * t1.fPriceOut), 2)),2) AS fCostOut  "
+                  "FROM "
+                  "tblOperations t1  WHERE (t1.fAcct = 0) AND (t1.fOperType=8) AND (t1.fGoodId=?) AND "
+                  "(t1.fUserId = ?);"
+                : "SELECT fCount, round(fQttyMicro / 1000000.0, 3) AS Qtty, round(fGrossMicro / 1000000.0, "
+                  "3) AS "
+                  "fGross, round(fCostKop / 100.0, 2) AS fCostOut FROM tblLooseTotals WHERE fGoodId = ? AND "
+                  "fUserId = ?;");
+        label = prepare(
+            "SELECT t1.fQtty, t1.fTara,(t1.fQtty+t1.fTara)as fGross,  round(t1.fQtty * t1.fPriceOut, 2) as "
+            "fCost, "
+            "t1.fPriceOut, t1.fDate, t1.fDateExpire, t1.fNote, t1.fBarCode,  t2.fCode, t2.fName, t2.fDesc, "
+            "t3.fLogin as fOperator, t1.fNumer1, t1.fNumer2,  t2.fDesc1, t2.fDesc2, t2.fDesc3, t2.fDesc4, "
+            "t2.fDesc5, t2.fDesc6, t2.fDesc7, t2.fDesc8, t2.fDesc9, t2.fDesc10,  t2.fEtiketka,  t2.fTypeBC  "
+            "FROM "
+            "tblOperations t1  LEFT JOIN tblGoodName t2 ON T2.fId = t1.fGoodId  LEFT JOIN tblUsers t3 ON "
+            "T3.fId = "
+            "t1.fOperatorId  WHERE (t1.fId = ?);");
     }
+    ~PlainPress() {
+        for (sqlite3_stmt* stmt : {begin, commit, next, insert, barCode, totals, label})
+            sqlite3_finalize(stmt);
+        sqlite3_close(db);
+    }
+
+    void setDurable(bool durable) {
+        check(db,
+              sqlite3_exec(db, durable ? "PRAGMA synchronous = FULL" : "PRAGMA synchronous = OFF", nullptr,
+                           nullptr, nullptr),
+              "pragma");
+    }
+
+    void press(qint64 good, double day) {
+        run(begin);
+        sqlite3_bind_int64(next, 1, 0);
+        sqlite3_bind_int64(next, 2, good);
+        check(db, sqlite3_step(next), "next");
+        const qint64 number = sqlite3_column_type(next, 0) == SQLITE_NULL ? 1 : sqlite3_column_int64(next, 0);
+        sqlite3_reset(next);
+
+        int i = 1;
+        sqlite3_bind_int64(insert, i++, 0);
+        sqlite3_bind_int64(insert, i++, good);
+        sqlite3_bind_int64(insert, i++, 1);
+        sqlite3_bind_double(insert, i++, 1.234);
+        sqlite3_bind_double(insert, i++, 0.01);
+        sqlite3_bind_double(insert, i++, 25.5);
+        sqlite3_bind_double(insert, i++, day);
+        sqlite3_bind_double(insert, i++, day + 10);
+        sqlite3_bind_text(insert, i++, "", 0, SQLITE_STATIC);
+        sqlite3_bind_int64(insert, i++, 1);
+        sqlite3_bind_double(insert, i++, day + 0.5);
+        sqlite3_bind_text(insert, i++, "", 0, SQLITE_STATIC);
+        sqlite3_bind_int64(insert, i++, number);
+        sqlite3_bind_int64(insert, i++, number);
+        run(insert);
+        const qint64 id = sqlite3_last_insert_rowid(db);
+
+        char code[16];
+        std::snprintf(code, sizeof code, "26%010lld", static_cast<long long>(id));
+        sqlite3_bind_text(barCode, 1, code, -1, SQLITE_TRANSIENT);
+        sqlite3_bind_int64(barCode, 2, id);
+        run(barCode);
+
+        sqlite3_bind_int64(totals, 1, good);
+        sqlite3_bind_int64(totals, 2, 1);
+        readAll(totals);
+        sqlite3_bind_int64(label, 1, id);
+        readAll(label);
+        run(commit);
+    }
+
+private:
+    sqlite3_stmt* prepare(const char* sql) {
+        sqlite3_stmt* stmt = nullptr;
+        check(db, sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr), sql);
+        return stmt;
+    }
+    void run(sqlite3_stmt* stmt) {
+        check(db, sqlite3_step(stmt), sqlite3_sql(stmt));
+        sqlite3_reset(stmt);
+    }
+    // Every value read as text, as a program filling its fields would.
+    void readAll(sqlite3_stmt* stmt) {
+        int rc;
+        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+            for (int c = 0; c < sqlite3_column_count(stmt); ++c)
+                textBytes += size_t(sqlite3_column_bytes(stmt, c)) + (sqlite3_column_text(stmt, c) ? 1 : 0);
+        }
+        check(db, rc, sqlite3_sql(stmt));
+        sqlite3_reset(stmt);
+    }
+
+    bool totalsSummed;
+    sqlite3* db = nullptr;
+    sqlite3_stmt* begin = nullptr;
+    sqlite3_stmt* commit = nullptr;
+    sqlite3_stmt* next = nullptr;
+    sqlite3_stmt* insert = nullptr;
+    sqlite3_stmt* barCode = nullptr;
+    sqlite3_stmt* totals = nullptr;
+    sqlite3_stmt* label = nullptr;
+    size_t textBytes = 0;
 };
 
-template <typename Action> double timed(Action action) {
-    const Clock::time_point start = Clock::now();
-    action();
-    return msSince(start);
-}
+struct Row {
+    qint64 history = 0;
+    double buildMs = 0;
+    double prepareMs = 0;
+    Figures ours, plain, summed;                      // flush off
+    Figures oursFlushed, plainFlushed, summedFlushed; // flush on
+};
 
-// One create-and-print, as the packing page runs it for a good whose template needs the item number.
-// The rows it adds are removed again, so every round starts from the same rows.
-void createAndPrint(TTSqlBD& bd, SqlDatabase& raw, const BenchDatabaseFacts& facts, Timings& t) {
-    const QString firstNewId =
-        raw.query(QStringLiteral("SELECT MAX(fId) + 1 FROM tblOperations")).value(0, 0);
-    const QString day = QString::number(DateSerial::fromDateTime(facts.lastDay.startOfDay()), 'g', 15);
-    for (int i = 0; i < 50; ++i) {
-        const QString good = QString::number(1 + (i * 37) % 500);
-        QString num1;
-        QString num2;
-        qint64 id = 0;
-        ItemPrintFields fields;
-        ConteinerState state;
+template <typename Press> Figures timePresses(int count, Press press) {
+    std::vector<double> samples;
+    std::vector<double> cpu;
+    samples.reserve(size_t(count));
+    cpu.reserve(size_t(count));
+    for (int i = 0; i < count; ++i) {
+        const double cpuStart = threadCpuMs();
         const Clock::time_point start = Clock::now();
-        t.add(QStringLiteral("GetNextNumerators"),
-              timed([&] { bd.GetNextNumerators(facts.openContainer, good, num1, num2); }));
-        t.add(QStringLiteral("InsertNewGoodFas"), timed([&] {
-                  id =
-                      bd.InsertNewGoodFas(QString::number(facts.openContainer), good, QStringLiteral("1.234"),
-                                          QStringLiteral("0.01"), QStringLiteral("25.5"), day, day, QString(),
-                                          QString(), num1, num2);
-              }));
-        const QString barCode = BarCodeTemplate::composeItem(QStringLiteral("26AAAAAAAAAA"),
-                                                             QStringLiteral("0"), good, 25.5, 1.234, id);
-        t.add(QStringLiteral("UpdateBarCodeOperations"),
-              timed([&] { bd.UpdateBarCodeOperations(QString::number(id), barCode); }));
-        t.add(QStringLiteral("GetConteinerState"),
-              timed([&] { bd.GetConteinerState(facts.openContainer, state); }));
-        t.add(QStringLiteral("GetPrintParams"),
-              timed([&] { bd.GetPrintParams(QString::number(id), fields); }));
-        t.add(QStringLiteral("= one create-and-print"), msSince(start));
+        press();
+        samples.push_back(msSince(start));
+        cpu.push_back(threadCpuMs() - cpuStart);
     }
-    raw.exec(QStringLiteral("DELETE FROM tblOperations WHERE fId >= ?"), {firstNewId.toLongLong()});
+    Figures result = figures(samples);
+    result.cpuMedian = figures(cpu).median;
+    return result;
 }
 
-// A commit flushes the disk, which costs what the disk costs at any database size and varies with the
-// machine's other work. So the work the indexes change is timed with the flush off, and the whole
-// create-and-print once more with it on, as the workstation runs it.
-Timings measure(BenchStore& bd, SqlDatabase& raw, const BenchDatabaseFacts& facts) {
-    Timings t;
-    bd.setDurable(false);
-    createAndPrint(bd, raw, facts, t);
-
-    for (int i = 0; i < 50; ++i) {
-        ConteinerState state;
-        const QString op = QString::number(1 + i % 20);
-        const QString good = QString::number(1 + i % 3);
-        t.add(QStringLiteral("GetConteinerStateCont0"),
-              timed([&] { bd.GetConteinerStateCont0(op, good, state); }));
-    }
-    for (int i = 0; i < 20; ++i)
-        t.add(QStringLiteral("CloseConteyner"),
-              timed([&] { bd.CloseConteyner(facts.closedContainer, QString()); }));
-
-    const QDate journalDay = facts.firstDay.addDays(facts.firstDay.daysTo(facts.lastDay) / 2);
-    StringGrid grid(22);
-    grid.appendRow({QStringLiteral("№")});
-    for (int i = 0; i < 5; ++i) {
-        t.add(QStringLiteral("ShowJurnal (one day)"), timed([&] {
-                  bd.ShowJurnal(grid, journalDay.startOfDay(), QDateTime(journalDay, QTime(23, 59, 59)));
-              }));
-    }
-    t.note = QStringLiteral("journal day %1: %2 rows")
-                 .arg(journalDay.toString(Qt::ISODate))
-                 .arg(grid.rowCount() - 1);
-
-    bd.setDurable(true);
-    Timings flushed;
-    createAndPrint(bd, raw, facts, flushed);
-    t.add(QStringLiteral("= create-and-print, flushed"),
-          median(flushed.samples.at(QStringLiteral("= one create-and-print"))));
-    t.add(QStringLiteral("  its two commits, flushed"),
-          median(flushed.samples.at(QStringLiteral("InsertNewGoodFas"))) +
-              median(flushed.samples.at(QStringLiteral("UpdateBarCodeOperations"))));
-    return t;
-}
-
-void dropIndexes(SqlDatabase& raw) {
-    const QueryResult names =
-        raw.query(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL"));
-    for (int r = 0; r < names.rowCount(); ++r)
-        raw.exec(QStringLiteral("DROP INDEX \"%1\"").arg(names.value(r, 0)));
-}
-
-void runSize(const QString& folder, const BenchShape& shape) {
-    const QString path = QDir(folder).filePath(QStringLiteral("bench-%1.sl3").arg(shape.items));
+Row runSize(const QString& folder, qint64 history, int presses) {
+    const QString path = QDir(folder).filePath(QStringLiteral("bench-data-%1.sl3").arg(history));
     QFile::remove(path);
+    Row row;
+    row.history = history;
     BenchHost host;
     BenchStore bd;
     bd.setHost(&host);
-    bd.CreateClearBD(path);
-    SqlDatabase raw;
-    raw.open(path);
-    dropIndexes(raw);
-
     const Clock::time_point buildStart = Clock::now();
-    const BenchDatabaseFacts facts = fillBenchDatabase(path, shape);
-    const double buildMs = msSince(buildStart);
-    const QString rows = raw.query(QStringLiteral("SELECT COUNT(*) FROM tblOperations")).value(0, 0);
+    const BenchGood good = buildGoodHistory(bd, path, history);
+    row.buildMs = msSince(buildStart);
+    const Clock::time_point prepareStart = Clock::now();
+    bd.OpenBD(path);
+    row.prepareMs = msSince(prepareStart);
 
-    const Timings without = measure(bd, raw, facts);
-    const Clock::time_point indexStart = Clock::now();
-    createJournalIndexes(raw);
-    const double indexMs = msSince(indexStart);
-    const Timings with = measure(bd, raw, facts);
+    PackedItemInput input;
+    input.boxId = QStringLiteral("0");
+    input.goodId = QString::number(good.id);
+    input.qtty = QStringLiteral("1.234");
+    input.tara = QStringLiteral("0.01");
+    input.priceOut = QStringLiteral("25.5");
+    input.date = QString::number(good.day);
+    input.dateExpire = QString::number(good.day + 10);
+    input.barCodeForId = [](qint64 id) {
+        return BarCodeTemplate::composeItem(QStringLiteral("26AAAAAAAAAA"), QStringLiteral("1"), QString(),
+                                            25.5, 1.234, id);
+    };
+    const auto ours = [&] {
+        bd.InsertPackedItem(input);
+    };
+    PlainPress plain(path, false);
+    PlainPress summed(path, true);
+    const double day = double(good.day);
 
-    std::printf(
-        "\n%s packed items in %d containers (%d goods, %d operators); built in %.0f ms, indexes in %.0f "
-        "ms; %s\n",
-        qPrintable(rows), shape.containers, shape.goods, shape.operators, buildMs, indexMs,
-        qPrintable(with.note));
-    std::printf("| %-28s | %14s | %14s |\n", "operation (median ms)", "no indexes", "with indexes");
-    std::printf("|%s|%s|%s|\n", "------------------------------", "----------------", "----------------");
-    for (const QString& name : with.order)
-        std::printf("| %-28s | %14.3f | %14.3f |\n", qPrintable(name), median(without.samples.at(name)),
-                    median(with.samples.at(name)));
-    std::fflush(stdout);
-    raw.close();
-    QFile::remove(path);
+    // Each kind in turn, a few presses first to warm the caches.
+    for (const bool durable : {false, true}) {
+        const int count = durable ? presses / 2 : presses;
+        // Summing a long history afresh takes long: fewer of those.
+        const int summedCount = std::max(10, int(count * 1000 / std::max<qint64>(1000, history)));
+        bd.setDurable(durable);
+        plain.setDurable(durable);
+        summed.setDurable(durable);
+        timePresses(5, ours);
+        timePresses(5, [&] { plain.press(good.id, day); });
+        (durable ? row.oursFlushed : row.ours) = timePresses(count, ours);
+        (durable ? row.plainFlushed : row.plain) = timePresses(count, [&] { plain.press(good.id, day); });
+        (durable ? row.summedFlushed : row.summed) =
+            timePresses(summedCount, [&] { summed.press(good.id, day); });
+    }
+    return row;
+}
+
+std::vector<qint64> parseSizes(const char* text) {
+    std::vector<qint64> sizes;
+    for (const QByteArray& part : QByteArray(text).split(',')) {
+        bool ok = false;
+        const qint64 n = part.trimmed().toLongLong(&ok);
+        if (!ok || n < 1)
+            throw std::invalid_argument("bad size: " + part.toStdString());
+        sizes.push_back(n);
+    }
+    return sizes;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
+    QString folderArg;
+    std::vector<qint64> sizes = {1000, 100000, 1000000};
+    int presses = 500;
+    try {
+        for (int i = 1; i < argc; ++i) {
+            const char* arg = argv[i];
+            const bool hasValue = i + 1 < argc;
+            if (!std::strcmp(arg, "--help") || !std::strcmp(arg, "-h")) {
+                std::fputs(usage, stdout);
+                return 0;
+            } else if (!std::strcmp(arg, "--folder") && hasValue) {
+                folderArg = QString::fromLocal8Bit(argv[++i]);
+            } else if (!std::strcmp(arg, "--sizes") && hasValue) {
+                sizes = parseSizes(argv[++i]);
+            } else if (!std::strcmp(arg, "--presses") && hasValue) {
+                presses = std::max(10, std::atoi(argv[++i]));
+            } else {
+                std::fprintf(stderr, "bench_data: unknown argument %s\n\n%s", arg, usage);
+                return 2;
+            }
+        }
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "bench_data: %s\n", e.what());
+        return 2;
+    }
+    QCoreApplication app(argc, argv);
     QTemporaryDir temporary;
-    const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : temporary.path();
+    const QString folder = folderArg.isEmpty() ? temporary.path() : folderArg;
     if (!QDir().mkpath(folder)) {
         std::fprintf(stderr, "bench_data: cannot create the folder %s\n", qPrintable(folder));
         return 1;
     }
-    runSize(folder, BenchShape{1000, 10});
-    runSize(folder, BenchShape{1000000, 10000});
+    std::printf("one press in the mode without containers, ms (median / p99); databases in %s\n",
+                qPrintable(folder));
+    std::printf("| %-9s | %-17s | %-17s | %-17s | %-13s | %-17s | %-17s | %-17s |\n", "history",
+                "ours, no flush", "plain C, no flush", "summed, no flush", "ours/C (cpu)", "ours, flush",
+                "plain C, flush", "summed, flush");
+    std::printf(
+        "|-----------|-------------------|-------------------|-------------------|---------------|----------"
+        "---------|-------------------|-------------------|\n");
+    std::vector<Row> rows;
+    for (const qint64 size : sizes) {
+        try {
+            const Row r = runSize(folder, size, presses);
+            rows.push_back(r);
+            const auto cell = [](const Figures& f) {
+                return QStringLiteral("%1 / %2").arg(f.median, 0, 'f', 3).arg(f.p99, 0, 'f', 3);
+            };
+            const QString ratio = QStringLiteral("%1 (%2)")
+                                      .arg(r.ours.median / r.plain.median, 0, 'f', 2)
+                                      .arg(r.ours.cpuMedian / r.plain.cpuMedian, 0, 'f', 2);
+            std::printf("| %9lld | %17s | %17s | %17s | %13s | %17s | %17s | %17s |\n",
+                        static_cast<long long>(r.history), qPrintable(cell(r.ours)),
+                        qPrintable(cell(r.plain)), qPrintable(cell(r.summed)), qPrintable(ratio),
+                        qPrintable(cell(r.oursFlushed)), qPrintable(cell(r.plainFlushed)),
+                        qPrintable(cell(r.summedFlushed)));
+            std::fflush(stdout);
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "bench_data: %lld items: %s\n", static_cast<long long>(size), e.what());
+            return 1;
+        }
+    }
+    std::printf("\n| %-9s | %-14s | %-28s |\n", "history", "built (bulk)",
+                "prepared on open (indexes, totals)");
+    std::printf("|-----------|----------------|------------------------------|\n");
+    for (const Row& r : rows)
+        std::printf("| %9lld | %11.0f ms | %25.0f ms |\n", static_cast<long long>(r.history), r.buildMs,
+                    r.prepareMs);
+    if (rows.size() > 1) {
+        const Row& first = rows.front();
+        const Row& last = rows.back();
+        std::printf(
+            "\nlargest / smallest history, ours: median %.2fx, p99 %.2fx without the flush; median %.2fx, "
+            "p99 %.2fx with it\n",
+            last.ours.median / first.ours.median, last.ours.p99 / first.ours.p99,
+            last.oursFlushed.median / first.oursFlushed.median, last.oursFlushed.p99 / first.oursFlushed.p99);
+    }
     return 0;
 }

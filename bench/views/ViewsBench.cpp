@@ -1,6 +1,6 @@
 // Times the container and journal views on a database of a million packed items: from the press of a
 // button to the painted grid, the month's CSV export with its progress bar, and the longest stretch the
-// window could not repaint. Prints one table.
+// window could not repaint. Prints one table; `bench_views --help` says more.
 #include "BenchDatabase.h"
 
 #include "data/TTSqlBD.h"
@@ -13,6 +13,7 @@
 #include "ui_TFrameBoxesList.h"
 #include "ui_TFrameJurnal.h"
 #include "views/GridCsv.h"
+#include "views/JournalModel.h"
 #include "views/StringGridModel.h"
 #include "views/TFrameBoxesList.h"
 #include "views/TFrameJurnal.h"
@@ -25,14 +26,37 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <functional>
 #include <vector>
 
 namespace {
+
+const char* const usage = R"(usage: bench_views [--folder DIR] [--items N]
+
+Times the views as the operator uses them, offscreen, on a database of N packed items (default
+1000000) in containers of 100, 2,000 a day: from the press of "Обновить" to the painted grid for
+the journal of one day and of fifty days (about 100,000 rows: the first rows, then the rest while
+the window handles its events, with the longest step the window could not answer), scrolling
+through it, its CSV export with the progress bar, and the container list of thirty days. Wall and
+processor time in ms, and the memory the fifty days' rows take (the heap's growth, and the rows'
+own count of bytes).
+
+The database goes to a new temporary folder, removed at the end, or into DIR (left there). It is
+built without the workstation's indexes and then opened as the workstation opens a file, which
+adds them (timed).
+)";
+
+// The bytes the heap hands out now.
+qint64 heapInUse() {
+    return qint64(mallinfo2().uordblks);
+}
 
 using Clock = std::chrono::steady_clock;
 
@@ -119,11 +143,31 @@ struct Row {
 } // namespace
 
 int main(int argc, char** argv) {
+    QString folderArg;
+    int items = 1000000;
+    for (int i = 1; i < argc; ++i) {
+        const char* arg = argv[i];
+        const bool hasValue = i + 1 < argc;
+        if (!std::strcmp(arg, "--help") || !std::strcmp(arg, "-h")) {
+            std::fputs(usage, stdout);
+            return 0;
+        } else if (!std::strcmp(arg, "--folder") && hasValue) {
+            folderArg = QString::fromLocal8Bit(argv[++i]);
+        } else if (!std::strcmp(arg, "--items") && hasValue) {
+            items = std::max(10000, std::atoi(argv[++i]));
+        } else {
+            std::fprintf(stderr, "bench_views: unknown argument %s\n\n%s", arg, usage);
+            return 2;
+        }
+    }
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QTemporaryDir temporary;
-    const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : temporary.path();
-    QDir().mkpath(folder);
+    const QString folder = folderArg.isEmpty() ? temporary.path() : folderArg;
+    if (!QDir().mkpath(folder)) {
+        std::fprintf(stderr, "bench_views: cannot create the folder %s\n", qPrintable(folder));
+        return 1;
+    }
     AppPaths::setBaseDir(folder);
     SilentMessages messages;
     Messages::install(&messages);
@@ -136,10 +180,14 @@ int main(int argc, char** argv) {
     {
         Workstation workstation;
         TFMain& main = workstation.main();
-        workstation.sqlBD().CreateClearBD(path);
         const Clock::time_point buildStart = Clock::now();
-        const BenchDatabaseFacts facts = fillBenchDatabase(path, BenchShape{1000000, 10000});
-        std::printf("million-item database built in %.0f ms\n", msSince(buildStart));
+        const BenchDatabaseFacts facts =
+            buildBenchDatabase(workstation.sqlBD(), path, BenchShape{items, items / 100});
+        const double buildMs = msSince(buildStart);
+        const Clock::time_point openStart = Clock::now();
+        workstation.sqlBD().OpenBD(path);
+        std::printf("%d-item database built in %.0f ms, opened and prepared in %.0f ms\n", items, buildMs,
+                    msSince(openStart));
         main.user.GlobalUserId = QStringLiteral("1");
         main.user.GlobalMask = UserRights::AllRights;
 
@@ -156,8 +204,12 @@ int main(int argc, char** argv) {
 
         jui.eDateFrom->setDate(day);
         jui.eDateTo->setDate(monthEnd);
-        rows.push_back({QStringLiteral("journal, fifty days: first"),
-                        pressAndPaint(*jui.sBitBtn2, *jui.StringGrid1->viewport()),
+        journal.OnCreated();
+        jui.eDateFrom->setDate(day);
+        jui.eDateTo->setDate(monthEnd);
+        const qint64 heapBefore = heapInUse();
+        const Timing first = pressAndPaint(*jui.sBitBtn2, *jui.StringGrid1->viewport());
+        rows.push_back({QStringLiteral("journal, fifty days: first"), first,
                         QStringLiteral("%1 rows shown").arg(journal.gridModel().rowCount())});
         {
             // The rest of the period comes in while the window handles its events; the longest single
@@ -175,6 +227,12 @@ int main(int argc, char** argv) {
                             QStringLiteral("%1 rows, longest step %2 ms")
                                 .arg(journal.gridModel().rowCount())
                                 .arg(longestStep, 0, 'f', 0)});
+            const int shown = std::max(1, journal.gridModel().rowCount());
+            rows.push_back({QStringLiteral("  from the button to all shown"),
+                            {first.wall + rest.wall, first.cpu + rest.cpu},
+                            QStringLiteral("%1 bytes a row (heap), %2 (rows' own count)")
+                                .arg((heapInUse() - heapBefore) / shown)
+                                .arg(journal.gridModel().rows().bytesUsed() / shown)});
         }
         {
             QScrollBar& bar = *jui.StringGrid1->verticalScrollBar();

@@ -1,17 +1,31 @@
-// Packs items into one container of a database file, one after another, until it is killed: the
-// child process of the crash-consistency test. Each item goes the packing page's way: the next running
-// numbers, then the item and its numbered barcode in one transaction.
+// Packs items of one good into a database file, one after another, the packing page's way: the next
+// running numbers read for the page to show, the label printed, then the next press storing the item,
+// its numbers and its numbered barcode in one transaction. The child process of the reliability tests:
+//   pack-loop DATABASE GOOD_ID                   into a container of its own until it is killed
+//   pack-loop DATABASE GOOD_ID --box ID --items N   into container ID (0: outside containers), N items,
+//                                                   without the flush of commits (another station's
+//                                                   items, not the disk, are what is tested then)
 #include "data/DataStoreHost.h"
 #include "data/DateSerial.h"
+#include "data/DbError.h"
 #include "data/NumberText.h"
 #include "data/TTSqlBD.h"
 #include "packing/BarCodeTemplate.h"
 
 #include <QDateTime>
+#include <QStringList>
 
+#include <chrono>
 #include <cstdio>
+#include <thread>
 
 namespace {
+
+// The data store with its connection in reach, to switch the flush of commits off.
+class LoopStore : public TTSqlBD {
+public:
+    void withoutFlush() { db.exec(QStringLiteral("PRAGMA synchronous = OFF")); }
+};
 
 class LoopHost : public DataStoreHost {
 public:
@@ -23,34 +37,54 @@ public:
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: pack-loop DATABASE GOOD_ID\n");
+    QStringList args;
+    for (int i = 1; i < argc; ++i)
+        args << QString::fromLocal8Bit(argv[i]);
+    if (args.size() != 2 && args.size() != 6) {
+        std::fprintf(stderr, "usage: pack-loop DATABASE GOOD_ID [--box ID --items N]\n");
         return 2;
     }
     LoopHost host;
-    TTSqlBD bd;
+    LoopStore bd;
     bd.setHost(&host);
-    bd.OpenBD(QString::fromLocal8Bit(argv[1]));
-    const QString goodId = QString::fromLocal8Bit(argv[2]);
-    const qint64 box = bd.createBox(QStringLiteral("1"));
-    const QString day = NumberText::generalForm(DateSerial::fromDateTime(QDateTime::currentDateTime()));
-    for (long n = 0;; ++n) {
-        QString num1;
-        QString num2;
-        bd.GetNextNumerators(box, goodId, num1, num2);
-        QString stored;
-        bd.InsertPackedItem(
-            QString::number(box), goodId, QStringLiteral("0.5"), QStringLiteral("0"), QStringLiteral("25"),
-            day, day, QString(), QString(), num1, num2,
-            [](qint64 id) {
-                return BarCodeTemplate::composeItem(QStringLiteral("21AAAAAAAAAA"),
-                                                    BarCodeTemplate::Ean13Kind, QString(), 25, 0.5, id);
-            },
-            stored);
-        if (n == 0) {
-            // The test waits for this line, so every kill lands while items are being written.
-            std::puts("packing");
-            std::fflush(stdout);
+    try {
+        bd.OpenBD(args.at(0));
+        const QString goodId = args.at(1);
+        const bool counted = args.size() == 6;
+        const qint64 box = counted ? args.at(3).toLongLong() : bd.createBox(QStringLiteral("1"));
+        const long items = counted ? args.at(5).toLong() : -1;
+        if (counted)
+            bd.withoutFlush();
+        const QString day = NumberText::generalForm(DateSerial::fromDateTime(QDateTime::currentDateTime()));
+        PackedItemInput input;
+        input.boxId = QString::number(box);
+        input.goodId = goodId;
+        input.qtty = QStringLiteral("0.5");
+        input.tara = QStringLiteral("0");
+        input.priceOut = QStringLiteral("25");
+        input.date = day;
+        input.dateExpire = day;
+        input.barCodeForId = [](qint64 id) {
+            return BarCodeTemplate::composeItem(QStringLiteral("21AAAAAAAAAA"), BarCodeTemplate::Ean13Kind,
+                                                QString(), 25, 0.5, id);
+        };
+        for (long n = 0; items < 0 || n < items; ++n) {
+            QString num1;
+            QString num2;
+            bd.GetNextNumerators(box, goodId, num1, num2);
+            // The label of the item before goes out meanwhile: the numbers shown are a moment old.
+            if (counted)
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            bd.InsertPackedItem(input);
+            if (n == 0) {
+                // The tests wait for this line, so every kill lands while items are being written.
+                std::puts("packing");
+                std::fflush(stdout);
+            }
         }
+    } catch (const DbError& e) {
+        std::fprintf(stderr, "pack-loop: %s\n", qPrintable(e.text()));
+        return 1;
     }
+    return 0;
 }

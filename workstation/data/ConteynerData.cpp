@@ -232,10 +232,28 @@ int ConteynerData::GetConteinerStateCont0(const QString& pUserId, const QString&
     state.sName.clear();
     state.fIdConteynerName = 0;
     state.isOpened = false;
-    return readTotals(session.db,
-                      QStringLiteral("WHERE (t1.fAcct = 0) AND (t1.fOperType=8) AND (t1.fGoodId=?) AND "
-                                     "(t1.fUserId = ?);"),
-                      {NumberText::toSqlNumber(orZero(pGoodId)), NumberText::toSqlNumber(pUserId)}, state);
+    const SqlParams params{NumberText::toSqlNumber(orZero(pGoodId)), NumberText::toSqlNumber(pUserId)};
+    if (!session.looseTotalsKept)
+        return readTotals(session.db,
+                          QStringLiteral("WHERE (t1.fAcct = 0) AND (t1.fOperType=8) AND (t1.fGoodId=?) AND "
+                                         "(t1.fUserId = ?);"),
+                          params, state);
+    // The file keeps these totals up to date with every write, so a good packed a million times reads
+    // them as quickly as a new one. They read as the sums above would: whole millionths and kopecks
+    // rounded as the sums are; no row is no item yet.
+    state.sCount = state.sVesNetto = state.sVesGross = state.sCost = QStringLiteral("0");
+    const QueryResult totals = session.db.query(
+        QStringLiteral("SELECT fCount, round(fQttyMicro / 1000000.0, 3) AS Qtty, round(fGrossMicro / "
+                       "1000000.0, 3) AS fGross, round(fCostKop / 100.0, 2) AS fCostOut FROM tblLooseTotals "
+                       "WHERE fGoodId = ? AND fUserId = ?;"),
+        params);
+    if (!totals.isEmpty() && totals.value(0, 0) != u"0") {
+        state.sCount = totals.value(0, 0);
+        state.sVesNetto = totals.value(0, 1);
+        state.sVesGross = totals.value(0, 2);
+        state.sCost = totals.value(0, 3);
+    }
+    return 1;
 }
 
 QString ConteynerData::GetActivBarCodeBox(qint64 pId, const QString& pEAN13, const QString& pShablonBarCode,

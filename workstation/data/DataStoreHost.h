@@ -3,6 +3,8 @@
 #include <QDateTime>
 #include <QString>
 
+#include <functional>
+
 // What the data store needs from the main window. The shell implements it; tests fake it.
 class DataStoreHost {
 public:
@@ -15,7 +17,10 @@ public:
     virtual QDateTime conteynerClosingTime() const = 0;
     // Records the active database as DB/PathToDB in the settings file.
     virtual void writeDbPath(const QString& path) = 0;
-    // A statement waits for another workstation's lock on the file: called about every 20 ms while it
-    // waits (true) and once when the wait is over (false). The data store must not be used from here.
-    virtual void waitingForDatabase(bool waiting) { (void)waiting; }
+
+    // Work that prepares the opened file for work on a connection of its own: seconds on a large file
+    // written without our indexes. The shell runs it off the window's thread and shows its progress
+    // (percent); by default it simply runs here. Its exceptions reach the caller.
+    using PreparationWork = std::function<void(const std::function<void(int percent)>& progress)>;
+    virtual void prepareDatabase(const PreparationWork& work) { work({}); }
 };

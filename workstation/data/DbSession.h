@@ -10,4 +10,6 @@ struct DbSession {
     SqlDatabase db;
     QString pathToDb;
     DataStoreHost* host = nullptr;
+    // The file keeps the totals of items outside containers itself (checked when it is opened).
+    bool looseTotalsKept = false;
 };

@@ -34,29 +34,32 @@ std::optional<double> serialOf(const QString& text) {
 
 // The formats of one locale, worked out once: grids format thousands of dates per fill.
 struct Formats {
-    QString localeName;
+    QLocale system;
     QLocale locale;
     QString date;
     QString time;
-    // The journal shows the same few days in thousands of cells; the last day formatted is kept.
-    QDate lastDate;
-    QString lastDateText;
+    // The journal shows the same few days in thousands of cells, and a label its packing and expiry
+    // days: the last two days formatted are kept.
+    QDate lastDates[2];
+    QString lastDateTexts[2];
 
     const QString& dateText(QDate day) {
-        if (day != lastDate) {
-            lastDate = day;
-            lastDateText = locale.toString(day, date);
+        for (int i = 0; i < 2; ++i) {
+            if (day == lastDates[i])
+                return lastDateTexts[i];
         }
-        return lastDateText;
+        lastDates[1] = lastDates[0];
+        lastDateTexts[1] = lastDateTexts[0];
+        lastDates[0] = day;
+        lastDateTexts[0] = locale.toString(day, date);
+        return lastDateTexts[0];
     }
 };
 
 Formats& formatsFor(const QLocale& system) {
-    static thread_local Formats cached{QStringLiteral("<none>"), QLocale::c(), {}, {}, {}, {}};
-    if (cached.localeName != system.name()) {
-        cached = {
-            system.name(), displayLocale(system), shortDateFormat(system), longTimeFormat(system), {}, {}};
-    }
+    static thread_local Formats cached{QLocale(QLocale::Abkhazian), QLocale::c(), {}, {}, {}, {}};
+    if (cached.system != system)
+        cached = {system, displayLocale(system), shortDateFormat(system), longTimeFormat(system), {}, {}};
     return cached;
 }
 

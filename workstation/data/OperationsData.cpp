@@ -1,8 +1,10 @@
 #include "OperationsData.h"
 
+#include "ConteynerData.h"
 #include "DbError.h"
 #include "DisplayText.h"
 #include "GridRows.h"
+#include "JournalRows.h"
 #include "NumberText.h"
 
 namespace {
@@ -35,37 +37,6 @@ QString insertStatement() {
 
 QString barCodeUpdateStatement() {
     return QStringLiteral("UPDATE tblOperations  SET fBarCode=? WHERE fId = ?;");
-}
-
-// The display text of one journal column. The rows of a container or a day repeat its stored text,
-// so the last conversion is kept and used again while the text stays the same.
-template <typename Convert> class ColumnDisplay {
-public:
-    explicit ColumnDisplay(Convert convert)
-        : convert(convert) {}
-
-    const QString& operator()(const QString& stored) {
-        if (!converted || stored != lastStored) {
-            lastStored = stored;
-            lastShown = convert(stored);
-            converted = true;
-        }
-        return lastShown;
-    }
-
-private:
-    Convert convert;
-    bool converted = false;
-    QString lastStored;
-    QString lastShown;
-};
-
-ColumnDisplay<QString (*)(QString)> numberColumn() {
-    return ColumnDisplay<QString (*)(QString)>(&DisplayText::decimalComma);
-}
-
-auto dateTimeColumn() {
-    return ColumnDisplay([](const QString& serial) { return DisplayText::dateTime(serial); });
 }
 
 } // namespace
@@ -103,26 +74,38 @@ qint64 OperationsData::InsertNewGoodFas(const QString& pBoxId, const QString& pG
                                                       pDateExpire, pNote, pBarCode, pNum1, pNum2));
 }
 
-qint64 OperationsData::InsertPackedItem(const QString& pBoxId, const QString& pGoodId, const QString& pQtty,
-                                        const QString& pTara, const QString& pPriceOut, const QString& pDate,
-                                        const QString& pDateExpire, const QString& pNote,
-                                        const QString& pBarCode, const QString& pNum1, const QString& pNum2,
-                                        const std::function<QString(qint64)>& barCodeForId,
-                                        QString& barCode) {
-    const SqlParams values = insertValues(pBoxId, pGoodId, pQtty, pTara, pPriceOut, pDate, pDateExpire, pNote,
-                                          pBarCode, pNum1, pNum2);
+PackedItem OperationsData::InsertPackedItem(const PackedItemInput& input) {
+    PackedItem item;
+    const QString boxText = input.boxId.isEmpty() ? QStringLiteral("0") : input.boxId;
+    const SqlValue boxValue = NumberText::toSqlNumber(boxText);
+    if (!std::holds_alternative<qint64>(boxValue))
+        throw DbError(QStringLiteral("Номер контейнера \"%1\" не является целым числом.").arg(boxText));
+    const qint64 box = std::get<qint64>(boxValue);
+    // The write lock is taken first: the numbers read below stay the highest until the commit.
     Transaction transaction(session.db);
-    session.db.exec(insertStatement(), values);
-    const qint64 id = session.db.lastInsertRowId();
-    QString stored = pBarCode;
-    if (stored.isEmpty()) {
-        stored = barCodeForId(id);
-        if (!stored.isEmpty())
-            session.db.exec(barCodeUpdateStatement(), {stored, id});
+    GetNextNumerators(box, input.goodId, item.num1, item.num2);
+    session.db.exec(insertStatement(),
+                    insertValues(boxText, input.goodId, input.qtty, input.tara, input.priceOut, input.date,
+                                 input.dateExpire, input.note, input.barCode, item.num1, item.num2));
+    item.id = session.db.lastInsertRowId();
+    item.barCode = input.barCode;
+    if (item.barCode.isEmpty() && input.barCodeForId) {
+        item.barCode = input.barCodeForId(item.id);
+        if (!item.barCode.isEmpty())
+            session.db.exec(barCodeUpdateStatement(), {item.barCode, item.id});
     }
+    // Within the transaction the next numbers are these plus one, as a read would give them.
+    item.nextNum2 = QString::number(item.num2.toLongLong() + 1);
+    item.nextNum1 = box == 0 ? item.nextNum2 : QString::number(item.num1.toLongLong() + 1);
+    ConteynerData containers(session);
+    if (box == 0)
+        containers.GetConteinerStateCont0(session.host->GlobalUserId(), input.goodId, item.state);
+    else
+        containers.GetConteinerState(box, item.state);
+    GetPrintParams(QString::number(item.id), item.label);
+    item.label.sPrintNumer0 = QString::number(item.id);
     transaction.commit();
-    barCode = stored;
-    return id;
+    return item;
 }
 
 qint64 OperationsData::UpdateBarCodeOperations(const QString& pOpID, const QString& pBarCode) {
@@ -175,29 +158,48 @@ int OperationsData::GetPrintParams(const QString& pId, ItemPrintFields& fields) 
         {NumberText::toSqlNumber(pId)});
     if (rows.isEmpty())
         return 0;
-    auto column = [&](const char* name) {
-        return rows.value(0, QString::fromLatin1(name));
+    // The columns in the order of the statement; every packed item reads them.
+    enum {
+        fQtty,
+        fTara,
+        fGross,
+        fCost,
+        fPriceOut,
+        fDate,
+        fDateExpire,
+        fNote,
+        fBarCode,
+        fCode,
+        fName,
+        fDesc,
+        fOperator,
+        fNumer1,
+        fNumer2,
+        fDesc1,
+        fEtiketka = fDesc1 + 10,
+        fTypeBC
     };
+    const QStringList& row = rows.row(0);
     fields.sPrintAutoNum = pId;
-    fields.sPrintName = column("fName");
-    fields.sPrintCode = column("fCode");
-    fields.sPrintDesc = column("fDesc");
-    fields.sPrintPrice = withTwoDecimals(column("fPriceOut"));
-    fields.sPrintTara = withOneDecimal(column("fTara"));
-    fields.sPintVes = withOneDecimal(column("fQtty"));
-    fields.sPrintGross = withOneDecimal(column("fGross"));
-    fields.sPrintCost = withTwoDecimals(column("fCost"));
-    fields.sPrintDate = DisplayText::shortDate(column("fDate"));
-    fields.sPrintExpire = DisplayText::shortDate(column("fDateExpire"));
-    fields.sPrintBarCode = column("fBarCode");
+    fields.sPrintName = row.at(fName);
+    fields.sPrintCode = row.at(fCode);
+    fields.sPrintDesc = row.at(fDesc);
+    fields.sPrintPrice = withTwoDecimals(row.at(fPriceOut));
+    fields.sPrintTara = withOneDecimal(row.at(fTara));
+    fields.sPintVes = withOneDecimal(row.at(fQtty));
+    fields.sPrintGross = withOneDecimal(row.at(fGross));
+    fields.sPrintCost = withTwoDecimals(row.at(fCost));
+    fields.sPrintDate = DisplayText::shortDate(row.at(fDate));
+    fields.sPrintExpire = DisplayText::shortDate(row.at(fDateExpire));
+    fields.sPrintBarCode = row.at(fBarCode);
     for (int n = 1; n <= 10; ++n)
-        fields.memo(n) = rows.value(0, QStringLiteral("fDesc%1").arg(n));
-    fields.sPrintNote = column("fNote");
-    fields.sPrintEtiketka = column("fEtiketka");
-    fields.sPintTypeBC = column("fTypeBC");
-    fields.sPrintOperatorName = column("fOperator");
-    fields.sPrintNumer1 = column("fNumer1");
-    fields.sPrintNumer2 = column("fNumer2");
+        fields.memo(n) = row.at(fDesc1 + n - 1);
+    fields.sPrintNote = row.at(fNote);
+    fields.sPrintEtiketka = row.at(fEtiketka);
+    fields.sPintTypeBC = row.at(fTypeBC);
+    fields.sPrintOperatorName = row.at(fOperator);
+    fields.sPrintNumer1 = row.at(fNumer1);
+    fields.sPrintNumer2 = row.at(fNumer2);
     return 1;
 }
 
@@ -266,8 +268,9 @@ int OperationsData::RefreshGoodList(StringGrid& pGreed, qint64 pConteynerId, qin
     return GridRows::rowOfId(pGreed, pId);
 }
 
-void OperationsData::ShowJurnal(StringGrid& pGreed, const QDateTime& pDateFrom, const QDateTime& pDateTo) {
-    const QueryResult rows = session.db.query(
+void OperationsData::ReadJurnal(JournalRows& rows, const QDateTime& pDateFrom, const QDateTime& pDateTo) {
+    JournalRows::Reader reader(rows);
+    session.db.forEachRow(
         QStringLiteral(
             "SELECT t1.fId, t1.fAcct, t1.fQtty, t1.fTara,(t1.fQtty+t1.fTara)as fGross,  round(t1.fQtty * "
             "t1.fPriceOut, 2) as fCost, t1.fPriceOut, t1.fDate, t1.fDateExpire, t1.fNote, t1.fBarCode,  "
@@ -279,70 +282,24 @@ void OperationsData::ShowJurnal(StringGrid& pGreed, const QDateTime& pDateFrom, 
             "t1.fOperType  LEFT JOIN tblBox tBox ON tBox.fId = t1.fAcct  LEFT JOIN tblBoxName tBoxName ON "
             "tBoxName.fId = tBox.fNameID  LEFT JOIN tblUsers tU ON tU.fId = t1.fOperatorID  WHERE "
             "(t1.fUserRealTime >= ? AND t1.fUserRealTime <=?);"),
-        {NumberText::toSqlSerial(pDateFrom), NumberText::toSqlSerial(pDateTo)});
-    if (rows.isEmpty()) {
+        {NumberText::toSqlSerial(pDateFrom), NumberText::toSqlSerial(pDateTo)},
+        [&reader](const RawRow& row) { reader.add(row); });
+}
+
+void OperationsData::ShowJurnal(StringGrid& pGreed, const QDateTime& pDateFrom, const QDateTime& pDateTo) {
+    JournalRows rows;
+    ReadJurnal(rows, pDateFrom, pDateTo);
+    if (rows.rowCount() == 0) {
         GridRows::leaveOneEmptyRow(pGreed);
         return;
     }
-    // The journal's columns in the order of its query.
-    enum {
-        fId,
-        fAcct,
-        fQtty,
-        fTara,
-        fGross,
-        fCost,
-        fPriceOut,
-        fDate,
-        fDateExpire,
-        fNote,
-        fBarCode,
-        fCode,
-        fName,
-        fDesc,
-        OperTypeName,
-        BoxDateTime,
-        BoxDateClose,
-        BoxName,
-        fUserRealTime,
-        UserId,
-        UserName,
-        fBarCodeBox
-    };
-    auto boxOpened = dateTimeColumn(), boxClosed = dateTimeColumn(), packed = dateTimeColumn(),
-         expires = dateTimeColumn(), written = dateTimeColumn();
-    auto net = numberColumn(), gross = numberColumn(), tare = numberColumn(), price = numberColumn(),
-         cost = numberColumn();
     GridRows::keepHeaderOnly(pGreed);
     pGreed.reserveRows(pGreed.rowCount() + rows.rowCount());
     for (int r = 0; r < rows.rowCount(); ++r) {
-        const QStringList& cells = rows.row(r);
-        auto column = [&](int c) -> const QString& {
-            return cells.at(c);
-        };
-        const QString& boxClose = column(BoxDateClose);
-        const bool open = boxClose.isEmpty() || boxClose == u"0" || boxClose == u"0.0";
-        pGreed.appendRow({column(fId),
-                          column(OperTypeName),
-                          column(fAcct),
-                          column(BoxName),
-                          boxOpened(column(BoxDateTime)),
-                          open ? QStringLiteral("открыт") : boxClosed(boxClose),
-                          column(fName),
-                          column(fDesc),
-                          column(fCode),
-                          net(column(fQtty)),
-                          gross(column(fGross)),
-                          tare(column(fTara)),
-                          price(column(fPriceOut)),
-                          cost(column(fCost)),
-                          packed(column(fDate)),
-                          expires(column(fDateExpire)),
-                          column(fNote),
-                          written(column(fUserRealTime)),
-                          column(fBarCode),
-                          column(UserId),
-                          column(UserName),
-                          column(fBarCodeBox)});
+        QStringList cells;
+        cells.reserve(JournalRows::ColumnCount);
+        for (int c = 0; c < JournalRows::ColumnCount; ++c)
+            cells << rows.text(r, c);
+        pGreed.appendRow(std::move(cells));
     }
 }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "DbSession.h"
+#include "JournalRows.h"
+#include "PackedItem.h"
 #include "PrintFields.h"
 #include "StringGrid.h"
 
@@ -21,14 +23,11 @@ public:
                             const QString& pTara, const QString& pPriceOut, const QString& pDate,
                             const QString& pDateExpire, const QString& pNote, const QString& pBarCode,
                             const QString& pNum1, const QString& pNum2);
-    // Records a packed item and its barcode in one transaction, so no failure leaves an item without the
-    // code it is labelled with. An empty pBarCode is composed by barCodeForId from the new item's number
-    // (templates that carry it); barCode receives the code stored. Returns the item's operation number.
-    qint64 InsertPackedItem(const QString& pBoxId, const QString& pGoodId, const QString& pQtty,
-                            const QString& pTara, const QString& pPriceOut, const QString& pDate,
-                            const QString& pDateExpire, const QString& pNote, const QString& pBarCode,
-                            const QString& pNum1, const QString& pNum2,
-                            const std::function<QString(qint64)>& barCodeForId, QString& barCode);
+    // Stores one packed item for the signed-in operator in one write transaction: its running numbers
+    // given there (the highest present + 1, as GetNextNumerators reads them), the item, its barcode, and
+    // the totals, next numbers and label values read back before the commit. A failure anywhere keeps
+    // nothing.
+    PackedItem InsertPackedItem(const PackedItemInput& input);
     // Sets an item's barcode; returns 0.
     qint64 UpdateBarCodeOperations(const QString& pOpID, const QString& pBarCode);
     // The next number within the container (sNum1) and within the container for the good (sNum2);
@@ -45,6 +44,8 @@ public:
     int RefreshGoodList(StringGrid& pGreed, qint64 pConteynerId, qint64 pId);
     // Fills the journal grid below its header row with every operation written within the period.
     void ShowJurnal(StringGrid& pGreed, const QDateTime& pDateFrom, const QDateTime& pDateTo);
+    // Adds every operation written within the period to rows, as read (the texts are made when shown).
+    void ReadJurnal(JournalRows& rows, const QDateTime& pDateFrom, const QDateTime& pDateTo);
 
 protected:
     DbSession& session;

@@ -7,12 +7,15 @@
 
 #include <sqlite3.h>
 
+#include <QFile>
+#include <QHash>
+
 #include <charconv>
 #include <memory>
 #include <string>
 #include <string_view>
-
-namespace {
+#include <thread>
+#include <unordered_map>
 
 // The first lines of the data layer's error texts, by where the statement failed.
 struct FailureLines {
@@ -20,6 +23,11 @@ struct FailureLines {
     QString step;
     QString busy;
 };
+
+namespace {
+// Virtual machine steps between two calls of the progress handler: about a tenth of a second of work.
+constexpr int ProgressSteps = 1000000;
+
 const FailureLines execLines{QStringLiteral("Error executing SQL"),
                              QStringLiteral("Error executing SQL statement"),
                              QStringLiteral("Error executing SQL statement")};
@@ -62,11 +70,6 @@ DbError::Cause causeOf(int code) {
                       .arg(describe(code), sql, engineMessage),
                   causeOf(code));
 }
-
-struct StatementDeleter {
-    void operator()(sqlite3_stmt* stmt) const { sqlite3_finalize(stmt); }
-};
-using Statement = std::unique_ptr<sqlite3_stmt, StatementDeleter>;
 
 void bindAll(sqlite3_stmt* stmt, const SqlParams& params, size_t& next, const QString& sql) {
     const int count = sqlite3_bind_parameter_count(stmt);
@@ -213,6 +216,121 @@ ColumnReader readerFor(sqlite3_stmt* stmt, int col) {
 
 } // namespace
 
+// Prepared statements of one connection by their text. A statement is taken out while it runs and put
+// back reset, so a statement is never in two places at once and keeps no read lock between calls.
+class StatementCache {
+public:
+    ~StatementCache() { clear(); }
+
+    // A kept statement, and whether it runs now.
+    struct Kept {
+        sqlite3_stmt* stmt = nullptr;
+        bool running = false;
+    };
+
+    // The statement of the text when it is kept and not running (it then runs), else null.
+    Kept* take(const QString& sql) {
+        const auto found = statements.find(sql);
+        if (found == statements.end() || found->second->running)
+            return nullptr;
+        found->second->running = true;
+        return found->second.get();
+    }
+
+    void putBack(Kept& kept) {
+        sqlite3_reset(kept.stmt);
+        kept.running = false;
+    }
+
+    // Keeps a statement just prepared for the next run of its text, or finalizes it.
+    void keep(const QString& sql, sqlite3_stmt* stmt) {
+        sqlite3_reset(stmt);
+        // The texts of a program are few; a flood of different ones (texts made from values) is dropped.
+        if (statements.size() >= Limit || statements.contains(sql)) {
+            finalize(stmt);
+            return;
+        }
+        statements.emplace(sql, std::make_unique<Kept>(Kept{stmt, false}));
+    }
+
+    void finalize(sqlite3_stmt* stmt) {
+        columnSets.remove(stmt);
+        sqlite3_finalize(stmt);
+    }
+
+    void clear() {
+        for (const auto& kept : statements)
+            sqlite3_finalize(kept.second->stmt);
+        statements.clear();
+        columnSets.clear();
+    }
+
+    // The names and reading rules of a statement's columns, worked out once: they change only when the
+    // engine prepares the statement again (the schema changed), which it counts.
+    struct Columns {
+        int reprepared = -1;
+        QStringList names;
+        std::vector<ColumnReader::Rule> rules;
+    };
+    const Columns& columnsOf(sqlite3_stmt* stmt) {
+        Columns& columns = columnSets[stmt];
+        const int reprepared = sqlite3_stmt_status(stmt, SQLITE_STMTSTATUS_REPREPARE, 0);
+        if (columns.reprepared != reprepared) {
+            columns.reprepared = reprepared;
+            columns.names.clear();
+            columns.rules.clear();
+            const int count = sqlite3_column_count(stmt);
+            for (int col = 0; col < count; ++col) {
+                columns.names << AnsiText::decode(sqlite3_column_name(stmt, col));
+                columns.rules.push_back(readerFor(stmt, col).rule);
+            }
+        }
+        return columns;
+    }
+
+private:
+    static constexpr qsizetype Limit = 256;
+    std::unordered_map<QString, std::unique_ptr<Kept>> statements;
+    QHash<sqlite3_stmt*, Columns> columnSets;
+};
+
+namespace {
+
+// A statement while it runs. Afterwards a kept one is reset for the next call, one just prepared from a
+// text of one statement is kept, any other finalized, also when the run ends with an error.
+class Lease {
+public:
+    Lease(StatementCache& cache, StatementCache::Kept& kept)
+        : cache(cache)
+        , kept(&kept)
+        , stmt(kept.stmt) {}
+    Lease(StatementCache& cache, sqlite3_stmt* stmt, const QString* key)
+        : cache(cache)
+        , stmt(stmt)
+        , key(key) {}
+    ~Lease() {
+        if (kept)
+            cache.putBack(*kept);
+        else if (key)
+            cache.keep(*key, stmt);
+        else
+            cache.finalize(stmt);
+    }
+    Lease(const Lease&) = delete;
+    Lease& operator=(const Lease&) = delete;
+
+private:
+    StatementCache& cache;
+    StatementCache::Kept* kept = nullptr;
+    sqlite3_stmt* stmt;
+    const QString* key = nullptr;
+};
+
+} // namespace
+
+SqlDatabase::SqlDatabase()
+    : statements(std::make_unique<StatementCache>()) {}
+
 SqlDatabase::~SqlDatabase() {
     try {
         close();
@@ -224,8 +342,8 @@ SqlDatabase::~SqlDatabase() {
 void SqlDatabase::open(const QString& path) {
     close();
     sqlite3* opened = nullptr;
-    // The connection is used by the window's thread alone, so it takes no lock of its own: in the
-    // default mode every read of a cell locks and unlocks it, which cost a quarter of reading a journal.
+    // The connection is used by one thread at a time, so it takes no lock of its own: in the default
+    // mode every read of a cell locks and unlocks it, which cost a quarter of reading a journal.
     const int rc = sqlite3_open_v2(path.toUtf8().constData(), &opened,
                                    SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
@@ -235,67 +353,107 @@ void SqlDatabase::open(const QString& path) {
         throw DbError(QStringLiteral("Failed to open database \"%1\" : %2").arg(path, message), causeOf(rc));
     }
     // Another workstation on the same file holds its lock only for one short write; waiting for it
-    // beats failing. A lock held longer still ends in the busy error.
+    // beats failing. A lock held longer still ends in the busy error, unless the holder is one of ours
+    // preparing the file, which says so beside it.
     sqlite3_busy_handler(opened, &SqlDatabase::onBusy, this);
+    if (progressHandler)
+        sqlite3_progress_handler(opened, ProgressSteps, &SqlDatabase::onProgress, this);
     handle = opened;
+    openPath = path;
 }
 
 void SqlDatabase::setBusyTimeout(int milliseconds) {
     busyTimeoutMs = milliseconds;
 }
 
-int SqlDatabase::onBusy(void* self, int attempt) {
+void SqlDatabase::setLockWaitObserver(std::function<void(const LockWait&)> observer) {
+    lockWaitObserver = std::move(observer);
+}
+
+void SqlDatabase::setProgressHandler(std::function<bool()> handler) {
+    progressHandler = std::move(handler);
+    if (handle)
+        sqlite3_progress_handler(handle, progressHandler ? ProgressSteps : 0,
+                                 progressHandler ? &SqlDatabase::onProgress : nullptr, this);
+}
+
+int SqlDatabase::onProgress(void* self) {
     auto& db = *static_cast<SqlDatabase*>(self);
-    if (attempt == 0 || !db.waitingForLock) {
-        db.waitingForLock = true;
-        db.lockWait.start();
+    return db.progressHandler && !db.progressHandler() ? 1 : 0;
+}
+
+QString SqlDatabase::preparingMarkerPath(const QString& databasePath) {
+    return databasePath + QStringLiteral("-preparing");
+}
+
+int SqlDatabase::onBusy(void* self, int count) {
+    return static_cast<SqlDatabase*>(self)->waitForLock(count);
+}
+
+// The engine asks again and again while the lock is held; each call sleeps a little. The marker a
+// preparing workstation keeps beside the file is alive while its text keeps changing (it writes its
+// progress about every second), judged by this machine's clock alone, so clocks of a file server and
+// of the workstations need not agree.
+int SqlDatabase::waitForLock(int count) {
+    using namespace std::chrono;
+    const Clock::time_point now = Clock::now();
+    if (count == 0) {
+        wait.start = now;
+        wait.nextTell = now + milliseconds(300);
+        wait.nextMarkerLook = now;
+        wait.markerSeen = false;
+        wait.state = LockWait{true, 0, false, -1};
     }
-    if (db.lockWait.elapsed() >= db.busyTimeoutMs)
-        return 0; // the statement fails as busy
-    // In steps, instead of one sleep for the whole timeout, so the window is told and stays alive.
-    if (db.busyWaiter) {
-        try {
-            db.busyWaiter(true);
-        } catch (...) {
-            // Nothing may unwind through the engine; the wait goes on.
-        }
+    if (now >= wait.nextMarkerLook) {
+        wait.nextMarkerLook = now + milliseconds(250);
+        QFile marker(preparingMarkerPath(openPath));
+        const bool exists = marker.open(QIODevice::ReadOnly);
+        const QByteArray text = exists ? marker.read(200) : QByteArray();
+        if (exists && (!wait.markerSeen || text != wait.markerText))
+            wait.markerChanged = now;
+        wait.markerSeen = exists;
+        wait.markerText = text;
+        wait.state.othersPreparing = exists && now - wait.markerChanged < seconds(5);
+        bool isNumber = false;
+        const int percent = text.trimmed().split(' ').value(1).toInt(&isNumber);
+        wait.state.othersPercent = wait.state.othersPreparing && isNumber ? percent : -1;
     }
-    sqlite3_sleep(BusyPollMs);
+    const int elapsed = int(duration_cast<milliseconds>(now - wait.start).count());
+    if (elapsed >= busyTimeoutMs && !wait.state.othersPreparing)
+        return 0;
+    wait.state.elapsedMs = elapsed;
+    if (lockWaitObserver && now >= wait.nextTell) {
+        wait.nextTell = now + milliseconds(250);
+        wait.told = true;
+        lockWaitObserver(wait.state);
+    }
+    // Short sleeps first, as the engine's own handler does: most locks are one commit long.
+    static constexpr int steps[] = {1, 2, 5, 10, 15, 20, 25, 25, 25, 50, 50};
+    const int step = count < int(std::size(steps)) ? steps[count] : 100;
+    std::this_thread::sleep_for(milliseconds(std::min(step, std::max(1, busyTimeoutMs))));
     return 1;
 }
 
-SqlDatabase::WaitScope::~WaitScope() {
-    if (!db.waitingForLock)
+void SqlDatabase::endLockWait() {
+    if (!wait.told)
         return;
-    db.waitingForLock = false;
-    if (db.busyWaiter) {
-        try {
-            db.busyWaiter(false);
-        } catch (...) {
-        }
-    }
-}
-
-sqlite3* SqlDatabase::usableHandle() const {
-    if (waitingForLock)
-        throw DbError(QStringLiteral("База данных занята: другая операция ждёт её освобождения."),
-                      DbError::Cause::Busy);
-    if (!handle)
-        throw DbError(QStringLiteral("База данных не открыта."));
-    return handle;
+    wait.told = false;
+    if (lockWaitObserver)
+        lockWaitObserver(LockWait{});
 }
 
 void SqlDatabase::close() {
     if (!handle)
         return;
-    usableHandle();
     // The handle goes in any case, so a failing rollback cannot leave a half-closed connection behind;
     // closing abandons the transaction all the same.
     struct Closer {
         SqlDatabase& db;
         ~Closer() {
+            db.statements->clear();
             sqlite3_close_v2(db.handle);
             db.handle = nullptr;
+            db.openPath.clear();
             db.transactionOpen = false;
         }
     } closer{*this};
@@ -305,6 +463,12 @@ void SqlDatabase::close() {
 
 namespace {
 
+sqlite3* requireOpen(sqlite3* handle) {
+    if (!handle)
+        throw DbError(QStringLiteral("База данных не открыта."));
+    return handle;
+}
+
 bool onlyBlanks(const char* from, const char* end) {
     for (; from < end; ++from) {
         if (*from != ';' && !QChar::isSpace(uchar(*from)))
@@ -313,72 +477,114 @@ bool onlyBlanks(const char* from, const char* end) {
     return true;
 }
 
-// Runs every statement of the text in turn, binding the parameters in order; onRow sees the rows of
-// each statement that returns any.
-template <typename OnStatement, typename OnRow>
-void run(sqlite3* handle, const QByteArray& text, const QString& sql, const SqlParams& params,
-         const FailureLines& lines, OnStatement onStatement, OnRow onRow) {
-    const char* tail = text.constData();
-    const char* const end = text.constData() + text.size();
-    size_t next = 0;
-    while (tail < end) {
-        sqlite3_stmt* raw = nullptr;
-        const char* rest = nullptr;
-        int rc = sqlite3_prepare_v2(handle, tail, int(end - tail), &raw, &rest);
-        if (rc != SQLITE_OK)
-            fail(handle, rc, rc == SQLITE_BUSY ? lines.busy : lines.prepare, sql);
-        tail = rest;
-        if (!raw) // only blanks or a comment were left
-            continue;
-        Statement stmt(raw);
-        bindAll(raw, params, next, sql);
-        // Too many values for the last statement: refuse before anything runs.
-        if (onlyBlanks(tail, end) && next != params.size())
-            throw DbError(QStringLiteral("Для запроса \"%1\" передано %2 значений, нужно %3.")
-                              .arg(sql)
-                              .arg(params.size())
-                              .arg(next));
-        onStatement(raw);
-        while ((rc = sqlite3_step(raw)) == SQLITE_ROW)
-            onRow(raw);
-        if (rc != SQLITE_DONE)
-            fail(handle, rc, rc == SQLITE_BUSY ? lines.busy : lines.step, sql);
-    }
-    if (next != params.size())
-        throw DbError(QStringLiteral("Для запроса \"%1\" передано %2 значений, нужно %3.")
-                          .arg(sql)
-                          .arg(params.size())
-                          .arg(next));
+[[noreturn]] void tooFewOrMany(const QString& sql, size_t given, size_t needed) {
+    throw DbError(
+        QStringLiteral("Для запроса \"%1\" передано %2 значений, нужно %3.").arg(sql).arg(given).arg(needed));
+}
+
+template <typename OnRow>
+void stepAll(sqlite3* handle, sqlite3_stmt* stmt, const FailureLines& lines, const QString& sql,
+             OnRow onRow) {
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW)
+        onRow(stmt);
+    if (rc != SQLITE_DONE)
+        fail(handle, rc, rc == SQLITE_BUSY ? lines.busy : lines.step, sql);
 }
 
 } // namespace
 
+// Runs every statement of the text in turn, binding the parameters in order: onStatement before its
+// first step, onRow for each row, onDone after its last step. A kept statement is prepared again by the
+// engine at its first step when another connection changed the schema, so what it returns (its columns)
+// is known for sure only from its first row on. A text of one statement is prepared once and kept; text
+// is its bytes when they differ from the statement as shown in errors (ATTACH), null otherwise.
+template <typename OnStatement, typename OnRow, typename OnDone>
+void SqlDatabase::run(const QString& sql, const QByteArray* text, const SqlParams& params,
+                      const FailureLines& lines, OnStatement onStatement, OnRow onRow, OnDone onDone) {
+    sqlite3* const db = requireOpen(handle);
+    struct WaitEnd {
+        SqlDatabase& db;
+        ~WaitEnd() { db.endLockWait(); }
+    } waitEnd{*this};
+
+    if (!text) {
+        if (StatementCache::Kept* kept = statements->take(sql)) {
+            sqlite3_stmt* const cached = kept->stmt;
+            Lease lease(*statements, *kept);
+            size_t next = 0;
+            bindAll(cached, params, next, sql);
+            if (next != params.size())
+                tooFewOrMany(sql, params.size(), next);
+            onStatement(cached);
+            stepAll(db, cached, lines, sql, onRow);
+            onDone(cached);
+            return;
+        }
+    }
+
+    const QByteArray encoded = text ? QByteArray() : AnsiText::encode(sql);
+    const QByteArray& bytes = text ? *text : encoded;
+    const char* tail = bytes.constData();
+    const char* const end = bytes.constData() + bytes.size();
+    size_t next = 0;
+    bool first = true;
+    while (tail < end) {
+        sqlite3_stmt* raw = nullptr;
+        const char* rest = nullptr;
+        int rc = sqlite3_prepare_v3(db, tail, int(end - tail), SQLITE_PREPARE_PERSISTENT, &raw, &rest);
+        if (rc != SQLITE_OK)
+            fail(db, rc, rc == SQLITE_BUSY ? lines.busy : lines.prepare, sql);
+        tail = rest;
+        if (!raw) // only blanks or a comment were left
+            continue;
+        const bool last = onlyBlanks(tail, end);
+        // Only a text that is one statement is kept: its text finds it again.
+        Lease lease(*statements, raw, first && last && !text ? &sql : nullptr);
+        first = false;
+        bindAll(raw, params, next, sql);
+        // Too many values for the last statement: refuse before anything runs.
+        if (last && next != params.size())
+            tooFewOrMany(sql, params.size(), next);
+        onStatement(raw);
+        stepAll(db, raw, lines, sql, onRow);
+        onDone(raw);
+    }
+    if (next != params.size())
+        tooFewOrMany(sql, params.size(), next);
+}
+
 void SqlDatabase::exec(const QString& sql, const SqlParams& params) {
     const auto ignore = [](sqlite3_stmt*) {
     };
-    sqlite3* const usable = usableHandle();
-    const WaitScope wait{*this};
-    run(usable, AnsiText::encode(sql), sql, params, execLines, ignore, ignore);
+    run(sql, nullptr, params, execLines, ignore, ignore, ignore);
 }
 
 QueryResult SqlDatabase::query(const QString& sql, const SqlParams& params) {
     QStringList columns;
     QVector<QStringList> rows;
     std::vector<ColumnReader> readers;
-    auto onStatement = [&](sqlite3_stmt* stmt) {
-        const int count = sqlite3_column_count(stmt);
-        if (count == 0)
-            return;
-        columns.clear();
+    // The columns of the statement that last returned any, taken at its first row or, without rows,
+    // after its last step.
+    bool fresh = false;
+    auto setUp = [&](sqlite3_stmt* stmt) {
+        fresh = false;
+        const StatementCache::Columns& kept = statements->columnsOf(stmt);
+        if (kept.names.isEmpty())
+            return false;
+        columns = kept.names;
         rows.clear();
         readers.clear();
-        for (int col = 0; col < count; ++col) {
-            columns << AnsiText::decode(sqlite3_column_name(stmt, col));
-            readers.push_back(readerFor(stmt, col));
-        }
+        readers.reserve(kept.rules.size());
+        for (const ColumnReader::Rule rule : kept.rules)
+            readers.emplace_back(rule);
+        return true;
+    };
+    auto onStatement = [&](sqlite3_stmt*) {
+        fresh = true;
     };
     auto onRow = [&](sqlite3_stmt* stmt) {
-        if (rows.isEmpty()) {
+        if (fresh && setUp(stmt)) {
             for (size_t col = 0; col < readers.size(); ++col)
                 readers[col].firstRowKind = kindOf(sqlite3_column_type(stmt, int(col)));
         }
@@ -388,10 +594,56 @@ QueryResult SqlDatabase::query(const QString& sql, const SqlParams& params) {
             row << readers[col].read(stmt, int(col));
         rows << row;
     };
-    sqlite3* const usable = usableHandle();
-    const WaitScope wait{*this};
-    run(usable, AnsiText::encode(sql), sql, params, queryLines, onStatement, onRow);
+    auto onDone = [&](sqlite3_stmt* stmt) {
+        if (fresh)
+            setUp(stmt);
+    };
+    run(sql, nullptr, params, queryLines, onStatement, onRow, onDone);
     return QueryResult(columns, rows);
+}
+
+void SqlDatabase::forEachRow(const QString& sql, const SqlParams& params,
+                             const std::function<void(const RawRow&)>& onRow) {
+    const auto ignore = [](sqlite3_stmt*) {
+    };
+    run(
+        sql, nullptr, params, queryLines, ignore, [&onRow](sqlite3_stmt* stmt) { onRow(RawRow(stmt)); },
+        ignore);
+}
+
+int RawRow::columnCount() const {
+    return sqlite3_column_count(stmt);
+}
+
+RawRow::Kind RawRow::kind(int column) const {
+    switch (sqlite3_column_type(stmt, column)) {
+    case SQLITE_NULL:
+        return Kind::Null;
+    case SQLITE_INTEGER:
+        return Kind::Integer;
+    case SQLITE_FLOAT:
+        return Kind::Real;
+    default:
+        return Kind::Text;
+    }
+}
+
+qint64 RawRow::integer(int column) const {
+    return sqlite3_column_int64(stmt, column);
+}
+
+double RawRow::real(int column) const {
+    return sqlite3_column_double(stmt, column);
+}
+
+QByteArrayView RawRow::bytes(int column) const {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
+    return text ? QByteArrayView(text, sqlite3_column_bytes(stmt, column)) : QByteArrayView();
+}
+
+QByteArrayView RawRow::declaredType(int column) const {
+    const char* declared = sqlite3_column_decltype(stmt, column);
+    return declared ? QByteArrayView(declared) : QByteArrayView();
 }
 
 void SqlDatabase::attach(const QString& path, const QString& alias) {
@@ -399,13 +651,11 @@ void SqlDatabase::attach(const QString& path, const QString& alias) {
     const QByteArray text = "ATTACH '" + QuoteSqlBytes(path.toUtf8()) + "' AS " + alias.toUtf8();
     const auto ignore = [](sqlite3_stmt*) {
     };
-    sqlite3* const usable = usableHandle();
-    const WaitScope wait{*this};
-    run(usable, text, sql, {}, execLines, ignore, ignore);
+    run(sql, &text, {}, execLines, ignore, ignore, ignore);
 }
 
 qint64 SqlDatabase::lastInsertRowId() const {
-    return sqlite3_last_insert_rowid(usableHandle());
+    return sqlite3_last_insert_rowid(requireOpen(handle));
 }
 
 qint64 SqlDatabase::writeInTransaction(const QString& sql, const SqlParams& params) {
@@ -426,7 +676,9 @@ bool SqlDatabase::tableExists(const QString& name) {
 void SqlDatabase::begin() {
     if (transactionOpen)
         throw DbError(QStringLiteral("Transaction already open"));
-    exec(QStringLiteral("BEGIN TRANSACTION"));
+    // A deferred transaction that reads first and writes then can meet another one doing the same: one of
+    // them must give up at once, however long it would wait. Taking the write lock first waits instead.
+    exec(QStringLiteral("BEGIN IMMEDIATE TRANSACTION"));
     transactionOpen = true;
 }
 

@@ -1,8 +1,8 @@
 #include "TTSqlBD.h"
 
+#include "DatabasePreparation.h"
 #include "DatabaseSchema.h"
 #include "DbError.h"
-#include "JournalIndexes.h"
 #include "PasswordDigest.h"
 #include "UserRights.h"
 
@@ -76,12 +76,7 @@ TTSqlBD::TTSqlBD()
     , GoodsData(sharedSession())
     , ConteynerData(sharedSession())
     , OperationsData(sharedSession())
-    , UsersData(sharedSession()) {
-    db.setBusyWaiter([this](bool waiting) {
-        if (host)
-            host->waitingForDatabase(waiting);
-    });
-}
+    , UsersData(sharedSession()) {}
 
 TTSqlBD::~TTSqlBD() = default;
 
@@ -92,6 +87,7 @@ void TTSqlBD::setHost(DataStoreHost* dataStoreHost) {
 int TTSqlBD::OpenBD(const QString& sName) {
     const QString previous = activeBase();
     db.close();
+    looseTotalsKept = false;
     pathToDb = sName;
     if (host)
         host->writeDbPath(sName);
@@ -103,7 +99,7 @@ int TTSqlBD::OpenBD(const QString& sName) {
         returnTo(previous);
         throw;
     }
-    createJournalIndexesIfCurrent();
+    prepareForWork();
     return 0;
 }
 
@@ -117,8 +113,10 @@ void TTSqlBD::returnTo(const QString& previous, const QString& madeFile) {
         return;
     try {
         db.open(previous);
+        looseTotalsKept = DatabasePreparation::looseTotalsKept(db);
     } catch (const DbError&) {
         // The original failure is the one to report; now no database is active.
+        db.close();
         pathToDb.clear();
         return;
     }
@@ -126,13 +124,27 @@ void TTSqlBD::returnTo(const QString& previous, const QString& madeFile) {
         host->writeDbPath(previous);
 }
 
-void TTSqlBD::createJournalIndexesIfCurrent() {
-    // Journal indexes only on a database we work on: an outdated or foreign file stays untouched.
-    // They only speed lookups up, so a file that is locked or read-only just goes without them.
+void TTSqlBD::prepareForWork() {
+    looseTotalsKept = false;
+    // Only a database we work on: an outdated or foreign file stays untouched. What the preparation adds
+    // only speeds reading up, so a file that is locked or read-only just goes without it.
     try {
-        if (db.tableExists("tblSettings") && db.tableExists("tblOperations") &&
-            getVersionDB() == currentDbVersion)
-            createJournalIndexes(db);
+        if (!db.tableExists("tblSettings") || !db.tableExists("tblOperations") || !db.tableExists("tblBox") ||
+            getVersionDB() != currentDbVersion)
+            return;
+        if (DatabasePreparation::needed(db)) {
+            const QString path = pathToDb;
+            const DataStoreHost::PreparationWork work = [path](const std::function<void(int)>& progress) {
+                SqlDatabase worker;
+                worker.open(path);
+                DatabasePreparation::run(worker, progress);
+            };
+            if (host)
+                host->prepareDatabase(work);
+            else
+                work({});
+        }
+        looseTotalsKept = DatabasePreparation::looseTotalsKept(db);
     } catch (const DbError&) {
     }
 }
@@ -141,6 +153,7 @@ int TTSqlBD::CreateClearBD(const QString& sName) {
     const QString previous = activeBase();
     const bool existed = QFileInfo::exists(sName);
     db.close();
+    looseTotalsKept = false;
     pathToDb = sName;
     try {
         db.open(sName);
@@ -151,7 +164,7 @@ int TTSqlBD::CreateClearBD(const QString& sName) {
         returnTo(previous, existed ? QString() : sName);
         throw;
     }
-    createJournalIndexesIfCurrent();
+    prepareForWork();
     return 0;
 }
 

@@ -28,6 +28,10 @@ public:
 
     // Null is allowed: then no path is recorded in the settings file and no operator is known.
     void setHost(DataStoreHost* dataStoreHost);
+    // Told while a statement waits for another workstation's lock (SqlDatabase::setLockWaitObserver).
+    void setLockWaitObserver(std::function<void(const LockWait&)> observer) {
+        db.setLockWaitObserver(std::move(observer));
+    }
 
     // Makes sName the active database (records it in the settings file first); creates an empty file
     // when there is none, but no tables. Always 0. On failure the database open before is active again
@@ -53,8 +57,9 @@ private:
     // After a failed change of database: removes madeFile (when given), reopens previous (recording it
     // again); with none, or when it cannot be reopened, no database is active.
     void returnTo(const QString& previous, const QString& madeFile = {});
-    // Adds the journal indexes to a database of the current version; any other file stays as it is.
-    void createJournalIndexesIfCurrent();
+    // Adds the indexes and kept totals to a database of the current version (DatabasePreparation); any
+    // other file stays as it is.
+    void prepareForWork();
     // The groups take the shared state by reference; a plain *this would also match their copy
     // constructors.
     DbSession& sharedSession() { return *this; }

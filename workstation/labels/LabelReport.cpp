@@ -87,6 +87,16 @@ LabelReport::Outcome LabelReport::PrintEtiketka(OperationsData& db, const QStrin
     return printLoaded(item.sPrintEtiketka, item.sPrintBarCode, pCopy, QStringLiteral("item-") + pId, target);
 }
 
+LabelReport::Outcome LabelReport::PrintEtiketka(const ItemPrintFields& fields, int pCopy,
+                                                const Target& target) {
+    item = fields;
+    item.sPrintNumer0 = fields.sPrintAutoNum;
+    if (item.sPrintEtiketka.isEmpty())
+        return {};
+    return printLoaded(item.sPrintEtiketka, item.sPrintBarCode, pCopy,
+                       QStringLiteral("item-") + fields.sPrintAutoNum, target);
+}
+
 LabelReport::Outcome LabelReport::PrintSummEtiketka(OperationsData& db, const QString& pId, int pCopy,
                                                     const Target& target, QString& lastInsertContID) {
     container.sContId = pId;

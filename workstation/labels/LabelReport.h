@@ -48,6 +48,8 @@ public:
 
     // PrintEtiketka: the item label of tblOperations row pId in pCopy copies.
     Outcome PrintEtiketka(OperationsData& db, const QString& pId, int pCopy, const Target& target);
+    // The item label from values already read (the packing press reads them in its own transaction).
+    Outcome PrintEtiketka(const ItemPrintFields& fields, int pCopy, const Target& target);
     // PrintSummEtiketka: the summary label of container pId; sets lastInsertContID when it prints.
     Outcome PrintSummEtiketka(OperationsData& db, const QString& pId, int pCopy, const Target& target,
                               QString& lastInsertContID);

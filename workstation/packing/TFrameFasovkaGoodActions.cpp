@@ -44,6 +44,27 @@ QString failureText(const std::exception_ptr& failure) {
     }
 }
 
+// The container state and totals on the page and in the packing context; found is false when the
+// container is unknown (the totals stay as shown).
+void showConteinerState(Ui::TFrameFasovkaGood& ui, PackingContext& packing, bool withoutConteyner,
+                        const ConteinerState& state, bool found) {
+    if (found) {
+        ui.sLabelNetto->setText(state.sVesNetto);
+        ui.sLabelCost->setText(state.sCost);
+        ui.sLabelGross->setText(state.sVesGross);
+        ui.sLabelCount->setText(state.sCount);
+    }
+    packing.ConteinerOpened = state.isOpened;
+    packing.ConteinerName = state.sName;
+    packing.ConteinerNameID = state.fIdConteynerName;
+    ui.sLabelContInfo->setText(QStringLiteral("№") + QString::number(packing.ConteinerID) +
+                               QStringLiteral(" от ") + state.sDateOpen);
+    ui.sLabelOpened->setText(state.isOpened ? QStringLiteral("Открыт") : QStringLiteral("Закрыт"));
+    ui.sImageOpened->setVisible(!withoutConteyner && state.isOpened);
+    ui.sImageClosed->setVisible(!withoutConteyner && !state.isOpened);
+    ui.sLabelContName->setText(state.sName);
+}
+
 } // namespace
 
 void TFrameFasovkaGood::RefreshConteinerState() {
@@ -52,21 +73,7 @@ void TFrameFasovkaGood::RefreshConteinerState() {
     const int found = withoutConteyner() ? main.SqlBD().GetConteinerStateCont0(main.user.GlobalUserId,
                                                                                packing.sGoodId, state)
                                          : main.SqlBD().GetConteinerState(packing.ConteinerID, state);
-    if (found) {
-        ui->sLabelNetto->setText(state.sVesNetto);
-        ui->sLabelCost->setText(state.sCost);
-        ui->sLabelGross->setText(state.sVesGross);
-        ui->sLabelCount->setText(state.sCount);
-    }
-    packing.ConteinerOpened = state.isOpened;
-    packing.ConteinerName = state.sName;
-    packing.ConteinerNameID = state.fIdConteynerName;
-    ui->sLabelContInfo->setText(QStringLiteral("№") + QString::number(packing.ConteinerID) +
-                                QStringLiteral(" от ") + state.sDateOpen);
-    ui->sLabelOpened->setText(state.isOpened ? QStringLiteral("Открыт") : QStringLiteral("Закрыт"));
-    ui->sImageOpened->setVisible(!withoutConteyner() && state.isOpened);
-    ui->sImageClosed->setVisible(!withoutConteyner() && !state.isOpened);
-    ui->sLabelContName->setText(state.sName);
+    showConteinerState(*ui, packing, withoutConteyner(), state, found != 0);
     UpdateNexNumbers();
 }
 
@@ -171,21 +178,37 @@ void TFrameFasovkaGood::sBitBtn1Click() {
         return;
 
     const QString qtty = NumberText::generalForm(vesForSave);
-    QString barCode;
-    const qint64 id = main.SqlBD().InsertPackedItem(
-        QString::number(packing.ConteinerID), packing.sGoodId, qtty, orZero(good.sTara), orZero(good.sPrice),
-        QString::number(packingDay), expiry, ui->ENote->text(), barCodeBefore, packing.sNextNum1,
-        packing.sNextNum2, composeWithId, barCode);
+    PackedItemInput input;
+    input.boxId = QString::number(packing.ConteinerID);
+    input.goodId = packing.sGoodId;
+    input.qtty = qtty;
+    input.tara = orZero(good.sTara);
+    input.priceOut = orZero(good.sPrice);
+    input.date = QString::number(packingDay);
+    input.dateExpire = expiry;
+    input.note = ui->ENote->text();
+    input.barCode = barCodeBefore;
+    input.barCodeForId = composeWithId;
+    // The running numbers shown (sNextNum1/2) are a preview: the item gets its own inside its transaction,
+    // with the totals and the label values read back there, and the label prints what was stored.
+    const PackedItem item = main.SqlBD().InsertPackedItem(input);
 
     scale.VesIsNull = false;
     scale.VesPrinted = scale.VesNow;
-    packing.lastInsertID = QString::number(id);
+    packing.lastInsertID = QString::number(item.id);
     main.statusPanel(0)->setText(QStringLiteral("Создана этикетка №") + packing.lastInsertID);
-    main.statusPanel(1)->setText(barCode);
+    main.statusPanel(1)->setText(item.barCode);
     main.statusPanel(2)->setText(QStringLiteral("Вес: ") + qtty);
 
-    RefreshConteinerState();
-    printItemLabel(packing.lastInsertID, main.config.PrintCount);
+    showConteinerState(*ui, packing, withoutConteyner(), item.state, true);
+    packing.sNextNum1 = item.nextNum1;
+    packing.sNextNum2 = item.nextNum2;
+    try {
+        main.PrintEtiketka(item.label, main.config.PrintCount);
+    } catch (...) {
+        main.statusPanel(0)->setText(QStringLiteral("Этикетка №%1 не напечатана: %2")
+                                         .arg(packing.lastInsertID, failureText(std::current_exception())));
+    }
     focusRule();
 }
 

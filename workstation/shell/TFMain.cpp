@@ -2,6 +2,7 @@
 #include "ui_TFMain.h"
 
 #include "AppPaths.h"
+#include "DatabaseWaits.h"
 #include "DisplayFormats.h"
 #include "HandlerGuard.h"
 #include "LookBar.h"
@@ -52,6 +53,8 @@ void TFMain::attach(TTSqlBD& sqlBDModule, TFConfirm& confirmDialog,
     sqlBD = &sqlBDModule;
     confirm = &confirmDialog;
     confirmCreateNew = &confirmCreateNewDialog;
+    lockWaitLine = std::make_unique<DatabaseWaits::LockWaitLine>(*statusPanels[0]);
+    sqlBD->setLockWaitObserver([this](const LockWait& wait) { lockWaitLine->show(wait); });
 }
 
 void TFMain::connectControls() {
@@ -216,20 +219,8 @@ void TFMain::writeDbPath(const QString& path) {
     SaveToIni(QStringLiteral("DB"), QStringLiteral("PathToDB"), path);
 }
 
-void TFMain::waitingForDatabase(bool waiting) {
-    if (!waiting) {
-        if (databaseWaitShown)
-            statusPanels[2]->clear();
-        databaseWaitShown = false;
-        return;
-    }
-    if (!databaseWaitShown) {
-        statusPanels[2]->setText(QStringLiteral("База данных занята другой рабочей станцией, ожидание…"));
-        databaseWaitShown = true;
-    }
-    // The window repaints and answers the desktop while the lock lasts. The operator's input waits until
-    // the statement is done, so no click starts a second operation on the connection in the middle of it.
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+void TFMain::prepareDatabase(const PreparationWork& work) {
+    DatabaseWaits::runPreparation(this, work);
 }
 
 void TFMain::SaveToIni(const QString& section, const QString& param, const QString& value) {

@@ -17,6 +17,9 @@
 namespace Ui {
 class TFMain;
 }
+namespace DatabaseWaits {
+class LockWaitLine;
+}
 class AutoPackingPage;
 class LabelOutput;
 class QAction;
@@ -57,7 +60,8 @@ public:
     QString GlobalUserId() const override { return user.GlobalUserId; }
     QDateTime conteynerClosingTime() const override;
     void writeDbPath(const QString& path) override;
-    void waitingForDatabase(bool waiting) override;
+    // Runs the preparation of a large file on a thread of its own behind a progress window.
+    void prepareDatabase(const PreparationWork& work) override;
 
     void SaveToIni(const QString& section, const QString& param, const QString& value);
     int ReadFromIniInteger(const QString& section, const QString& param, int defValue);
@@ -119,6 +123,8 @@ public:
     // the label values (print fields) and the template loaded last.
     LabelReport frReport1;
     void PrintEtiketka(const QString& pId, int pCopy);
+    // The item label from the values the packing press read back in its transaction.
+    void PrintEtiketka(const ItemPrintFields& fields, int pCopy);
     void PrintSummEtiketka(const QString& pId, int pCopy);
     // Opens the label designer modally on the template named by a card's label field.
     void RunLabelDesigner(const QString& templateField, const LabelDesignerSource& source);
@@ -177,6 +183,8 @@ private:
     LookBar* sFrameLookBar1 = nullptr;
     QMenu* menuDB = nullptr;
     QLabel* statusPanels[4] = {};
+    // A wait for another workstation's lock is shown in the first status panel.
+    std::unique_ptr<DatabaseWaits::LockWaitLine> lockWaitLine;
     // The net/gross list's popup view: its hiding closes the list back into the link.
     QObject* grossListView = nullptr;
     bool skinListUpdating = false;
@@ -184,7 +192,6 @@ private:
     bool ended = false;
     int lastTabIndex = 1;
     bool labelsFallbackReported = false; // "labels go to the folder ..." is said once per run
-    bool databaseWaitShown = false;
     void printLabel(const std::function<LabelReport::Outcome(const LabelReport::Target&)>& print);
     // Where labels go: the PDF folder of the settings, else the printer; without any printer the folder
     // "Labels" in the data folder, and fallbackNote says so.

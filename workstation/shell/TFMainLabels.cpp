@@ -85,6 +85,11 @@ void TFMain::PrintEtiketka(const QString& pId, int pCopy) {
     });
 }
 
+void TFMain::PrintEtiketka(const ItemPrintFields& fields, int pCopy) {
+    printLabel(
+        [&](const LabelReport::Target& target) { return frReport1.PrintEtiketka(fields, pCopy, target); });
+}
+
 void TFMain::PrintSummEtiketka(const QString& pId, int pCopy) {
     printLabel([&](const LabelReport::Target& target) {
         return frReport1.PrintSummEtiketka(SqlBD(), pId, pCopy, target, packing.lastInsertContID);

@@ -20,6 +20,7 @@ Workstation::~Workstation() {
     confirmCreateNew.reset();
     confirm.reset();
     dataModule->setHost(nullptr);
+    dataModule->setLockWaitObserver({});
     window.reset();
     dataModule.reset();
 }

@@ -13,42 +13,72 @@ QString fileNameFor(const QString& chosen) {
     return chosen + QStringLiteral(".csv");
 }
 
-QString cellText(const QString& shown) {
-    static const QString special = QStringLiteral(";\"\r\n");
-    bool needsQuotes = false;
+namespace {
+
+bool needsQuotes(const QString& shown) {
     for (const QChar ch : shown) {
-        if (special.contains(ch)) {
-            needsQuotes = true;
-            break;
-        }
+        const char16_t c = ch.unicode();
+        if (c == u';' || c == u'"' || c == u'\r' || c == u'\n')
+            return true;
     }
-    if (!needsQuotes)
-        return shown;
+    return false;
+}
+
+void appendCell(QString& line, const QString& shown) {
+    if (!needsQuotes(shown)) {
+        line += shown;
+        return;
+    }
     QString quoted = shown;
     quoted.replace(u'"', QStringLiteral("\"\""));
-    return u'"' + quoted + u'"';
+    line += u'"';
+    line += quoted;
+    line += u'"';
+}
+
+} // namespace
+
+QString cellText(const QString& shown) {
+    QString line;
+    appendCell(line, shown);
+    return line;
 }
 
 QString write(const StringGrid& grid, const QString& path, const std::function<void(int percent)>& progress) {
+    Source source;
+    source.rows = grid.rowCount();
+    source.columns = grid.columnCount();
+    source.cell = [&grid](int row, int column) {
+        return grid.cell(row, column);
+    };
+    return write(source, path, progress);
+}
+
+QString write(const Source& source, const QString& path, const std::function<void(int percent)>& progress) {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return file.errorString();
-    const int rows = grid.rowCount();
+    const int rows = source.rows;
     int shownPercent = -1;
     QString line;
+    QByteArray bytes;
     try {
         for (int r = 0; r < rows; ++r) {
             line.clear();
-            for (const QString& cell : grid.row(r)) {
-                line += cellText(cell);
+            for (int c = 0; c < source.columns; ++c) {
+                appendCell(line, source.cell(r, c));
                 line += u';';
             }
             line += QStringLiteral("\r\n");
-            const QByteArray bytes = AnsiText::encode(line);
-            if (file.write(bytes) != bytes.size()) {
-                const QString reason = file.errorString();
-                file.cancelWriting();
-                return reason;
+            // Lines go out in batches: a write call per line costs more than the line.
+            bytes += AnsiText::encode(line);
+            if (bytes.size() >= 64 * 1024 || r == rows - 1) {
+                if (file.write(bytes) != bytes.size()) {
+                    const QString reason = file.errorString();
+                    file.cancelWriting();
+                    return reason;
+                }
+                bytes.clear();
             }
             const int percent = int(qint64(r) * 100 / rows);
             if (percent != shownPercent && progress) {

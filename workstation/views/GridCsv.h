@@ -17,9 +17,17 @@ QString fileNameFor(const QString& chosen);
 // double quote, CR or LF, so that such a cell does not split its line.
 QString cellText(const QString& shown);
 
+// The cells written: rows × columns, row 0 being the header row.
+struct Source {
+    int rows = 0;
+    int columns = 0;
+    std::function<QString(int row, int column)> cell;
+};
+
 // Writes the whole grid next to path and then puts it in place, so a failure leaves an earlier file of
 // that name as it was. progress gets the percentage done (r × 100 / rows) whenever it changes. The
 // result is empty on success and the reason of the failure otherwise.
 QString write(const StringGrid& grid, const QString& path, const std::function<void(int percent)>& progress);
+QString write(const Source& source, const QString& path, const std::function<void(int percent)>& progress);
 
 } // namespace GridCsv

@@ -26,6 +26,17 @@ private:
 } // namespace
 
 bool exportGridToCsv(QWidget& grid, QProgressBar& progressBar, StringGrid rows, const QString& doneText) {
+    GridCsv::Source source;
+    source.rows = rows.rowCount();
+    source.columns = rows.columnCount();
+    source.cell = [&rows](int row, int column) {
+        return rows.cell(row, column);
+    };
+    return exportGridToCsv(grid, progressBar, source, doneText);
+}
+
+bool exportGridToCsv(QWidget& grid, QProgressBar& progressBar, const GridCsv::Source& source,
+                     const QString& doneText) {
     DisabledWhileExporting disabled(grid);
     const QString chosen = FileDialogs::current().saveFileName(&grid, QStringLiteral("CSV (*.csv)"), true);
     if (chosen.isEmpty())
@@ -35,7 +46,7 @@ bool exportGridToCsv(QWidget& grid, QProgressBar& progressBar, StringGrid rows, 
     progressBar.setRange(0, 100);
     progressBar.setValue(0);
     progressBar.show();
-    const QString failure = GridCsv::write(rows, path, [&progressBar](int percent) {
+    const QString failure = GridCsv::write(source, path, [&progressBar](int percent) {
         progressBar.setValue(percent);
         // The window repaints and its timers run; clicks and keys wait, so nothing refills the grid or
         // replaces the page while its rows are written.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/StringGrid.h"
+#include "views/GridCsv.h"
 
 #include <QString>
 
@@ -13,3 +14,6 @@ class QWidget;
 // cannot be written is reported with its name and the reason, and leaves an earlier file of that name as it
 // was. True when a file was written.
 bool exportGridToCsv(QWidget& grid, QProgressBar& progressBar, StringGrid rows, const QString& doneText);
+// The same for cells made as they are written (the journal's); source must not change while it runs.
+bool exportGridToCsv(QWidget& grid, QProgressBar& progressBar, const GridCsv::Source& source,
+                     const QString& doneText);

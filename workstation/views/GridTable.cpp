@@ -1,14 +1,13 @@
 #include "GridTable.h"
 
-#include "StringGridModel.h"
-
+#include <QAbstractItemModel>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QTableView>
 
 namespace GridTable {
 
-void setUp(QTableView& view, StringGridModel& model, const QList<int>& widths, int rowHeight) {
+void setUp(QTableView& view, QAbstractItemModel& model, const QList<int>& widths, int rowHeight) {
     view.setModel(&model);
     view.verticalHeader()->hide();
     view.verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);

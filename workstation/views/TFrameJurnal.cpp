@@ -3,13 +3,15 @@
 
 #include "GridCsvExport.h"
 #include "GridTable.h"
-#include "StringGridModel.h"
+#include "JournalModel.h"
 #include "ViewPeriod.h"
 #include "data/DisplayText.h"
 #include "data/TTSqlBD.h"
 #include "shell/HandlerGuard.h"
 
 #include <QHeaderView>
+
+#include <chrono>
 
 namespace {
 
@@ -42,7 +44,7 @@ TFrameJurnal::TFrameJurnal(TTSqlBD& sqlBD, QWidget* parent)
     : TFramePage(parent)
     , sqlBD(sqlBD)
     , ui(std::make_unique<Ui::TFrameJurnal>())
-    , model(new StringGridModel(this)) {
+    , model(new JournalModel(Headers, this)) {
     ui->setupUi(this);
     ui->eDateFrom->setDisplayFormat(DisplayText::shortDateFormat());
     ui->eDateTo->setDisplayFormat(DisplayText::shortDateFormat());
@@ -61,46 +63,46 @@ TFrameJurnal::~TFrameJurnal() = default;
 void TFrameJurnal::OnCreated() {
     ui->eDateFrom->setDate(QDate::currentDate());
     ui->eDateTo->setDate(QDate::currentDate());
-    StringGrid grid(Headers.size());
-    grid.appendRow(Headers);
-    model->setGrid(std::move(grid));
+    model->clear();
 }
 
-// A month holds about a hundred thousand operations, which take seconds to read. The period is read a
-// day at a time, the first day at once and each further one when the window has handled its events, so
-// the first rows show at once and the window stays responsive. Rows come in the order of the days.
+// A month holds about a hundred thousand operations. The period is read a day at a time, as many days
+// as fit in one frame before the window gets its turn, so the first rows show at once, the window stays
+// responsive, and it repaints once a frame rather than once a day. Rows come in the order of the days.
 void TFrameJurnal::sBitBtn2Click() {
     dayTimer.stop();
     periodFrom = ViewPeriod::from(ui->eDateFrom->date());
     periodTo = ViewPeriod::to(ui->eDateTo->date());
     nextDay = periodFrom.date();
-    StringGrid header(Headers.size());
-    header.appendRow(Headers);
-    model->setGrid(std::move(header));
+    model->clear();
     ui->sBitBtn1->setEnabled(false);
     ShowNextDay();
 }
 
 void TFrameJurnal::ShowNextDay() {
-    const QDate day = nextDay;
-    nextDay = nextDay.addDays(1);
-    const bool lastDay = day >= periodTo.date();
-    if (day <= periodTo.date()) {
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point frameEnd = Clock::now() + std::chrono::milliseconds(15);
+    JournalRows rows;
+    bool lastDay = false;
+    bool failed = false;
+    do {
+        const QDate day = nextDay;
+        nextDay = nextDay.addDays(1);
+        lastDay = day >= periodTo.date();
+        if (day > periodTo.date())
+            break;
         // The day ends at its last millisecond, where the next one begins; the period's own bounds win.
         const QDateTime from = std::max(periodFrom, QDateTime(day, QTime(0, 0)));
         const QDateTime to = lastDay ? periodTo : QDateTime(day, QTime(23, 59, 59, 999));
-        StringGrid rows(Headers.size());
-        rows.appendRow(Headers);
-        // A failure ends the reading with the days read so far, which can still be exported.
-        if (!runHandler([&] { sqlBD.ShowJurnal(rows, from, to); })) {
-            finishLoading();
-            return;
-        }
-        // A day without operations comes back as one empty row.
-        if (rows.rowCount() > 1 && !rows.cell(1, 0).isEmpty())
-            model->appendRows(rows);
-    }
-    if (lastDay)
+        // A failure ends the reading with the days read so far, which can still be exported; the rows of
+        // the day it stopped in are left out.
+        JournalRows dayRows;
+        failed = !runHandler([&] { sqlBD.ReadJurnal(dayRows, from, to); });
+        if (!failed)
+            rows.append(std::move(dayRows));
+    } while (!lastDay && !failed && Clock::now() < frameEnd);
+    model->appendRows(std::move(rows));
+    if (lastDay || failed)
         finishLoading();
     else
         dayTimer.start();
@@ -108,14 +110,11 @@ void TFrameJurnal::ShowNextDay() {
 
 void TFrameJurnal::finishLoading() {
     dayTimer.stop();
-    if (model->rowCount() == 0) {
-        StringGrid empty = model->grid();
-        empty.appendRow({});
-        model->setGrid(std::move(empty));
-    }
+    model->showEmptyRow();
     ui->sBitBtn1->setEnabled(true);
 }
 
 void TFrameJurnal::sBitBtn1Click() {
-    exportGridToCsv(*ui->StringGrid1, *ui->sProgressBar1, model->grid(), QStringLiteral("Сохранено удачно!"));
+    exportGridToCsv(*ui->StringGrid1, *ui->sProgressBar1, model->csvSource(),
+                    QStringLiteral("Сохранено удачно!"));
 }

@@ -10,7 +10,7 @@
 namespace Ui {
 class TFrameJurnal;
 }
-class StringGridModel;
+class JournalModel;
 class TTSqlBD;
 
 // Every packed item written in a period, with its good, container, weights, prices, dates, barcode and
@@ -30,11 +30,11 @@ public:
     bool loading() const { return dayTimer.isActive(); }
 
     Ui::TFrameJurnal* form() const { return ui.get(); }
-    const StringGridModel& gridModel() const { return *model; }
+    const JournalModel& gridModel() const { return *model; }
 
 private:
-    // Reads the next day of the period and appends its rows; the last day shows one empty row when the
-    // whole period had none.
+    // Reads the next days of the period, as many as one frame's time allows, and appends their rows; the
+    // last day shows one empty row when the whole period had none.
     void ShowNextDay();
     void finishLoading();
 
@@ -44,5 +44,5 @@ private:
     QDate nextDay;
     QTimer dayTimer;
     std::unique_ptr<Ui::TFrameJurnal> ui;
-    StringGridModel* model = nullptr;
+    JournalModel* model = nullptr;
 };

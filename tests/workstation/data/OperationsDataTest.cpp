@@ -5,7 +5,11 @@
 
 #include <sqlite3.h>
 
+#include <QRandomGenerator>
+
+#include <cmath>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -238,6 +242,43 @@ TEST_F(OperationsDataTest, JournalListsThePeriodsOperations) {
     EXPECT_EQ(grid.row(1), QStringList(22, QString()));
 }
 
+// The journal keeps values raw and writes their texts when shown: a stored real reads as the engine's own
+// text of it (15 digits, ".0" on whole numbers), whatever its size, as when the texts were read at once.
+TEST_F(OperationsDataTest, JournalShowsStoredNumbersAsTheEngineWritesThem) {
+    const double values[] = {
+        0,      1,    25,   0.1 + 0.2, 1.0 / 3,         123456.789012345,    1e-5,
+        2.5e-7, 1e15, 1e16, -0.75,     45366.999988426, 0.30000000000000004, 9007199254740993.0,
+        1e300};
+    QRandomGenerator random(7);
+    std::vector<double> all(std::begin(values), std::end(values));
+    for (int i = 0; i < 300; ++i)
+        all.push_back(std::ldexp(random.generateDouble() - 0.5, random.bounded(-30, 60)));
+    const SqlValue now = NumberText::toSqlSerial(QDateTime::currentDateTime());
+    Transaction inserts(raw);
+    for (const double v : all)
+        raw.exec(
+            QStringLiteral("INSERT INTO tblOperations (fOperType, fAcct, fGoodId, fPartnerID, fObjectId, "
+                           "fOperatorID, fQtty, fTara, fSign, fPriceOut, fUserRealTime) VALUES (8, 0, 1, 1, "
+                           "1, 1, ?, ?, 1, 2, ?)"),
+            {v, v / 7, now});
+    inserts.commit();
+    StringGrid grid(22);
+    grid.appendRow({"№"});
+    const QDateTime moment = QDateTime::currentDateTime();
+    bd.ShowJurnal(grid, moment.addSecs(-3600), moment.addSecs(3600));
+    const QueryResult stored = raw.query(QStringLiteral(
+        "SELECT fId, fQtty, (fQtty+fTara) AS fGross, fTara, round(fQtty * fPriceOut, 2) AS fCost FROM "
+        "tblOperations ORDER BY fId"));
+    ASSERT_EQ(grid.rowCount(), stored.rowCount() + 1);
+    for (int r = 0; r < stored.rowCount(); ++r) {
+        EXPECT_EQ(grid.cell(r + 1, 0), stored.value(r, 0));
+        EXPECT_EQ(grid.cell(r + 1, 9), DisplayText::decimalComma(stored.value(r, 1))) << all[size_t(r)];
+        EXPECT_EQ(grid.cell(r + 1, 10), DisplayText::decimalComma(stored.value(r, 2))) << all[size_t(r)];
+        EXPECT_EQ(grid.cell(r + 1, 11), DisplayText::decimalComma(stored.value(r, 3))) << all[size_t(r)];
+        EXPECT_EQ(grid.cell(r + 1, 13), DisplayText::decimalComma(stored.value(r, 4))) << all[size_t(r)];
+    }
+}
+
 TEST_F(OperationsDataTest, ValuesThatAreNotNumbersStoreNothing) {
     struct Case {
         const char* name;
@@ -302,42 +343,93 @@ TEST_F(OperationsDataTest, FailedWriteLeavesTheDatabaseAsItWas) {
     EXPECT_EQ(rowCount(QStringLiteral("tblOperations")), 0);
 }
 
+PackedItemInput pressInput(const QString& box, const QString& good, const QString& qtty,
+                           const std::function<QString(qint64)>& barCodeForId = {},
+                           const QString& barCode = QString()) {
+    PackedItemInput input;
+    input.boxId = box;
+    input.goodId = good;
+    input.qtty = qtty;
+    input.tara = QStringLiteral("0.01");
+    input.priceOut = QStringLiteral("25");
+    input.date =
+        NumberText::generalForm(DateSerial::fromDateTime(QDateTime(QDate(2024, 3, 15), QTime(0, 0))));
+    input.dateExpire = QStringLiteral("0");
+    input.barCode = barCode;
+    input.barCodeForId = barCodeForId;
+    return input;
+}
+
 TEST_F(OperationsDataTest, PackedItemAndItsNumberedBarCodeAreStoredTogetherOrNotAtAll) {
     const QString good = addGood(QStringLiteral("Сыр"));
-    QString stored;
     qint64 seenId = 0;
-    const qint64 id = bd.InsertPackedItem(
-        QStringLiteral("0"), good, QStringLiteral("0.35"), QStringLiteral("0"), QStringLiteral("25"),
-        packingDay(), QStringLiteral("0"), QString(), QString(), QStringLiteral("1"), QStringLiteral("1"),
-        [&](qint64 newId) {
-            seenId = newId;
-            return QStringLiteral("26%1").arg(newId, 10, 10, QLatin1Char('0'));
-        },
-        stored);
-    EXPECT_EQ(seenId, id);
-    EXPECT_EQ(stored, QStringLiteral("26%1").arg(id, 10, 10, QLatin1Char('0')));
+    const PackedItem first = bd.InsertPackedItem(pressInput("0", good, "0.35", [&](qint64 newId) {
+        seenId = newId;
+        return QStringLiteral("26%1").arg(newId, 10, 10, QLatin1Char('0'));
+    }));
+    EXPECT_EQ(seenId, first.id);
+    EXPECT_EQ(first.barCode, QStringLiteral("26%1").arg(first.id, 10, 10, QLatin1Char('0')));
     EXPECT_EQ(
         rawRow(QStringLiteral("SELECT fBarCode, fQtty, fNumer1, fNumer2 FROM tblOperations WHERE fId = ?"),
-               {id}),
-        QStringList({stored, "0.35", "1", "1"}));
+               {first.id}),
+        QStringList({first.barCode, "0.35", "1", "1"}));
 
     // A code composed before the insert is stored as it is and the composer is not asked.
-    const qint64 second = bd.InsertPackedItem(
-        QStringLiteral("0"), good, QStringLiteral("1"), QStringLiteral("0"), QStringLiteral("25"),
-        packingDay(), QStringLiteral("0"), QString(), QStringLiteral("2300015010004"), QStringLiteral("2"),
-        QStringLiteral("2"), [](qint64) -> QString { throw std::runtime_error("not asked"); }, stored);
-    EXPECT_EQ(stored, QStringLiteral("2300015010004"));
-    EXPECT_EQ(rawValue(QStringLiteral("SELECT fBarCode FROM tblOperations WHERE fId = ?"), {second}), stored);
+    const PackedItem second = bd.InsertPackedItem(pressInput(
+        "0", good, "1", [](qint64) -> QString { throw std::runtime_error("not asked"); }, "2300015010004"));
+    EXPECT_EQ(second.barCode, QStringLiteral("2300015010004"));
+    EXPECT_EQ(rawValue(QStringLiteral("SELECT fBarCode FROM tblOperations WHERE fId = ?"), {second.id}),
+              second.barCode);
 
     // When the code cannot be made, the item is not kept either, and the next write works.
-    EXPECT_THROW(bd.InsertPackedItem(
-                     QStringLiteral("0"), good, QStringLiteral("2"), QStringLiteral("0"),
-                     QStringLiteral("25"), packingDay(), QStringLiteral("0"), QString(), QString(),
-                     QStringLiteral("3"), QStringLiteral("3"),
-                     [](qint64) -> QString { throw DbError(QStringLiteral("no code")); }, stored),
+    EXPECT_THROW(bd.InsertPackedItem(pressInput(
+                     "0", good, "2", [](qint64) -> QString { throw DbError(QStringLiteral("no code")); })),
                  DbError);
     EXPECT_EQ(rowCount(QStringLiteral("tblOperations")), 2);
-    EXPECT_EQ(pack(0, good, QStringLiteral("3")), second + 1);
+    EXPECT_EQ(pack(0, good, QStringLiteral("3")), second.id + 1);
+}
+
+// The numbers are given inside the item's own transaction: whatever the page showed as the next ones,
+// the stored numbers follow what is stored, and the totals, next numbers and label come back with them.
+TEST_F(OperationsDataTest, PressGivesItsNumbersAndReadsBackWhatWasStored) {
+    const QString cheese = addGood(QStringLiteral("Сыр"));
+    const QString milk = addGood(QStringLiteral("Молоко"));
+    const qint64 box = bd.createBox(QStringLiteral("1"));
+    const QString boxText = QString::number(box);
+
+    struct Step {
+        QString box;
+        QString good;
+        const char* numbers; // num1 num2 next1 next2
+        const char* count;
+    };
+    const Step steps[] = {
+        {boxText, cheese, "1 1 2 2", "1"}, {boxText, milk, "2 1 3 2", "2"}, {boxText, cheese, "3 2 4 3", "3"},
+        {"0", cheese, "1 1 2 2", "1"},     {"0", milk, "1 1 2 2", "1"},     {"0", cheese, "2 2 3 3", "2"},
+    };
+    for (const Step& s : steps) {
+        const PackedItem item = bd.InsertPackedItem(pressInput(s.box, s.good, "1.5"));
+        EXPECT_EQ(QStringList({item.num1, item.num2, item.nextNum1, item.nextNum2}).join(u' '),
+                  QString::fromLatin1(s.numbers))
+            << "container " << s.box.toStdString() << " good " << s.good.toStdString();
+        EXPECT_EQ(item.state.sCount, QString::fromLatin1(s.count));
+        EXPECT_EQ(item.label.sPrintNumer1, item.num1);
+        EXPECT_EQ(item.label.sPrintNumer2, item.num2);
+        EXPECT_EQ(item.label.sPrintAutoNum, QString::number(item.id));
+        EXPECT_EQ(item.label.sPrintName, s.good == cheese ? QStringLiteral("Сыр") : QStringLiteral("Молоко"));
+        EXPECT_EQ(item.label.sPintVes, QStringLiteral("1.5"));
+    }
+    // A write by another connection between two presses: the next press counts it.
+    raw.exec(QStringLiteral(
+                 "INSERT INTO tblOperations (fOperType, fAcct, fGoodId, fPartnerID, fObjectId, "
+                 "fOperatorID, fSign, fUserId, fNumer1, fNumer2) VALUES (8, 0, ?, 1, 1, 1, 1, 1, 3, 3)"),
+             {cheese.toLongLong()});
+    const PackedItem after = bd.InsertPackedItem(pressInput("0", cheese, "2"));
+    EXPECT_EQ(after.num2, QStringLiteral("4"));
+    EXPECT_EQ(after.state.sCount, QStringLiteral("4"));
+    EXPECT_EQ(after.state.sVesNetto, QStringLiteral("5"));
+    EXPECT_EQ(after.state.sVesGross, QStringLiteral("5.03"));
+    EXPECT_EQ(after.state.sCost, QStringLiteral("125"));
 }
 
 } // namespace

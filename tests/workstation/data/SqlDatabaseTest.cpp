@@ -196,49 +196,85 @@ TEST_F(SqlDatabaseTest, LockHeldLongerThanTheWaitFailsAsBusy) {
     EXPECT_EQ(db.query("SELECT COUNT(*) AS n FROM tblGoods").value(0, "n"), "1");
 }
 
-// While a lock lasts the connection hands control back every BusyPollMs (the window keeps painting and
-// says what it waits for), and says when the wait is over, however the statement ended.
-TEST_F(SqlDatabaseTest, WaitingForALockIsSaidStepByStepAndEnds) {
+// Statements are kept prepared between calls: a kept one must hold no lock between them, and must follow
+// changes of the schema made by another connection.
+TEST_F(SqlDatabaseTest, KeptStatementsHoldNoLockAndFollowTheSchema) {
+    db.exec("INSERT INTO tblGoods (fName) VALUES ('a')");
+    const QString read = QStringLiteral("SELECT * FROM tblGoods ORDER BY fId");
+    EXPECT_EQ(db.query(read).columns().size(), 4);
+
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(path.toUtf8(), &other), SQLITE_OK);
+    // Nothing of ours is left open: another connection writes at once.
+    ASSERT_EQ(sqlite3_exec(other,
+                           "BEGIN EXCLUSIVE; ALTER TABLE tblGoods ADD COLUMN fNote varchar(10) DEFAULT "
+                           "'x'; INSERT INTO tblGoods (fName) VALUES ('b'); COMMIT",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    const QueryResult after = db.query(read);
+    EXPECT_EQ(after.columns().size(), 5);
+    EXPECT_EQ(after.rowCount(), 2);
+    EXPECT_EQ(after.value(1, "fNote"), "x");
+    ASSERT_EQ(sqlite3_exec(other, "DROP TABLE tblGoods", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(other);
+    EXPECT_TRUE(errorOf([&] { db.query(read); }).contains("no such table: tblGoods"));
+
+    // A kept statement that failed half-way is whole again for the next call.
+    db.exec("CREATE TABLE tblGoods (fId integer PRIMARY KEY, fName varchar(50) NOT NULL)");
+    const QString insert = QStringLiteral("INSERT INTO tblGoods (fName) VALUES (?)");
+    EXPECT_FALSE(errorOf([&] { db.exec(insert, {SqlValue()}); }).isEmpty());
+    db.exec(insert, {QString("c")});
+    EXPECT_EQ(db.query("SELECT fName FROM tblGoods").value(0, 0), "c");
+}
+
+// While another workstation of ours prepares the file, its lock is waited for beyond the usual time, and
+// the wait is told as it goes and once when it is over.
+TEST_F(SqlDatabaseTest, ALockOfAPreparingWorkstationIsWaitedForWithAStatusInsteadOfAnError) {
     db.setBusyTimeout(200);
+    std::vector<LockWait> told;
+    db.setLockWaitObserver([&](const LockWait& wait) { told.push_back(wait); });
     sqlite3* other = nullptr;
     ASSERT_EQ(sqlite3_open(path.toUtf8(), &other), SQLITE_OK);
     ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
-    std::vector<bool> calls;
-    QString nestedError;
-    db.setBusyWaiter([&](bool waiting) {
-        calls.push_back(waiting);
-        // The connection is in the middle of the waiting statement: using it fails at once as busy.
-        if (calls.size() == 1) {
-            try {
-                db.query("SELECT 1");
-            } catch (const DbError& e) {
-                nestedError = e.shownText();
-            }
+    const QString marker = SqlDatabase::preparingMarkerPath(path);
+    const auto beat = [&marker](int n) {
+        QFile file(marker);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(QByteArray::number(n) + ' ' + QByteArray::number(n * 8) + " host\n");
+    };
+    beat(0);
+    std::thread preparing([&] {
+        for (int n = 1; n < 12; ++n) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            beat(n);
         }
-    });
-    QElapsedTimer waited;
-    waited.start();
-    EXPECT_TRUE(errorOf([&] { db.query("SELECT fName FROM tblGoods"); }).contains("SQLite is Busy"));
-    EXPECT_GE(waited.elapsed(), 200);
-    ASSERT_GE(calls.size(), 4u);
-    EXPECT_TRUE(std::all_of(calls.begin(), calls.end() - 1, [](bool waiting) { return waiting; }));
-    EXPECT_FALSE(calls.back());
-    EXPECT_TRUE(nestedError.startsWith(QStringLiteral("База данных занята"))) << nestedError.toStdString();
-
-    // Released while we wait: the statement runs, and the end of the wait is said once.
-    calls.clear();
-    db.setBusyTimeout(5000);
-    db.setBusyWaiter([&](bool waiting) {
-        calls.push_back(waiting);
-        if (calls.size() == 3)
-            sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+        QFile::remove(marker);
     });
     EXPECT_EQ(errorOf([&] { db.writeInTransaction("INSERT INTO tblGoods (fName) VALUES ('ours')", {}); }),
               QString());
+    preparing.join();
     sqlite3_close(other);
-    EXPECT_EQ(std::count(calls.begin(), calls.end(), false), 1);
-    EXPECT_FALSE(calls.back());
-    EXPECT_EQ(db.query("SELECT COUNT(*) FROM tblGoods").value(0, 0), "1");
+    ASSERT_GE(told.size(), 2u);
+    EXPECT_TRUE(told.front().waiting);
+    EXPECT_TRUE(told.front().othersPreparing);
+    EXPECT_GE(told[told.size() - 2].elapsedMs, 700);
+    EXPECT_GE(told[told.size() - 2].othersPercent, 8);
+    EXPECT_FALSE(told.back().waiting);
+
+    // A marker whose text no longer changes belongs to a workstation that died: the wait ends as usual.
+    QFile stale(marker);
+    ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
+    stale.write("7 50 host\n");
+    stale.close();
+    ASSERT_EQ(sqlite3_open(path.toUtf8(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    db.setBusyTimeout(100);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_TRUE(errorOf([&] { db.query("SELECT fName FROM tblGoods"); }).contains("SQLite is Busy"));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(8));
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
 }
 
 TEST_F(SqlDatabaseTest, TransactionsRollBackUnlessCommitted) {

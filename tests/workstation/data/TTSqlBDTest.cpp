@@ -77,7 +77,9 @@ TEST_F(TTSqlBDTest, NewDatabaseHasTheNineTablesSeedRowsAndVersion) {
 
     // The schema text is the one files of the original program carry.
     LegacyDatabase legacy;
-    const auto ours = declarations(path);
+    auto ours = declarations(path);
+    // Beside the nine: the totals the file keeps for the packing page (DatabasePreparation).
+    EXPECT_EQ(ours.remove("tblLooseTotals"), 1);
     EXPECT_EQ(ours.keys(), QStringList({"tblBox", "tblBoxName", "tblGoodName", "tblGoodsInBox", "tblObjects",
                                         "tblOperTypes", "tblOperations", "tblSettings", "tblUsers"}));
     EXPECT_EQ(ours, declarations(legacy.path()));
@@ -137,9 +139,12 @@ TEST_F(TTSqlBDTest, NewDatabaseHasTheNineTablesSeedRowsAndVersion) {
     EXPECT_EQ(queryFile(path, "SELECT COUNT(*) FROM tblUsers").value(0, 0), "1");
 }
 
-TEST_F(TTSqlBDTest, JournalIndexesGoOnlyIntoDatabasesOfTheCurrentVersion) {
+TEST_F(TTSqlBDTest, PreparationGoesOnlyIntoDatabasesOfTheCurrentVersion) {
     const auto indexes = [](const QString& path) {
-        return queryFile(path, "SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND name LIKE 'idx%'")
+        return queryFile(path,
+                         "SELECT COUNT(*) || ' ' || COUNT(CASE WHEN type = 'trigger' THEN 1 END) FROM "
+                         "sqlite_master WHERE name LIKE 'idx%' OR name LIKE '%LooseTotals%' AND name NOT "
+                         "LIKE 'sqlite%'")
             .value(0, 0);
     };
     const std::function<int(TTSqlBD&, const QString&)> operations[] = {
@@ -150,11 +155,12 @@ TEST_F(TTSqlBDTest, JournalIndexesGoOnlyIntoDatabasesOfTheCurrentVersion) {
         LegacyDatabase v6({"legacy_v6.sql"});
         operation(sqlBD, v6.path());
         EXPECT_EQ(sqlBD.getVersionDB(), 6);
-        EXPECT_EQ(indexes(v6.path()), "0");
+        EXPECT_EQ(indexes(v6.path()), "0 0");
 
+        // Three indexes, the totals table and its three triggers.
         LegacyDatabase v7;
         operation(sqlBD, v7.path());
-        EXPECT_EQ(indexes(v7.path()), "2");
+        EXPECT_EQ(indexes(v7.path()), "7 3");
     }
 }
 

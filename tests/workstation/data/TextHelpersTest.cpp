@@ -4,7 +4,10 @@
 #include "data/NumberText.h"
 #include "data/QuoteSqlText.h"
 
+#include <QRandomGenerator>
 #include <QStringDecoder>
+
+#include <cmath>
 
 #include <gtest/gtest.h>
 
@@ -15,6 +18,12 @@ TEST(NumberText, GeneralForm) {
                                                     {-3.25, "-3.25"},     {0.1 + 0.2, "0.3"}, {0.0, "0"}};
     for (const auto& [value, text] : cases)
         EXPECT_EQ(NumberText::generalForm(value), text) << text;
+    // The form is printf's "%.15g", as Qt writes it, for numbers of every size.
+    QRandomGenerator random(11);
+    for (int i = 0; i < 20000; ++i) {
+        const double value = std::ldexp(random.generateDouble() - 0.5, random.bounded(-80, 80));
+        ASSERT_EQ(NumberText::generalForm(value), QString::number(value, 'g', 15)) << value;
+    }
 }
 
 TEST(NumberText, PlainNumbersBindAsTheLiteralWould) {

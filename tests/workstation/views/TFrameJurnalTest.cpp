@@ -7,7 +7,7 @@
 #include "data/TTSqlBD.h"
 #include "shell/TFMain.h"
 #include "ui_TFrameJurnal.h"
-#include "views/StringGridModel.h"
+#include "views/JournalModel.h"
 #include <QApplication>
 
 namespace {
@@ -20,7 +20,7 @@ protected:
         return *page;
     }
     Ui::TFrameJurnal& ui() const { return *page->form(); }
-    const StringGridModel& grid() const { return page->gridModel(); }
+    const JournalModel& grid() const { return page->gridModel(); }
 
     std::unique_ptr<TFrameJurnal> page;
 };
@@ -49,7 +49,7 @@ TEST_F(TFrameJurnalTest, ListsTheDaysItemsInAndOutsideContainers) {
     const auto rowOf = [&](qint64 id) {
         for (int r = 0; r < grid().rowCount(); ++r) {
             if (grid().text(r, 0) == QString::number(id))
-                return grid().grid().row(r + 1);
+                return grid().row(r);
         }
         return QStringList();
     };
@@ -69,7 +69,7 @@ TEST_F(TFrameJurnalTest, ListsTheDaysItemsInAndOutsideContainers) {
     for (const QStringList& line : lines)
         EXPECT_EQ(line.size(), 23);
     for (int r = 1; r < lines.size(); ++r)
-        EXPECT_EQ(lines.at(r).mid(0, 22), grid().grid().row(r));
+        EXPECT_EQ(lines.at(r).mid(0, 22), grid().row(r - 1));
 }
 
 TEST_F(TFrameJurnalTest, APeriodOfSeveralDaysListsEveryOperationWrittenInItOnce) {
@@ -99,10 +99,11 @@ TEST_F(TFrameJurnalTest, APeriodOfSeveralDaysListsEveryOperationWrittenInItOnce)
     ui().eDateFrom->setDate(first);
     ui().eDateTo->setDate(first.addDays(2));
     ui().sBitBtn2->click();
-    EXPECT_TRUE(page->loading());
-    EXPECT_FALSE(ui().sBitBtn1->isEnabled());
-    while (page->loading())
+    // Days are read as many at a time as a frame allows; the export waits for the last.
+    while (page->loading()) {
+        EXPECT_FALSE(ui().sBitBtn1->isEnabled());
         QApplication::processEvents();
+    }
     EXPECT_TRUE(ui().sBitBtn1->isEnabled());
     QStringList listed;
     for (int r = 0; r < grid().rowCount(); ++r)
@@ -128,7 +129,7 @@ TEST_F(TFrameJurnalTest, ADayWithoutOperationsOrAReversedRangeShowsOneEmptyRow) 
         ui().eDateTo->setDate(to);
         ui().sBitBtn2->click();
         EXPECT_EQ(grid().rowCount(), 1);
-        EXPECT_EQ(grid().grid().row(1).join(QString()), QString());
+        EXPECT_EQ(grid().row(0).join(QString()), QString());
     }
     EXPECT_TRUE(messages.texts.isEmpty());
 
