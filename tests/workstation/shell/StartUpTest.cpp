@@ -17,6 +17,10 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
 namespace {
 
 using StartUpTest = ShellFixture;
@@ -163,22 +167,42 @@ TEST_F(StartUpTest, SettingsFileWithAnOverlongLineIsSaidOnceAndLeftAsItWas) {
     EXPECT_EQ(file.readAll(), settings);
 }
 
-// Another workstation holds the file's lock: the window says so and goes on painting (its timers run)
-// until the lock is released, instead of freezing for the wait.
+// Another workstation holds the file's lock: while the statement waits, the status line says so (painted
+// at once, since the window's thread is inside the wait), and it is given back when the lock is released.
 TEST_F(StartUpTest, LockedDatabaseIsWaitedForWithAStatusLine) {
     TFMain& main = start();
+    main.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+    QLabel* line = main.statusPanel(0);
+    const QString before = line->text();
+    QStringList painted;
+    struct PaintRecorder : QObject {
+        QStringList& texts;
+        PaintRecorder(QStringList& into)
+            : texts(into) {}
+        bool eventFilter(QObject* watched, QEvent* event) override {
+            if (event->type() == QEvent::Paint)
+                texts << static_cast<QLabel*>(watched)->text();
+            return false;
+        }
+    } recorder(painted);
+    line->installEventFilter(&recorder);
+
     sqlite3* other = nullptr;
     ASSERT_EQ(sqlite3_open(main.SqlBD().GetActivBase().toUtf8(), &other), SQLITE_OK);
     ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
-    QString shownWhileWaiting;
-    QTimer::singleShot(400, &main, [&] {
-        shownWhileWaiting = main.statusPanel(2)->text();
+    std::thread release([other] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
         sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
     });
     EXPECT_EQ(main.SqlBD().getVersionDB(), 7);
+    release.join();
     sqlite3_close(other);
-    EXPECT_EQ(shownWhileWaiting, QStringLiteral("База данных занята другой рабочей станцией, ожидание…"));
-    EXPECT_TRUE(main.statusPanel(2)->text().isEmpty());
+    line->removeEventFilter(&recorder);
+    EXPECT_TRUE(std::any_of(painted.begin(), painted.end(), [](const QString& text) {
+        return text.startsWith(QStringLiteral("База данных занята другим рабочим местом, ожидание"));
+    })) << painted.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(line->text(), before);
 }
 
 TEST_F(StartUpTest, UnreadableVersionSignsNobodyInAndNoPageOpensOnTheStartingRights) {
