@@ -22,6 +22,7 @@ class LabelOutput;
 class QAction;
 class QLabel;
 class QMenu;
+class QScrollArea;
 class ScaleLink;
 struct LabelDesignerSource;
 class LookBar;
@@ -89,6 +90,8 @@ public:
     void SendCloseAndDestroy(TFramePage* pFrme);
     LookBar* navigationBar() const { return sFrameLookBar1; }
     QWidget* workArea() const;
+    // Where the page on show sits, in the place the page takes beside the navigation bar.
+    QScrollArea* pageArea() const;
     // Opens the "Фасовка" section and presses its "Фасовка" button.
     void openFirstPage();
 
@@ -141,6 +144,7 @@ protected:
 
 private:
     void FormCreate();
+    void arrangeForSmallScreen();
     void connectControls();
     void connectScaleLink();
     void FormClose();
@@ -170,6 +174,10 @@ private:
     SkinManager skinManager;
     PageFactory pages;
     LookBar* sFrameLookBar1 = nullptr;
+    static constexpr int NavigationWidth = 190;
+    static constexpr int CompactNavigationWidth = 170; // in the small-screen mode
+    int navigationWidth = NavigationWidth;
+    QScrollArea* pageHost = nullptr;
     QMenu* menuDB = nullptr;
     QLabel* statusPanels[4] = {};
     // The net/gross list's popup view: its hiding closes the list back into the link.
