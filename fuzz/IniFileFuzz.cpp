@@ -1,5 +1,6 @@
 // The workstation's settings file: whatever the file held before, a value written under a key reads
 // back as written (line breaks become blanks by design), and values written earlier to other keys stay.
+// A file in Windows-1251 may refuse a value with a character it lacks; nothing changes then.
 #include "FuzzCheck.h"
 #include "FuzzInput.h"
 
@@ -9,6 +10,7 @@
 #include <QTemporaryDir>
 
 #include <map>
+#include <stdexcept>
 #include <utility>
 
 namespace {
@@ -38,7 +40,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const int key = input.byte() % std::size(kKeys);
         const std::string raw = input.text(40);
         const QString value = QString::fromUtf8(raw.data(), static_cast<qsizetype>(raw.size()));
-        IniWriteString(QString::fromLatin1(kSections[section]), QString::fromLatin1(kKeys[key]), value, path);
+        try {
+            FUZZ_CHECK(IniWriteString(QString::fromLatin1(kSections[section]),
+                                      QString::fromLatin1(kKeys[key]), value, path));
+        } catch (const std::runtime_error&) {
+            // A Windows-1251 file refuses a character that encoding lacks, and keeps what it had.
+            continue;
+        }
         written[{section, key}] = flattened(value);
         for (const auto& [where, expected] : written) {
             const QString read = IniReadString(QString::fromLatin1(kSections[where.first]),

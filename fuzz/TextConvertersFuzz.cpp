@@ -9,6 +9,7 @@
 #include <data/NumberText.h>
 
 #include <QLocale>
+#include <QRegularExpression>
 
 #include <cmath>
 #include <cstring>
@@ -30,12 +31,24 @@ void checkGeneralForm(double value) {
     if (!std::isfinite(value))
         return;
     const QString text = NumberText::generalForm(value);
+    // What the form promises: a plain number with "." and at most 15 significant digits, no trailing
+    // zeros after the point.
+    static const QRegularExpression form(QStringLiteral("^-?([0-9]+)(\\.([0-9]*[1-9]))?(e[+-][0-9]+)?$"));
+    const QRegularExpressionMatch parts = form.match(text);
+    FUZZ_CHECK(parts.hasMatch());
+    QString digits = parts.captured(1) + parts.captured(3);
+    while (digits.startsWith(QLatin1Char('0')))
+        digits.remove(0, 1);
+    FUZZ_CHECK(digits.size() <= 15);
     bool ok = false;
     const double back = QLocale::c().toDouble(text, &ok);
-    FUZZ_CHECK(ok);
-    // Fifteen significant digits.
+    // Rounded to 15 digits, the largest magnitudes (±DBL_MAX itself) pass the largest double, so their
+    // text cannot be read back into one; every other text reads back to the value within its digits.
+    if (!ok) {
+        FUZZ_CHECK(std::fabs(value) >= 1.797693134862315e308);
+        return;
+    }
     FUZZ_CHECK(back == value || std::fabs(back - value) <= std::fabs(value) * 1e-14);
-    FUZZ_CHECK(!text.contains(QLatin1Char(',')));
 }
 
 void checkSerial(double serial) {

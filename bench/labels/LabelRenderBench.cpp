@@ -1,10 +1,15 @@
-// Times the item label as the workstation prints it into a PDF folder: the first label after start
-// (template read, fonts found, file written) and then the median, 90th percentile and worst of 500
-// labels with different values (values filled, barcode encoded, page drawn, file written).
+// Times the item label as the workstation prints it, from the press to the label's bytes handed over:
+// into a PDF folder, in ZPL and TSPL to a printer on a loopback port (status asked, graphic sent), and,
+// given a CUPS queue as the argument, through CUPS. For each: the first label after start (template
+// read, fonts found, printer asked) and the median, 90th percentile and worst of 500 labels with
+// different values. `build/bench/bench_labels [CUPS_QUEUE]`.
+#include "FakeLabelPrinter.h"
+#include "labels/DirectLabelOutput.h"
 #include "labels/Fr3Reader.h"
 #include "labels/LabelRenderer.h"
 #include "labels/LabelVariables.h"
 #include "labels/PdfLabelOutput.h"
+#include "labels/PrinterLabelOutput.h"
 
 #include <QGuiApplication>
 #include <QImage>
@@ -14,6 +19,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -56,6 +62,12 @@ void printRow(const char* name, double firstMs, std::vector<double> times) {
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (argc > 1 && std::strcmp(argv[1], "--help") == 0) {
+        std::printf(
+            "bench_labels [CUPS_QUEUE]: the shipped item label from the press to its bytes handed over "
+            "(PDF file; ZPL and TSPL to a loopback printer; the CUPS queue when named)\n");
+        return 0;
+    }
     QGuiApplication app(argc, argv);
     QTemporaryDir dir;
     const QString templatePath = QStringLiteral(QUORVEL_FORMATS_DIR "/good-format-60x40.fr3");
@@ -66,13 +78,27 @@ int main(int argc, char** argv) {
         return variables.value(name);
     };
 
+    FakeLabelPrinter printer;
+    const QString socket = QStringLiteral("tcp://127.0.0.1:%1").arg(printer.port());
+    PdfLabelOutput pdf203(dir.filePath(QStringLiteral("203")), 203);
+    PdfLabelOutput pdf300(dir.filePath(QStringLiteral("300")), 300);
+    DirectLabelOutput zpl(LabelPrintSettings::Language::Zpl, socket, 203);
+    DirectLabelOutput tspl(LabelPrintSettings::Language::Tspl, socket, 203);
+    const QString queue = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
+    PrinterLabelOutput cups(queue);
     struct Run {
         const char* name;
-        int dpi;
+        LabelOutput* output;
     };
-    std::printf("%-28s %10s %10s %10s %10s\n", "label to PDF", "first ms", "median ms", "p90 ms", "worst ms");
-    for (const Run& run : {Run{"item 60x40, 203 dpi", 203}, Run{"item 60x40, 300 dpi", 300}}) {
-        PdfLabelOutput output(dir.filePath(QString::number(run.dpi)), run.dpi);
+    QList<Run> runs = {{"PDF file, 203 dpi", &pdf203},
+                       {"PDF file, 300 dpi", &pdf300},
+                       {"ZPL to a socket, 203 dpi", &zpl},
+                       {"TSPL to a socket, 203 dpi", &tspl}};
+    if (!queue.isEmpty())
+        runs.append({"CUPS queue (argument)", &cups});
+    std::printf("%-28s %10s %10s %10s %10s\n", "press to label bytes", "first ms", "median ms", "p90 ms",
+                "worst ms");
+    for (const Run& run : runs) {
         LabelOutput::Job job;
         job.fileStem = QStringLiteral("item");
 
@@ -84,8 +110,10 @@ int main(int argc, char** argv) {
         fillItem(item, 0);
         renderer.setBarcodeText(QStringLiteral("BarCode1"), item.sPrintBarCode);
         job.paperMm = renderer.paperSizeMm();
-        if (!renderer.print(output, job, lookup).isEmpty())
+        if (const QString error = renderer.print(*run.output, job, lookup); !error.isEmpty()) {
+            std::fprintf(stderr, "%s\n", error.toUtf8().constData());
             return 1;
+        }
         const double firstMs = msSince(first);
 
         std::vector<double> times;
@@ -93,7 +121,7 @@ int main(int argc, char** argv) {
             fillItem(item, n);
             const Clock::time_point start = Clock::now();
             renderer.setBarcodeText(QStringLiteral("BarCode1"), item.sPrintBarCode);
-            const QString error = renderer.print(output, job, lookup);
+            const QString error = renderer.print(*run.output, job, lookup);
             times.push_back(msSince(start));
             if (!error.isEmpty()) {
                 std::fprintf(stderr, "%s\n", error.toUtf8().constData());

@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -77,6 +78,18 @@ int main(int argc, char** argv) {
         return 1;
     }
     AppPaths::setBaseDir(folder);
+    // The shipped label templates beside the program, under their own names and those the bench
+    // database gives its goods and container types, so every press writes its label.
+    QDir().mkpath(AppPaths::formatsDir());
+    const QDir shipped(QStringLiteral(QUORVEL_FORMATS_DIR));
+    for (const auto& [from, to] :
+         {std::pair{"good-format-60x40.fr3", "good.fr3"}, std::pair{"box-format-60x40.fr3", "box.fr3"},
+          std::pair{"good-format-60x40.fr3", "good-format-60x40.fr3"},
+          std::pair{"box-format-60x40.fr3", "box-format-60x40.fr3"}}) {
+        const QString target = QDir(AppPaths::formatsDir()).filePath(QLatin1String(to));
+        QFile::remove(target);
+        QFile::copy(shipped.filePath(QLatin1String(from)), target);
+    }
     const QString dbPath = QDir(folder).filePath(QStringLiteral("bench-packing.sl3"));
     QFile::remove(dbPath);
     {
@@ -121,6 +134,9 @@ int main(int argc, char** argv) {
     std::printf("\n%s packed items after the run (database built in %.0f ms); %d presses, %lld label PDFs "
                 "written\n",
                 qPrintable(rows), buildMs, Items, static_cast<long long>(labels));
+    // What the last press left in the status bar (a label that did not print says why there).
+    std::printf("status bar: %s | %s\n", qPrintable(main.statusPanel(0)->text()),
+                qPrintable(main.statusPanel(2)->text()));
     std::printf("| %-36s | %10s |\n", "create and print (ms)", "value");
     std::printf("|%s|%s|\n", "--------------------------------------", "------------");
     std::printf("| %-36s | %10.3f |\n", "median", percentile(samples, 0.5));

@@ -48,14 +48,16 @@ inline constexpr std::array<std::array<std::string_view, 5>, MethodCount> kParam
     {"адрес", "порт TCP", "тип весов"},
 }};
 
-inline bool IsProperty(int index) {
+// The checks take the widest index a host passes (the Native API's `long` is 64 bits), so an index is
+// judged whole before anything narrows it: 2^32 + 1 is no method, not method 1.
+inline bool IsProperty(long long index) {
     return index >= 0 && index < PropertyCount;
 }
-inline bool IsMethod(int index) {
+inline bool IsMethod(long long index) {
     return index >= 0 && index < MethodCount;
 }
 // ClosePort is the one procedure; every other method returns its result code.
-inline bool HasReturnValue(int index) {
+inline bool HasReturnValue(long long index) {
     return IsMethod(index) && index != ClosePort;
 }
 

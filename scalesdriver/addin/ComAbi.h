@@ -68,7 +68,14 @@
 //   (every link closed, every reader thread joined) when it is unloaded. It sends no events.
 //
 // Settings
-//   settings.ini lies in the same folder as libVesokom.so itself (not the host's folder).
+//   The driver reads one settings.ini, the first of these that exists (files are not merged):
+//     1. settings.ini in the same folder as libVesokom.so itself (not the host's folder): a driver kept
+//        in a folder of its own, such as build/driver/;
+//     2. $XDG_CONFIG_HOME/vesokom/settings.ini (~/.config/vesokom/settings.ini without XDG_CONFIG_HOME):
+//        the user's own scales, and where a host that unpacks the library into a cache folder finds them;
+//     3. /etc/vesokom/settings.ini: the machine's scales for the installed driver (a conffile of the
+//        package vesokom, shipped with its example scale commented out).
+//   Without any of them no scale is opened by itself.
 //
 // Registry file
 //   Where: the path in the environment variable VESOKOM_REGISTRY when set and not empty; otherwise
@@ -157,6 +164,10 @@
 //     fTCPPort=20108
 //     fLeaveConnect=0         1 keeps the link open between calls; 0 opens and closes it per call
 //   Example:  [SCALES0]  fNum=1  fType=20  fComPortName=EMU   (one key per line in the file)
+//   Section [DRIVER], for the whole list:
+//     EventSourceWithPort=0   1 makes every event's source name the scale that sent it (see Events)
+//   TCP scales of the file connect all at once: scales that do not answer cost Init or vr1 one connect
+//   limit (3 s) together, not 3 s each.
 //
 // Blocking
 //   GetWeight, gw1, SetPrice, PressT and the open methods run on the caller's thread and wait for the
@@ -167,8 +178,10 @@
 // Threads
 //   One add-in object is called from one thread at a time (the host serialises its calls); different
 //   objects may be used from different threads. The plain exports may be called from any number of
-//   threads: vr1 waits until no other export call runs and then replaces the list; calls on one scale
-//   number take turns; calls on different scales run at the same time.
+//   threads: calls on one scale number take turns; calls on different scales run at the same time, so
+//   a scale that makes its caller wait out a silent line delays nobody else. vr1 waits for the calls in
+//   progress (at most one exchange) and then replaces the list; calls made after it wait behind it, so
+//   busy callers cannot keep it out.
 //   IAsyncEvent::ExternalEvent is called from the driver's reader threads (types 5 and 15), so the
 //   host's implementation must be safe to call from any thread. ClosePort, Done, Init, a reopen of the
 //   same scale and Release of the last reference wait for that scale's reader thread to end; an event
@@ -176,7 +189,13 @@
 //   Let the handler queue the data and return.
 //
 // Events (types 5 and 15 only; the plain exports send none)
-//   ExternalEvent(source "EventScales", message "NewData", data), once per valid frame:
+//   ExternalEvent(source "EventScales", message "NewData", data), once per valid frame, at most one
+//   about every 100 ms per scale. A scale that sends faster has its older frames dropped: each event
+//   carries the newest whole frame received, never one that waited behind newer ones.
+//   With EventSourceWithPort=1 in section [DRIVER] of settings.ini the source is "EventScales:" followed
+//   by the scale's connection: the port name ("EventScales:/dev/ttyUSB0"), or host:port for TCP
+//   ("EventScales:192.168.0.50:4001"), so a script tells several scales of one object apart. The
+//   default (0) keeps "EventScales" for scripts that compare the source with it.
 //     type 5:  data is the weight as a decimal integer in thousandths of the displayed unit (grams
 //              for a kilogram scale), e.g. "1234"; a negative weight has a leading "-".
 //     type 15: data is the scale's three 7-character fields, each followed by ';' exactly as sent,

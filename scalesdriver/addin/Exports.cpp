@@ -6,15 +6,13 @@
 #include "CRegistryFile.h"
 #include "ComAbi.h"
 
-#include <IScalesObject.h>
+#include <CScalesListGate.h>
+#include <CScalesManager.h>
 
 #include <climits>
 #include <cstring>
 #include <dlfcn.h>
-#include <functional>
-#include <mutex>
 #include <new>
-#include <shared_mutex>
 #include <string>
 
 namespace {
@@ -41,22 +39,16 @@ template <typename Body> auto NoThrow(Body body, decltype(body()) failure) -> de
 
 constexpr int32_t kOutOfMemoryResult = 1;
 
-// Host programs call the plain exports from several threads. Reloading the list (vr1) replaces its
-// scales, so it waits until no call is using them; a call on one scale holds that scale's lock, so two
-// threads never talk to one scale at once while calls on different scales still run side by side.
-std::shared_mutex exportListMutex;
-constexpr std::size_t kScaleLockCount = 16;
-std::mutex scaleLocks[kScaleLockCount];
+// Host programs call the plain exports from several threads. A call has its scale to itself, calls on
+// different scales run side by side, and a reload (vr1) waits only for the calls in progress.
+CScalesListGate exportGate;
 
 template <typename Call> int32_t OnExportScale(int32_t number, Call call) {
     return NoThrow(
         [&] {
             CScalesManager& scales = CAddInApp::Instance().ExportScales();
             const std::string text = std::to_string(number);
-            std::shared_lock list(exportListMutex);
-            std::unique_lock<std::mutex> scaleLock;
-            if (const IScalesObject* scale = scales.FindScales(text.c_str()))
-                scaleLock = std::unique_lock(scaleLocks[std::hash<const void*>{}(scale) % kScaleLockCount]);
+            const CScalesListGate::ScaleTurn turn(exportGate, scales, text.c_str());
             return int32_t(call(scales, text.c_str()));
         },
         kOutOfMemoryResult);
@@ -109,7 +101,7 @@ VESOKOM_EXPORT int32_t GetVersionScalesDLL(char* buffer, int32_t size) {
 VESOKOM_EXPORT int32_t vr1() {
     return NoThrow(
         [] {
-            const std::unique_lock list(exportListMutex);
+            const CScalesListGate::ReloadTurn turn(exportGate);
             return CAddInApp::Instance().ExportScales().LoadSettings();
         },
         kOutOfMemoryResult);

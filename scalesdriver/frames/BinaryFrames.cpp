@@ -121,6 +121,11 @@ std::optional<VnACiDigits> readVnACiDigits(const std::uint8_t* frame) {
 }
 
 std::optional<Reading> decodeVnACi(const std::uint8_t* frame) {
+    for (int i = 2; i <= 7; ++i) {
+        const char c = static_cast<char>(frame[i]);
+        if (!isDigit(c) && c != ' ' && c != '-' && c != '.')
+            return std::nullopt;
+    }
     const auto digits = readVnACiDigits(frame);
     if (!digits) {
         return std::nullopt;
@@ -226,6 +231,25 @@ Reading decodeCamry(const std::uint8_t* frame) {
     return reading;
 }
 
+bool camryWeightHoldsDigits(const std::uint8_t* frame) {
+    int i = 5;
+    while (i >= 0 && frame[i] == ' ')
+        --i;
+    if (i < 0)
+        return false;
+    for (; i >= 0; --i)
+        if (!isDigit(static_cast<char>(frame[i])))
+            return false;
+    return true;
+}
+
+bool vta5FrameHoldsDigits(const std::uint8_t* frame) {
+    for (std::size_t i = 0; i < kVta5FrameSize; ++i)
+        if (frame[i] > 9)
+            return false;
+    return true;
+}
+
 Reading decodeVta5(const std::uint8_t* frame) {
     Reading reading;
     reading.weight = double(readLeadingInteger(reversedText(frame, 0, 5, rawDigit)));
@@ -272,6 +296,17 @@ std::optional<Reading> decodeOcs(const std::uint8_t* frame) {
         check ^= frame[i];
     }
     if (check != 0) {
+        return std::nullopt;
+    }
+    static constexpr std::string_view shown = "0123456789- )!@#$%^&*(";
+    int points = 0;
+    for (int i = 2; i <= 6; ++i) {
+        const auto at = shown.find(static_cast<char>(frame[i]));
+        if (at == std::string_view::npos)
+            return std::nullopt;
+        points += at > 11 ? 1 : 0;
+    }
+    if (points > 1) {
         return std::nullopt;
     }
     std::string text;

@@ -65,7 +65,9 @@ struct VnACiDigits {
     int stable = 0;
 };
 std::optional<VnACiDigits> readVnACiDigits(const std::uint8_t* frame);
-// The same frame in thousandths.
+// The same frame in thousandths. Stricter than the digits alone, which the workstation reads leniently:
+// each weight character of a genuine frame is a digit, a blank, a minus sign or a point, and a frame with
+// any other there is noise.
 std::optional<Reading> decodeVnACi(const std::uint8_t* frame);
 
 // Addressed 7-byte packed-decimal frame: 3C, address, three bytes of six digits, flags, 3E.
@@ -109,9 +111,15 @@ CasLp16Result decodeCasLp16(const std::uint8_t* frame);
 
 // 17 ASCII digits, least significant first: weight (kg), price and cost (currency units).
 Reading decodeCamry(const std::uint8_t* frame);
+// The weight field of a genuine frame, read from its most significant byte (5) down to byte 0, is blanks
+// and then digits through its last byte, at least one. Price and cost keep their lenient reading (a group
+// up to its first non-digit), as the scale's own padding of those is not known.
+bool camryWeightHoldsDigits(const std::uint8_t* frame);
 
 // 18 raw digits 0-9, least significant first: weight (g), price and cost (hundredths).
 Reading decodeVta5(const std::uint8_t* frame);
+// Every byte of a genuine frame is a digit value 0-9; a frame with any other byte is noise or out of step.
+bool vta5FrameHoldsDigits(const std::uint8_t* frame);
 // Whether a decoded frame is taken: always when cost and weight differ; when they are equal, only
 // when price x weight confirms the cost.
 bool vta5FrameAccepted(const Reading& reading);
@@ -120,7 +128,9 @@ bool vta5FrameAccepted(const Reading& reading);
 Reading decodeMassak(const std::uint8_t* frame);
 
 // Streamed 9-byte frame 7F, check, five display characters (most significant last), status, spare.
-// Empty when the check byte does not match or the display shows no number.
+// Empty when the check byte does not match or the display shows no number, and when a display position
+// holds what no display shows: each is a digit, a minus sign, a shifted digit (the digit with the decimal
+// point) or a blank, with one point at most.
 std::optional<Reading> decodeOcs(const std::uint8_t* frame);
 
 } // namespace binaryframes

@@ -246,8 +246,12 @@ Decoded decodeDs2(const std::uint8_t* bytes, std::size_t size) {
     return reading(bytes[3] == '-' ? -weight : weight, 0);
 }
 
+// A frame runs from the CR LF that ends the line before through its own line's CR LF, so in every genuine
+// frame the LF of that earlier line end follows its first byte; noise that happens to begin with a CR
+// rarely has it.
 Decoded decodeJadever(const std::uint8_t* bytes, std::size_t size) {
-    if (size != kJadeverFrame || bytes[21] != 0x0D || bytes[22] != 0x0A || bytes[4] != ' ' || bytes[7] != ' ')
+    if (size != kJadeverFrame || bytes[1] != 0x0A || bytes[21] != 0x0D || bytes[22] != 0x0A ||
+        bytes[4] != ' ' || bytes[7] != ' ')
         return invalid();
     std::string text;
     for (std::size_t i = 10; i < 21 && text.size() < 30; ++i) {

@@ -199,7 +199,7 @@ const WCHAR_T* CNativeAddIn::NameIn(const CNameTable& table, long num, long alia
 }
 
 long CNativeAddIn::GetNParams(long method) {
-    return IsMethod(method) ? kParamCounts[method] : 0;
+    return IsMethod(method) ? kParamCounts[static_cast<size_t>(method)] : 0;
 }
 
 bool CNativeAddIn::GetParamDefValue(long, long, tVariant*) {

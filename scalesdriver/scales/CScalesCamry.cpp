@@ -20,7 +20,7 @@ CPolledScales::Attempt CScalesCamry::WeighOnce(double& weight, double& price, do
     WriteBytes(Link(), binaryframes::kCamryRequest);
     int budget = kBudgetMs;
     const auto frame = CollectFrame(Link(), FrameSpec::Fixed(binaryframes::kCamryFrameSize), budget);
-    if (frame.size() < binaryframes::kCamryFrameSize)
+    if (frame.size() < binaryframes::kCamryFrameSize || !binaryframes::camryWeightHoldsDigits(frame.data()))
         return Attempt::Retry;
     const auto reading = binaryframes::decodeCamry(frame.data());
     weight = reading.weight;

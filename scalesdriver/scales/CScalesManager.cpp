@@ -7,8 +7,13 @@
 #include <climits>
 #include <cstdlib>
 #include <dlfcn.h>
+#include <iterator>
+#include <map>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
 std::string LibrarySettingsPath() {
     Dl_info info{};
@@ -31,15 +36,19 @@ std::string LibrarySettingsPath() {
     return binary.substr(0, binary.rfind('/')) + "/settings.ini";
 }
 
-std::string DriverSettingsPath() {
-    std::string beside = LibrarySettingsPath();
-    if (::access(beside.c_str(), F_OK) == 0)
-        return beside;
+std::string UserSettingsPath() {
     // A relative XDG_CONFIG_HOME is not valid and is ignored, as for every other user of the variable.
     if (const char* config = std::getenv("XDG_CONFIG_HOME"); config != nullptr && *config == '/')
         return std::string(config) + "/vesokom/settings.ini";
     const char* home = std::getenv("HOME");
     return std::string(home != nullptr ? home : "") + "/.config/vesokom/settings.ini";
+}
+
+std::string DriverSettingsPath(const std::string& systemFile) {
+    for (const std::string& candidate : {LibrarySettingsPath(), UserSettingsPath(), systemFile})
+        if (!candidate.empty() && ::access(candidate.c_str(), F_OK) == 0)
+            return candidate;
+    return UserSettingsPath();
 }
 
 CScalesManager::CScalesManager()
@@ -53,25 +62,41 @@ CScalesManager::~CScalesManager() {
     CloseAll();
 }
 
-int CScalesManager::AddScales(const char* name, int rateOrPort, int type, bool tcp, const char* num,
-                              int leaveConnect) {
-    if (name == nullptr)
-        return 1;
+IScalesObject* CScalesManager::PlaceScales(const char* name, int type, const char* num, int leaveConnect,
+                                           int& result) {
+    result = 0;
+    if (name == nullptr) {
+        result = 1;
+        return nullptr;
+    }
     // A given number replaces the scales with that number only, even when another uses the same name.
     ClosePort(num != nullptr ? num : name);
     int free = -1;
     for (int i = 0; i < kMaxScales && free < 0; ++i)
         if (!m_slots[i])
             free = i;
-    if (free < 0)
-        return 9;
+    if (free < 0) {
+        result = 9;
+        return nullptr;
+    }
     std::unique_ptr<IScalesObject> scale(m_factory ? m_factory(type) : nullptr);
-    if (!scale)
-        return 5;
+    if (!scale) {
+        result = 5;
+        return nullptr;
+    }
     scale->SetNum(num);
     scale->SetLeaveConnect(leaveConnect);
-    IScalesObject* added = scale.get();
+    scale->SetEventSourceWithPort(m_bEventSourceWithPort);
     m_slots[free] = std::move(scale);
+    return m_slots[free].get();
+}
+
+int CScalesManager::AddScales(const char* name, int rateOrPort, int type, bool tcp, const char* num,
+                              int leaveConnect) {
+    int result = 0;
+    IScalesObject* added = PlaceScales(name, type, num, leaveConnect, result);
+    if (added == nullptr)
+        return result;
     return tcp ? added->OpenEthernetPort(name, rateOrPort, m_pEventSink)
                : added->OpenPort(name, rateOrPort, m_pEventSink);
 }
@@ -111,6 +136,15 @@ IScalesObject* CScalesManager::FindScales(const char* text) const {
 int CScalesManager::LoadSettings() {
     CloseAll();
     CProfileFile settings(SettingsPath());
+    m_bEventSourceWithPort = settings.GetInt("DRIVER", "EventSourceWithPort", 0) != 0;
+    // Serial scales open one after another, in the order of the file: two sections may name one port.
+    // A TCP connect to a scale that does not answer waits out its whole limit, so those are only placed
+    // here and connect all at once afterwards; a later section may still replace one placed earlier.
+    struct TcpOpen {
+        std::string host;
+        int port;
+    };
+    std::map<IScalesObject*, TcpOpen> tcpOpens;
     constexpr int kEndOfList = -12345;
     for (int n = 0; n < kMaxScales; ++n) {
         const std::string section = "SCALES" + std::to_string(n);
@@ -125,11 +159,36 @@ int CScalesManager::LoadSettings() {
         std::string host = settings.GetString(section, "fHost", "127.0.0.1");
         int tcpPort = settings.GetInt(section, "fTCPPort", 20108);
         int leaveConnect = settings.GetInt(section, "fLeaveConnect", 0);
-        if (serial)
+        // The scales this section replaces are about to go; none of them may be connected later.
+        for (auto it = tcpOpens.begin(); it != tcpOpens.end();)
+            it = it->first->IsMatch(num.c_str()) ? tcpOpens.erase(it) : std::next(it);
+        if (serial) {
             AddScales(portName.c_str(), baudRate, type, false, num.c_str(), leaveConnect);
-        else
-            AddScales(host.c_str(), tcpPort, type, true, num.c_str(), leaveConnect);
+            continue;
+        }
+        int placed = 0;
+        if (IScalesObject* scale = PlaceScales(host.c_str(), type, num.c_str(), leaveConnect, placed))
+            tcpOpens[scale] = {host, tcpPort};
     }
+    std::vector<std::thread> connecting;
+    for (const auto& slot : m_slots) {
+        auto open = slot ? tcpOpens.find(slot.get()) : tcpOpens.end();
+        if (open == tcpOpens.end())
+            continue;
+        IScalesObject* scale = slot.get();
+        IScalesEventSink* sink = m_pEventSink;
+        const TcpOpen& where = open->second;
+        const auto run = [scale, sink, &where] {
+            scale->OpenEthernetPort(where.host.c_str(), where.port, sink);
+        };
+        try {
+            connecting.emplace_back(run);
+        } catch (const std::system_error&) {
+            run(); // no thread to spare: this one connects in turn
+        }
+    }
+    for (std::thread& thread : connecting)
+        thread.join();
     return 0;
 }
 

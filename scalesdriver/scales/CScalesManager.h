@@ -30,7 +30,9 @@ public:
     void CloseAll();
     IScalesObject* FindScales(const char* text) const; // lowest slot first; null when none answers
     // Empties the list and adds one scale per "SCALES<N>" section of the settings file, N = 0, 1, ...
-    // until a section has no fNum. 0.
+    // until a section has no fNum. TCP scales connect all at once, so scales that do not answer cost one
+    // connect limit together rather than one each. Section "DRIVER", key EventSourceWithPort (0 or 1),
+    // says whether events name their scale's connection. 0.
     int LoadSettings();
 
     int GetWeight(const char* text, double& weight, double& price, double& cost, int& stable);
@@ -58,12 +60,16 @@ public:
     int Count() const;
 
 private:
+    // AddScales without its open; the scale placed, or null with the result in `result`.
+    IScalesObject* PlaceScales(const char* name, int type, const char* num, int leaveConnect, int& result);
+
     int m_nWeight = 0;
     int m_nPrice = 0;
     int m_nCost = 0;
     int m_nStable = 0;
     int m_nResult = 9;
     IScalesEventSink* m_pEventSink = nullptr;
+    bool m_bEventSourceWithPort = false;
     std::array<std::unique_ptr<IScalesObject>, kMaxScales> m_slots;
     std::string m_sSettingsPath;
     Factory m_factory;
@@ -71,7 +77,14 @@ private:
 
 // "settings.ini" in the folder of the binary that holds this code (the driver library), found with dladdr.
 std::string LibrarySettingsPath();
-// The settings file the driver reads: LibrarySettingsPath() when that file exists; otherwise, as a
-// host may unpack the library into a temporary folder of its own, the user's
-// $XDG_CONFIG_HOME/vesokom/settings.ini (~/.config/vesokom/settings.ini without XDG_CONFIG_HOME).
-std::string DriverSettingsPath();
+// The user's own settings file: $XDG_CONFIG_HOME/vesokom/settings.ini (~/.config/vesokom/settings.ini
+// without XDG_CONFIG_HOME or with a relative one).
+std::string UserSettingsPath();
+// The machine's settings file of the installed driver, a conffile of the package vesokom.
+inline constexpr const char* kSystemSettingsPath = "/etc/vesokom/settings.ini";
+// The settings file the driver reads: the first of these that exists, and only that one (files are not
+// merged): LibrarySettingsPath() (a driver in a folder of its own, such as the build's), then
+// UserSettingsPath() (a host may unpack the library into a cache folder of its own, and a user may want
+// scales of their own), then systemFile (the installed driver's machine-wide file). When none exists,
+// UserSettingsPath(): no scale is loaded.
+std::string DriverSettingsPath(const std::string& systemFile = kSystemSettingsPath);

@@ -28,6 +28,10 @@ CPolledScales::Attempt CScalesVTA5::WeighOnce(double& weight, double& price, dou
         result = 3;
         return Attempt::Retry;
     }
+    if (!binaryframes::vta5FrameHoldsDigits(frame.data())) {
+        result = 3;
+        return Attempt::Retry;
+    }
     const auto reading = binaryframes::decodeVta5(frame.data());
     if (!binaryframes::vta5FrameAccepted(reading)) {
         result = 1;

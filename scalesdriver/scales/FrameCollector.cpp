@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <climits>
 #include <thread>
 
 namespace {
@@ -49,6 +50,22 @@ void EmptyStep(IScalesLink& link, int& budget, WaitStep& step) {
 }
 
 constexpr int kDrainReadLimit = 4096;
+
+// A read round takes at most this much, and the buffer keeps at most the newest kStreamKeep bytes: a
+// frame older than that is no reading anyone wants.
+constexpr std::size_t kStreamChunk = 4096;
+constexpr int kStreamReadsPerRound = 256;
+constexpr std::size_t kStreamKeep = 8192;
+// The input buffer of a terminal holds 4096 bytes before the line is held back or bytes are lost.
+constexpr std::size_t kTrustedBacklog = 4096;
+
+// Runs `use` under the hooks' lock, when there is one.
+template <typename Use> auto Guarded(const StreamReadHooks& hooks, Use use) {
+    if (hooks.lock == nullptr)
+        return use();
+    std::lock_guard hold(*hooks.lock);
+    return use();
+}
 
 } // namespace
 
@@ -100,4 +117,78 @@ int WriteBytes(IScalesLink& link, const std::vector<std::uint8_t>& bytes) {
 
 void PauseMs(IScalesLink& link, int ms) {
     link.Pause(ms);
+}
+
+StreamBuffer::StreamBuffer(std::size_t frameSize, IsFrame isFrame, std::size_t sharedTail)
+    : m_frameSize(frameSize)
+    , m_isFrame(isFrame)
+    , m_sharedTail(std::min(sharedTail, frameSize)) {}
+
+std::size_t StreamBuffer::ReadWaiting(IScalesLink& link) {
+    std::size_t total = 0;
+    std::uint8_t chunk[kStreamChunk];
+    for (int i = 0; i < kStreamReadsPerRound; ++i) {
+        const int n = link.Read(chunk, sizeof chunk);
+        if (n <= 0)
+            break;
+        m_held.insert(m_held.end(), chunk, chunk + n);
+        total += static_cast<std::size_t>(n);
+        if (m_held.size() > 2 * kStreamKeep) {
+            const std::size_t cut = m_held.size() - kStreamKeep;
+            m_held.erase(m_held.begin(), m_held.begin() + static_cast<long>(cut));
+            m_trimmed += cut;
+        }
+        if (static_cast<std::size_t>(n) < sizeof chunk)
+            break;
+    }
+    return total;
+}
+
+std::optional<std::vector<std::uint8_t>> StreamBuffer::TakeNewest(std::size_t& dropped) {
+    dropped = m_trimmed;
+    m_trimmed = 0;
+    if (m_held.size() >= m_frameSize) {
+        for (std::size_t p = m_held.size() - m_frameSize + 1; p-- > 0;) {
+            if (!m_isFrame(m_held.data() + p))
+                continue;
+            std::vector<std::uint8_t> frame(m_held.begin() + static_cast<long>(p),
+                                            m_held.begin() + static_cast<long>(p + m_frameSize));
+            m_held.erase(m_held.begin(), m_held.begin() + static_cast<long>(p + m_frameSize - m_sharedTail));
+            return frame;
+        }
+        const std::size_t cut = m_held.size() - (m_frameSize - 1);
+        m_held.erase(m_held.begin(), m_held.begin() + static_cast<long>(cut));
+        dropped += cut;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::vector<std::uint8_t>> CollectNewestFrame(IScalesLink& link, StreamBuffer& stream,
+                                                            int& budget, const StreamReadHooks& hooks) {
+    WaitStep step;
+    const auto stopped = [&] {
+        return hooks.stop != nullptr && hooks.stop->load();
+    };
+    while (!stopped()) {
+        if (hooks.beforeRead)
+            hooks.beforeRead();
+        const std::size_t got = Guarded(hooks, [&] { return stream.ReadWaiting(link); });
+        if (got > 0)
+            step.wokeForBytes = false;
+        std::size_t dropped = 0;
+        if (auto frame = stream.TakeNewest(dropped))
+            return frame;
+        budget -= static_cast<int>(std::min<std::size_t>(dropped, INT_MAX / 2));
+        if (budget <= 0)
+            break;
+        if (got == 0)
+            Guarded(hooks, [&] { EmptyStep(link, budget, step); });
+    }
+    return std::nullopt;
+}
+
+void BeginStreamedReading(IScalesLink& link, StreamBuffer& stream) {
+    stream.Clear();
+    if (stream.ReadWaiting(link) > kTrustedBacklog)
+        stream.Clear();
 }

@@ -90,6 +90,12 @@ int IScalesObject::GetLinkState() const {
     return m_pLink->GetLinkState();
 }
 
+std::string IScalesObject::EventSource() const {
+    if (!m_bEventSourceWithPort)
+        return "EventScales";
+    return "EventScales:" + m_sName + (m_nTcpPort >= 1 ? ":" + std::to_string(m_nTcpPort) : std::string());
+}
+
 int IScalesObject::EnsureConnected() {
     if (GetLinkState() == 0)
         return 0;

@@ -46,6 +46,10 @@ public:
     int TcpPort() const { return m_nTcpPort; }
     int LeaveConnect() const { return m_bLeaveConnect; }
     IScalesEventSink* EventSink() const { return m_pEventSink; }
+    // The source of this scale's events: "EventScales", or, once asked to name the port (the settings
+    // key EventSourceWithPort), "EventScales:" and the connection, the port name or host:port for TCP.
+    std::string EventSource() const;
+    void SetEventSourceWithPort(bool withPort) { m_bEventSourceWithPort = withPort; }
 
     IScalesLink& Link() { return *m_pLink; }
     // Puts another link in place of the serial/TCP one, so a test can script what the scale answers.
@@ -62,4 +66,5 @@ protected:
     int m_bLeaveConnect = 0;
     std::string m_sNum;
     IScalesEventSink* m_pEventSink = nullptr;
+    bool m_bEventSourceWithPort = false;
 };

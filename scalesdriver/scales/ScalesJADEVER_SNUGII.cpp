@@ -2,17 +2,28 @@
 
 namespace {
 constexpr int kSharedBudgetMs = 500;
+// The CR LF that ends one frame's line is where the next frame begins.
+constexpr std::size_t kSharedLineEnd = 2;
+
+bool IsJadeverFrame(const std::uint8_t* frame) {
+    return frame[0] == 0x0D && textframes::decodeJadever(frame, textframes::kJadeverFrame).outcome ==
+                                   textframes::Outcome::Reading;
+}
 } // namespace
 
 ScalesJADEVER_SNUGII::ScalesJADEVER_SNUGII()
-    : CTextScales({}, FrameSpec::Streamed(textframes::kJadeverFrame, 0x0D), textframes::decodeJadever) {}
+    : CTextScales({}, FrameSpec::Streamed(textframes::kJadeverFrame, 0x0D), textframes::decodeJadever)
+    , m_stream(textframes::kJadeverFrame, IsJadeverFrame, kSharedLineEnd) {}
 
 void ScalesJADEVER_SNUGII::BeginExchange() {
     m_budget = kSharedBudgetMs;
+    BeginStreamedReading(Link(), m_stream);
 }
 
 CPolledScales::Attempt ScalesJADEVER_SNUGII::WeighOnce(double& weight, double& /*price*/, double& /*cost*/,
                                                        int& stable, int& result) {
-    auto bytes = CollectFrame(Link(), Frame(), m_budget);
-    return Apply(textframes::decodeJadever(bytes.data(), bytes.size()), weight, stable, result);
+    const auto frame = CollectNewestFrame(Link(), m_stream, m_budget);
+    if (!frame)
+        return Attempt::Retry;
+    return Apply(textframes::decodeJadever(frame->data(), frame->size()), weight, stable, result);
 }

@@ -2,8 +2,10 @@
 
 #include "BinaryFrames.h"
 #include "CAutoLockMutex.h"
+#include "FrameCollector.h"
 #include "IScalesEventSink.h"
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <system_error>
@@ -11,7 +13,6 @@
 namespace {
 constexpr std::size_t kFrame = binaryframes::kVn220FrameSize;
 constexpr int kFrameBudgetMs = 500;
-constexpr int kStepMs = 50;
 constexpr int kPauseMs = 100;
 constexpr int kCommandPauseMs = 150;
 } // namespace
@@ -78,6 +79,11 @@ int ScalesVN_220_Thread_v1107::Disconnect() {
     return 0;
 }
 
+int ScalesVN_220_Thread_v1107::GetLinkState() const {
+    CAutoLockMutex hold(m_lock);
+    return IScalesObject::GetLinkState();
+}
+
 int ScalesVN_220_Thread_v1107::GetWeight(double&, double&, double&, int&) {
     return 9;
 }
@@ -134,11 +140,29 @@ void ScalesVN_220_Thread_v1107::StopReader() {
 }
 
 void ScalesVN_220_Thread_v1107::PauseUnlessStopped(int ms) {
-    for (int waited = 0; waited < ms && !m_bStop; waited += 10)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    // Against a deadline, so that the short sleeps that look at the flag do not add up to more.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    for (auto now = std::chrono::steady_clock::now(); now < end && !m_bStop;
+         now = std::chrono::steady_clock::now())
+        std::this_thread::sleep_for(
+            std::min<std::chrono::steady_clock::duration>(end - now, std::chrono::milliseconds(10)));
 }
 
+namespace {
+// Whole by its ends; its digits are judged when it is decoded, as one that fails them ends the reader.
+bool IsVn220Frame(const std::uint8_t* frame) {
+    return frame[0] == 0x3C && frame[kFrame - 1] == 0x3E;
+}
+} // namespace
+
 void ScalesVN_220_Thread_v1107::ReadLoop() {
+    // The scale sends faster than the pause after each event lets the reader take frames, so every
+    // collection takes the newest whole frame waiting and lets the older ones go: an event always shows
+    // what the scale shows now.
+    StreamBuffer stream(kFrame, IsVn220Frame);
+    const StreamReadHooks hooks{&m_lock, &m_bStop, [this] {
+                                    SendPendingCommand();
+                                }};
     while (!m_bStop) {
         bool connected = false;
         {
@@ -146,37 +170,25 @@ void ScalesVN_220_Thread_v1107::ReadLoop() {
             connected = GetLinkState() == 0 || Connect() == 0;
         }
         if (!connected) {
+            stream.Clear();
             PauseUnlessStopped(kPauseMs);
             continue;
         }
-        std::uint8_t frame[kFrame];
-        std::size_t held = 0;
         int budget = kFrameBudgetMs;
-        while (budget > 0 && held < kFrame && !m_bStop) {
-            SendPendingCommand();
-            CAutoLockMutex hold(m_lock);
-            if (held == 0) {
-                std::uint8_t byte = 0;
-                if (m_pLink->Read(&byte, 1) == 1 && byte == 0x3C) {
-                    frame[held++] = byte;
-                    continue;
-                }
-            } else if (int n = m_pLink->Read(frame + held, kFrame - held); n > 0) {
-                held += static_cast<std::size_t>(n);
-                continue;
-            }
-            m_pLink->WaitReadable(kStepMs);
-            budget -= kStepMs;
-        }
-        if (m_bStop || held < kFrame)
+        const auto frame = CollectNewestFrame(*m_pLink, stream, budget, hooks);
+        if (m_bStop)
+            break;
+        if (!frame) {
+            stream.Clear();
             continue;
-        auto decoded = binaryframes::decodeVn220(frame);
+        }
+        auto decoded = binaryframes::decodeVn220(frame->data());
         if (decoded.verdict == binaryframes::PackedVerdict::BadEnds)
             continue;
         if (decoded.verdict == binaryframes::PackedVerdict::BadDigit)
             break;
         if (IScalesEventSink* sink = EventSink())
-            sink->ExternalEvent("EventScales", "NewData",
+            sink->ExternalEvent(EventSource(), "NewData",
                                 std::to_string(static_cast<long long>(decoded.reading.weight)));
         PauseUnlessStopped(kPauseMs);
     }

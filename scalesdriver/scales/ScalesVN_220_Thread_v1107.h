@@ -22,6 +22,8 @@ public:
     // Disconnect first, as Disconnect here asks the reader to stop.
     int Connect() override;
     int Disconnect() override; // asks the reader to stop
+    // Under the lock: the host's thread may ask while the reader closes the link.
+    int GetLinkState() const override;
     int GetWeight(double& weight, double& price, double& cost, int& stable) override; // 9
     int PressT() override;
     int SetZero() override;
@@ -35,7 +37,7 @@ private:
     int SendCommand(std::uint8_t letter);
     void PauseUnlessStopped(int ms);
 
-    std::recursive_mutex m_lock;
+    mutable std::recursive_mutex m_lock;
     std::atomic<bool> m_bStop{false};
     bool m_bCommandPending = false; // under m_lock
     std::uint8_t m_address = 0;

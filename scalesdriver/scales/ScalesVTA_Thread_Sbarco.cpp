@@ -2,6 +2,7 @@
 
 #include "CAutoLockMutex.h"
 #include "EventText.h"
+#include "FrameCollector.h"
 #include "IScalesEventSink.h"
 #include "TextFrames.h"
 
@@ -12,7 +13,6 @@
 
 namespace {
 constexpr int kFrameBudgetMs = 500;
-constexpr int kStepMs = 50;
 constexpr int kPauseMs = 100;
 } // namespace
 
@@ -57,6 +57,11 @@ int ScalesVTA_Thread_Sbarco::Disconnect() {
     return IScalesObject::Disconnect();
 }
 
+int ScalesVTA_Thread_Sbarco::GetLinkState() const {
+    CAutoLockMutex hold(m_lock);
+    return IScalesObject::GetLinkState();
+}
+
 int ScalesVTA_Thread_Sbarco::GetWeight(double&, double&, double&, int&) {
     return 5;
 }
@@ -81,14 +86,27 @@ void ScalesVTA_Thread_Sbarco::StopReader() {
 }
 
 void ScalesVTA_Thread_Sbarco::PauseUnlessStopped(int ms) {
-    for (int waited = 0; waited < ms && !m_bStop; waited += 10)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    // Against a deadline, so that the short sleeps that look at the flag do not add up to more.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    for (auto now = std::chrono::steady_clock::now(); now < end && !m_bStop;
+         now = std::chrono::steady_clock::now())
+        std::this_thread::sleep_for(
+            std::min<std::chrono::steady_clock::duration>(end - now, std::chrono::milliseconds(10)));
 }
 
+namespace {
+bool IsSbarcoFrame(const std::uint8_t* frame) {
+    return textframes::sbarcoEventText(frame, textframes::kSbarcoFrame).has_value();
+}
+} // namespace
+
 void ScalesVTA_Thread_Sbarco::ReadLoop() {
-    constexpr std::size_t kFrame = textframes::kSbarcoFrame;
-    std::uint8_t frame[kFrame];
-    std::size_t held = 0;
+    // The scale streams faster than the pause after each event lets the reader take frames, so every
+    // collection takes the newest whole frame waiting and lets the older ones go: an event always shows
+    // what the scale shows now. The bytes after it stay as the beginning of the next frame, and a stream
+    // out of step is found in step again wherever its frames lie.
+    StreamBuffer stream(textframes::kSbarcoFrame, IsSbarcoFrame);
+    const StreamReadHooks hooks{&m_lock, &m_bStop, {}};
     while (!m_bStop) {
         bool connected = false;
         {
@@ -96,41 +114,22 @@ void ScalesVTA_Thread_Sbarco::ReadLoop() {
             connected = EnsureConnected() == 0;
         }
         if (!connected) {
-            held = 0;
+            stream.Clear();
             PauseUnlessStopped(kPauseMs);
             continue;
         }
         int budget = kFrameBudgetMs;
-        while (budget > 0 && held < kFrame && !m_bStop) {
-            CAutoLockMutex hold(m_lock);
-            int n = m_pLink->Read(frame + held, kFrame - held);
-            if (n > 0) {
-                held += static_cast<std::size_t>(n);
-            } else {
-                m_pLink->WaitReadable(kStepMs);
-                budget -= kStepMs;
-            }
-        }
+        const auto frame = CollectNewestFrame(*m_pLink, stream, budget, hooks);
         if (m_bStop)
             break;
-        if (held < kFrame) {
-            held = 0;
+        if (!frame) {
+            stream.Clear();
             PauseUnlessStopped(kPauseMs);
             continue;
         }
-        auto text = textframes::sbarcoEventText(frame, kFrame);
-        if (!text) {
-            // A frame read out of step: keep what follows its first LF as the start of the next frame,
-            // so a stream that lost or gained a few bytes falls back into step with the next frame
-            // instead of staying shifted for good.
-            auto* lf = std::find(frame, frame + kFrame - 1, std::uint8_t{0x0A});
-            held = lf == frame + kFrame - 1 ? 0 : static_cast<std::size_t>(frame + kFrame - (lf + 1));
-            std::memmove(frame, lf + 1, held);
-            continue;
-        }
-        held = 0;
         if (IScalesEventSink* sink = EventSink())
-            sink->ExternalEvent("EventScales", "NewData", AnsiToUtf8(*text));
+            sink->ExternalEvent(EventSource(), "NewData",
+                                AnsiToUtf8(*textframes::sbarcoEventText(frame->data(), frame->size())));
         PauseUnlessStopped(kPauseMs);
     }
     Disconnect();

@@ -18,6 +18,8 @@ public:
     int OpenEthernetPort(const char* host, int tcpPort, IScalesEventSink* sink) override;
     int Connect() override;
     int Disconnect() override;
+    // Under the lock: the host's thread may ask while the reader closes the link.
+    int GetLinkState() const override;
     int GetWeight(double& weight, double& price, double& cost, int& stable) override; // 5
     int PressT() override;                                                            // 5
     int SetZero() override;                                                           // 5
@@ -30,7 +32,7 @@ private:
     // Sleeps up to ms, returning early once a stop was asked for.
     void PauseUnlessStopped(int ms);
 
-    std::recursive_mutex m_lock;
+    mutable std::recursive_mutex m_lock;
     std::atomic<bool> m_bStop{false};
     std::thread m_reader;
 };

@@ -1,5 +1,6 @@
 #include "SimEndpoint.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
 #include <chrono>
@@ -108,6 +109,10 @@ void SimEndpoint::SetBitsPerChar(int bits) {
     m_bitsPerChar = bits > 0 ? bits : 10;
 }
 
+void SimEndpoint::SetStreamPeriodMs(int ms) {
+    m_streamPeriodMs = ms > 0 ? ms : 0;
+}
+
 std::vector<std::uint8_t> SimEndpoint::Received() const {
     std::lock_guard lock(m_mutex);
     return m_received;
@@ -206,8 +211,14 @@ void SimEndpoint::Serve(int fd) {
                 frame = m_protocol->NextFrame();
                 pause = m_protocol->StreamPauseMs();
             }
+            const auto began = Clock::now();
             SendPaced(fd, frame);
-            nextFrame = Clock::now() + std::chrono::milliseconds(pause);
+            // A fixed period keeps its rate however long the frame took to send; a late start (the
+            // line was busy answering) is not made up with a burst.
+            if (const int period = m_streamPeriodMs.load(); period > 0)
+                nextFrame = std::max(nextFrame + std::chrono::milliseconds(period), began);
+            else
+                nextFrame = Clock::now() + std::chrono::milliseconds(pause);
         }
     }
 }

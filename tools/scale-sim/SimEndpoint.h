@@ -34,6 +34,9 @@ public:
     void SetFault(SimFault fault);
     // Bits on the wire per character (start, data, parity, stop); 10 for 8N1.
     void SetBitsPerChar(int bits);
+    // Streaming types: a frame begins every `ms` milliseconds (its sending time included), so a test can
+    // feed a chosen number of frames a second. 0 goes back to the protocol's own pause after each frame.
+    void SetStreamPeriodMs(int ms);
 
     std::vector<std::uint8_t> Received() const;
     void ClearReceived();
@@ -56,6 +59,7 @@ private:
     std::unique_ptr<SimProtocol> m_protocol;
     int m_baudRate;
     std::atomic<int> m_bitsPerChar{10};
+    std::atomic<int> m_streamPeriodMs{0};
 
     int m_master = -1; // pseudo-terminal
     int m_slave = -1;  // kept open so the line exists between the driver's opens

@@ -19,7 +19,7 @@ namespace {
 
 const char* kUsage =
     "usage: scale-sim (--type N | --protocol NAME) [--pty [--link PATH] | --tcp PORT] [--baud RATE]\n"
-    "                 [--weight KG] [--price P] [--code N] [--cost C] [--unstable]\n"
+    "                 [--weight KG] [--price P] [--code N] [--cost C] [--unstable] [--rate FRAMES]\n"
     "                 [--fault silent|garbage|shifted|broken-check|error-status] [--script FILE]\n";
 
 int Usage() {
@@ -39,6 +39,7 @@ void Help() {
                  "  --tcp PORT       serve on 127.0.0.1:PORT instead (0 takes a free port)\n"
                  "  --weight KG      starting weight (default 1.234)\n"
                  "  --code N         starting number in the price field\n"
+                 "  --rate FRAMES    streaming types: send this many frames a second\n"
                  "  --script FILE    run the commands of FILE (timed with sleep) after start\n"
                  "\n"
               << SimControl::Help()
@@ -55,6 +56,7 @@ int main(int argc, char** argv) {
     std::string scriptPath;
     int tcpPort = -1;
     int baud = 0;
+    double framesPerSecond = 0;
     SimReading reading;
     reading.weight = 1.234;
     SimFault fault = SimFault::None;
@@ -96,6 +98,8 @@ int main(int argc, char** argv) {
             reading.price = std::strtod(v, nullptr);
         } else if (arg == "--code") {
             reading.price = std::strtol(v, nullptr, 10) / 100.0;
+        } else if (arg == "--rate" && std::strtod(v, nullptr) > 0) {
+            framesPerSecond = std::strtod(v, nullptr);
         } else if (arg == "--cost") {
             reading.cost = std::strtod(v, nullptr);
         } else if (arg == "--fault" && faults.count(v)) {
@@ -143,6 +147,8 @@ int main(int argc, char** argv) {
         auto sim = tcpPort >= 0 ? SimEndpoint::ListenTcp(std::move(protocol), baud > 0 ? baud : 9600, tcpPort)
                                 : SimEndpoint::OpenPty(std::move(protocol), baud > 0 ? baud : 9600);
         sim->SetBitsPerChar(bitsPerChar);
+        if (framesPerSecond > 0)
+            sim->SetStreamPeriodMs(static_cast<int>(1000.0 / framesPerSecond));
         if (tcpPort >= 0) {
             std::cout << sim->Host() << " " << sim->Port() << std::endl;
         } else {

@@ -2,13 +2,16 @@
 #include "ui_TFChangePassword.h"
 
 #include "shell/Messages.h"
+#include "shell/PasswordField.h"
+
+#include <QKeyEvent>
 
 TFChangePassword::TFChangePassword(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint)
     , ui(std::make_unique<Ui::TFChangePassword>()) {
     ui->setupUi(this);
     for (QLineEdit* field : {ui->sEdit1, ui->sEdit2})
-        field->setStyleSheet(QStringLiteral("lineedit-password-character: 42;"));
+        makePasswordField(field);
     connect(ui->sButton1, &QPushButton::clicked, this, &TFChangePassword::sButton1Click);
     connect(ui->sButton2, &QPushButton::clicked, this, &TFChangePassword::sButton2Click);
     isCancel = true;
@@ -37,6 +40,16 @@ void TFChangePassword::sButton1Click() {
 void TFChangePassword::sButton2Click() {
     isCancel = true;
     reject();
+}
+
+void TFChangePassword::keyPressEvent(QKeyEvent* event) {
+    // Esc answers as "Отмена" does, also after "OK" was refused; otherwise it would meet the refusal
+    // again and leave the operator no key to get out.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        sButton2Click();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void TFChangePassword::done(int result) {

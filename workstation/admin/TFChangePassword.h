@@ -8,8 +8,8 @@ namespace Ui {
 class TFChangePassword;
 }
 
-// A new password typed twice. It closes only when both fields agree or "Отмена" was pressed; the fields
-// are emptied when it closes without "OK" and when the password has been taken, so the text lives no
+// A new password typed twice. It closes only when both fields agree or "Отмена" (or Esc) was pressed; the
+// fields are emptied when it closes without "OK" and when the password has been taken, so the text lives no
 // longer than the change itself.
 class TFChangePassword : public QDialog {
     Q_OBJECT
@@ -34,6 +34,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void clearFields();

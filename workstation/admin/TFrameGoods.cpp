@@ -43,6 +43,10 @@ void TFrameGoods::RefreshGoodList(qint64 pId) {
     ReportList::fill(ui->sListView1, goods);
 }
 
+void TFrameGoods::OnPlaced() {
+    ui->sListView1->setFocus();
+}
+
 QString TFrameGoods::selectedId() const {
     return ReportList::selectedCaption(ui->sListView1);
 }

@@ -19,6 +19,9 @@ public:
 
     // Selects and focuses the good pId; none for 0.
     void RefreshGoodList(qint64 pId);
+    // Start-up once the page is placed: the list takes the focus, so that its keys (Ins, F2, F9,
+    // Shift+Del, Enter) work at once.
+    void OnPlaced();
 
     void N1_NewClick();
     void N2_EditClick();

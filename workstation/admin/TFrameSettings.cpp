@@ -1,9 +1,8 @@
 #include "TFrameSettings.h"
 #include "ui_TFrameSettings.h"
 
+#include "labels/CupsClient.h"
 #include "shell/WorkstationConfig.h"
-
-#include <QPrinterInfo>
 
 TFrameSettings::TFrameSettings(WorkstationConfig& config, QWidget* parent)
     : TFramePage(parent)
@@ -92,6 +91,10 @@ void TFrameSettings::sButtonSaveClick() {
     config.print.PdfFolder = ui->sEditPdfFolder->text().trimmed();
     config.print.OffsetX = ui->sSpinOffsetX->value();
     config.print.OffsetY = ui->sSpinOffsetY->value();
+    config.print.PrinterLanguage = LabelPrintSettings::Language(ui->sComboBoxPrinterLanguage->currentIndex());
+    config.print.PrinterUri = ui->sEditPrinterUri->text().trimmed();
+    config.print.PrinterDpi = ui->sSpinPrinterDpi->value();
+    config.print.Darkness = ui->sSpinDarkness->value();
     config.AutoReconnect = ui->sCheckBoxAutoReconnect->isChecked();
     setButtonsEnabled(false);
 }
@@ -109,6 +112,22 @@ void TFrameSettings::connectLabelPrint() {
     connect(ui->sEditPdfFolder, &QLineEdit::textChanged, this, changed);
     connect(ui->sSpinOffsetX, &QDoubleSpinBox::valueChanged, this, changed);
     connect(ui->sSpinOffsetY, &QDoubleSpinBox::valueChanged, this, changed);
+    connect(ui->sComboBoxPrinterLanguage, &QComboBox::currentIndexChanged, this, [this, changed] {
+        showPrinterLanguage();
+        changed();
+    });
+    connect(ui->sEditPrinterUri, &QLineEdit::textChanged, this, changed);
+    connect(ui->sSpinPrinterDpi, &QSpinBox::valueChanged, this, changed);
+    connect(ui->sSpinDarkness, &QSpinBox::valueChanged, this, changed);
+}
+
+void TFrameSettings::showPrinterLanguage() {
+    // The printer's own languages go to an address of their own; through CUPS the queue above is used.
+    const auto language = LabelPrintSettings::Language(ui->sComboBoxPrinterLanguage->currentIndex());
+    const bool direct = language != LabelPrintSettings::Language::Cups;
+    ui->sEditPrinterUri->setEnabled(direct);
+    ui->sSpinDarkness->setEnabled(direct);
+    ui->sSpinDarkness->setMaximum(direct ? LabelPrintSettings::maxDarkness(language) : 30);
 }
 
 void TFrameSettings::loadLabelPrint() {
@@ -116,9 +135,14 @@ void TFrameSettings::loadLabelPrint() {
     // name of a printer not connected now is kept as typed text.
     ui->sComboBoxPrinterName->clear();
     ui->sComboBoxPrinterName->addItem(QString());
-    ui->sComboBoxPrinterName->addItems(QPrinterInfo::availablePrinterNames());
+    ui->sComboBoxPrinterName->addItems(CupsClient::queueNames());
     ui->sComboBoxPrinterName->setCurrentText(config.print.PrinterName);
     ui->sEditPdfFolder->setText(config.print.PdfFolder);
     ui->sSpinOffsetX->setValue(config.print.OffsetX);
     ui->sSpinOffsetY->setValue(config.print.OffsetY);
+    ui->sComboBoxPrinterLanguage->setCurrentIndex(int(config.print.PrinterLanguage));
+    ui->sEditPrinterUri->setText(config.print.PrinterUri);
+    ui->sSpinPrinterDpi->setValue(config.print.PrinterDpi);
+    ui->sSpinDarkness->setValue(config.print.Darkness);
+    showPrinterLanguage();
 }

@@ -34,9 +34,11 @@ public:
 
 private:
     void setButtonsEnabled(bool enabled);
-    // The "Печать этикеток" group: printer, PDF folder and calibration offsets (section PRINT).
+    // The "Печать этикеток" group: printer, PDF folder, calibration offsets, the printer's language,
+    // address, resolution and darkness (section PRINT).
     void connectLabelPrint();
     void loadLabelPrint();
+    void showPrinterLanguage();
 
     std::unique_ptr<Ui::TFrameSettings> ui;
     WorkstationConfig& config;

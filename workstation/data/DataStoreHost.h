@@ -15,4 +15,7 @@ public:
     virtual QDateTime conteynerClosingTime() const = 0;
     // Records the active database as DB/PathToDB in the settings file.
     virtual void writeDbPath(const QString& path) = 0;
+    // A statement waits for another workstation's lock on the file: called about every 20 ms while it
+    // waits (true) and once when the wait is over (false). The data store must not be used from here.
+    virtual void waitingForDatabase(bool waiting) { (void)waiting; }
 };

@@ -14,6 +14,9 @@ QString causeLine(DbError::Cause cause) {
                               "сохранены.");
     case DbError::Cause::Busy:
         return QStringLiteral("База данных занята другим рабочим местом. Повторите действие чуть позже.");
+    case DbError::Cause::EmptyFile:
+        return QStringLiteral(
+            "Файл базы данных пуст. Создайте новую базу через «Меню» или выберите другой файл.");
     case DbError::Cause::Other:
         break;
     }

@@ -236,19 +236,59 @@ void SqlDatabase::open(const QString& path) {
     }
     // Another workstation on the same file holds its lock only for one short write; waiting for it
     // beats failing. A lock held longer still ends in the busy error.
-    sqlite3_busy_timeout(opened, busyTimeoutMs);
+    sqlite3_busy_handler(opened, &SqlDatabase::onBusy, this);
     handle = opened;
 }
 
 void SqlDatabase::setBusyTimeout(int milliseconds) {
     busyTimeoutMs = milliseconds;
-    if (handle)
-        sqlite3_busy_timeout(handle, busyTimeoutMs);
+}
+
+int SqlDatabase::onBusy(void* self, int attempt) {
+    auto& db = *static_cast<SqlDatabase*>(self);
+    if (attempt == 0 || !db.waitingForLock) {
+        db.waitingForLock = true;
+        db.lockWait.start();
+    }
+    if (db.lockWait.elapsed() >= db.busyTimeoutMs)
+        return 0; // the statement fails as busy
+    // In steps, instead of one sleep for the whole timeout, so the window is told and stays alive.
+    if (db.busyWaiter) {
+        try {
+            db.busyWaiter(true);
+        } catch (...) {
+            // Nothing may unwind through the engine; the wait goes on.
+        }
+    }
+    sqlite3_sleep(BusyPollMs);
+    return 1;
+}
+
+SqlDatabase::WaitScope::~WaitScope() {
+    if (!db.waitingForLock)
+        return;
+    db.waitingForLock = false;
+    if (db.busyWaiter) {
+        try {
+            db.busyWaiter(false);
+        } catch (...) {
+        }
+    }
+}
+
+sqlite3* SqlDatabase::usableHandle() const {
+    if (waitingForLock)
+        throw DbError(QStringLiteral("База данных занята: другая операция ждёт её освобождения."),
+                      DbError::Cause::Busy);
+    if (!handle)
+        throw DbError(QStringLiteral("База данных не открыта."));
+    return handle;
 }
 
 void SqlDatabase::close() {
     if (!handle)
         return;
+    usableHandle();
     // The handle goes in any case, so a failing rollback cannot leave a half-closed connection behind;
     // closing abandons the transaction all the same.
     struct Closer {
@@ -264,12 +304,6 @@ void SqlDatabase::close() {
 }
 
 namespace {
-
-sqlite3* requireOpen(sqlite3* handle) {
-    if (!handle)
-        throw DbError(QStringLiteral("База данных не открыта."));
-    return handle;
-}
 
 bool onlyBlanks(const char* from, const char* end) {
     for (; from < end; ++from) {
@@ -322,7 +356,9 @@ void run(sqlite3* handle, const QByteArray& text, const QString& sql, const SqlP
 void SqlDatabase::exec(const QString& sql, const SqlParams& params) {
     const auto ignore = [](sqlite3_stmt*) {
     };
-    run(requireOpen(handle), AnsiText::encode(sql), sql, params, execLines, ignore, ignore);
+    sqlite3* const usable = usableHandle();
+    const WaitScope wait{*this};
+    run(usable, AnsiText::encode(sql), sql, params, execLines, ignore, ignore);
 }
 
 QueryResult SqlDatabase::query(const QString& sql, const SqlParams& params) {
@@ -352,7 +388,9 @@ QueryResult SqlDatabase::query(const QString& sql, const SqlParams& params) {
             row << readers[col].read(stmt, int(col));
         rows << row;
     };
-    run(requireOpen(handle), AnsiText::encode(sql), sql, params, queryLines, onStatement, onRow);
+    sqlite3* const usable = usableHandle();
+    const WaitScope wait{*this};
+    run(usable, AnsiText::encode(sql), sql, params, queryLines, onStatement, onRow);
     return QueryResult(columns, rows);
 }
 
@@ -361,11 +399,13 @@ void SqlDatabase::attach(const QString& path, const QString& alias) {
     const QByteArray text = "ATTACH '" + QuoteSqlBytes(path.toUtf8()) + "' AS " + alias.toUtf8();
     const auto ignore = [](sqlite3_stmt*) {
     };
-    run(requireOpen(handle), text, sql, {}, execLines, ignore, ignore);
+    sqlite3* const usable = usableHandle();
+    const WaitScope wait{*this};
+    run(usable, text, sql, {}, execLines, ignore, ignore);
 }
 
 qint64 SqlDatabase::lastInsertRowId() const {
-    return sqlite3_last_insert_rowid(requireOpen(handle));
+    return sqlite3_last_insert_rowid(usableHandle());
 }
 
 qint64 SqlDatabase::writeInTransaction(const QString& sql, const SqlParams& params) {

@@ -4,7 +4,10 @@
 
 #include <QString>
 
+#include <QElapsedTimer>
+
 #include <cstdint>
+#include <functional>
 #include <variant>
 #include <vector>
 
@@ -30,6 +33,13 @@ public:
     // this connection and to the ones opened later.
     void setBusyTimeout(int milliseconds);
     static constexpr int defaultBusyTimeoutMs = 5000;
+    // Called about every BusyPollMs while a statement waits for another connection's lock (true), and
+    // once when that wait is over (false), so the window can say so and stay alive. Any use of this
+    // connection from inside the call fails as busy: the engine's connection is in the middle of the
+    // waiting statement.
+    using BusyWaiter = std::function<void(bool waiting)>;
+    void setBusyWaiter(BusyWaiter waiter) { busyWaiter = std::move(waiter); }
+    static constexpr int BusyPollMs = 20;
     bool isOpen() const { return handle != nullptr; }
 
     void exec(const QString& sql, const SqlParams& params = {});
@@ -50,9 +60,21 @@ public:
     bool inTransaction() const { return transactionOpen; }
 
 private:
+    static int onBusy(void* self, int attempt);
+    // The handle for a new statement; throws while a statement waits for a lock or when none is open.
+    sqlite3* usableHandle() const;
+    // Ends a lock wait that a statement went through, whatever became of the statement.
+    struct WaitScope {
+        SqlDatabase& db;
+        ~WaitScope();
+    };
+
     sqlite3* handle = nullptr;
     bool transactionOpen = false;
     int busyTimeoutMs = defaultBusyTimeoutMs;
+    BusyWaiter busyWaiter;
+    bool waitingForLock = false;
+    QElapsedTimer lockWait;
 };
 
 // Begins on construction; rolls back on destruction unless committed. Never throws from the destructor.

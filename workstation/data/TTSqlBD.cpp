@@ -76,7 +76,12 @@ TTSqlBD::TTSqlBD()
     , GoodsData(sharedSession())
     , ConteynerData(sharedSession())
     , OperationsData(sharedSession())
-    , UsersData(sharedSession()) {}
+    , UsersData(sharedSession()) {
+    db.setBusyWaiter([this](bool waiting) {
+        if (host)
+            host->waitingForDatabase(waiting);
+    });
+}
 
 TTSqlBD::~TTSqlBD() = default;
 
@@ -192,8 +197,19 @@ int TTSqlBD::CreateClearBDWithNomenklatures(const QString& sName) {
 }
 
 int TTSqlBD::getVersionDB() {
-    const QueryResult result =
-        db.query("SELECT fParamValue  FROM tblSettings  WHERE fParamName = ?", {QString("VersionDB")});
+    QueryResult result;
+    try {
+        result =
+            db.query("SELECT fParamValue  FROM tblSettings  WHERE fParamName = ?", {QString("VersionDB")});
+    } catch (const DbError& error) {
+        // A file with no table at all (an empty file, or a path that did not exist) is no database yet;
+        // the operator learns that and what to do, and the file stays as it is until a database is
+        // created there.
+        if (error.cause() == DbError::Cause::Other && db.isOpen() &&
+            db.query(QStringLiteral("SELECT count(*) FROM sqlite_master")).value(0, 0) == QLatin1String("0"))
+            throw DbError(error.text(), DbError::Cause::EmptyFile);
+        throw;
+    }
     if (result.isEmpty())
         return 0;
     const QString text = result.value(0, 0);

@@ -25,7 +25,8 @@ const QMap<QString, Symbology>& symbologies() {
         {QStringLiteral("bcCodeUPC_E1"), {BARCODE_UPCE_CHK, BARCODE_UPCE, 0}},
         {QStringLiteral("bcCode128"), {BARCODE_CODE128, BARCODE_CODE128, 0}},
         {QStringLiteral("bcCode128A"), {BARCODE_CODE128, BARCODE_CODE128, 0}},
-        {QStringLiteral("bcCode128B"), {BARCODE_CODE128, BARCODE_CODE128, 0}},
+        // Subset B named: zint's Code 128 that never switches to subset C.
+        {QStringLiteral("bcCode128B"), {BARCODE_CODE128B, BARCODE_CODE128B, 0}},
         {QStringLiteral("bcCode128C"), {BARCODE_CODE128, BARCODE_CODE128, 0}},
         {QStringLiteral("bcCodeEAN128"), {BARCODE_GS1_128, BARCODE_GS1_128, 0}},
         {QStringLiteral("bcCodeEAN128A"), {BARCODE_GS1_128, BARCODE_GS1_128, 0}},
@@ -57,6 +58,36 @@ int dataDigits(const QString& barType) {
     return 0;
 }
 
+// Code 128 carries ASCII only: subset A the control characters, digits and capitals (0..95), subset B
+// the printable characters with small letters (32..127), subset C pairs of digits. zint would take
+// anything else as raw bytes or Latin-1 and print a symbol that scans as something else. The reason
+// names the first character the named subsets cannot hold; empty when all fit.
+QString code128Problem(const QString& type, const QString& text) {
+    const bool subsetA = type.endsWith(QLatin1String("128A"));
+    const bool subsetB = type.endsWith(QLatin1String("128B"));
+    const bool subsetC = type.endsWith(QLatin1String("128C"));
+    const QString sets = subsetA   ? QStringLiteral("набор A Code 128")
+                         : subsetB ? QStringLiteral("набор B Code 128")
+                         : subsetC ? QStringLiteral("набор C Code 128 (только цифры)")
+                                   : QStringLiteral("наборы Code 128");
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        const bool fits = subsetC   ? (c >= u'0' && c <= u'9')
+                          : subsetA ? c < 96
+                          : subsetB ? (c >= 32 && c < 128)
+                                    : c < 128;
+        if (!fits) {
+            const QString shown = c < 32 || c == 127
+                                      ? QStringLiteral("\\x%1").arg(int(c), 2, 16, QLatin1Char('0'))
+                                      : QString(text[i]);
+            return QStringLiteral("символ «%1» (позиция %2) не входит в %3").arg(shown).arg(i + 1).arg(sets);
+        }
+    }
+    if (subsetC && text.size() % 2)
+        return QStringLiteral("в наборе C Code 128 число цифр должно быть чётным");
+    return {};
+}
+
 struct SymbolDeleter {
     void operator()(zint_symbol* s) const { ZBarcode_Delete(s); }
 };
@@ -83,6 +114,13 @@ BarcodeSymbol BarcodeSymbol::encode(const QString& barType, const QString& text,
     if (found == symbologies().constEnd()) {
         out.error_ = QStringLiteral("тип штрих-кода %1 не поддерживается").arg(type);
         return out;
+    }
+    if (found->plain == BARCODE_CODE128 || found->plain == BARCODE_CODE128B) {
+        const QString problem = code128Problem(type, text);
+        if (!problem.isEmpty()) {
+            out.error_ = problem;
+            return out;
+        }
     }
     QByteArray data = text.toUtf8();
     const int digits = dataDigits(type);

@@ -22,7 +22,7 @@ public:
     QString tag;
     QList<Attribute> attributes;      // in file order
     std::vector<Fr3Element> children; // in file order
-    QString text;                     // character data other than whitespace (rare in templates)
+    QString text; // all its character data, or empty when that is only blanks (rare in templates)
 
     bool hasAttribute(const QString& name) const;
     // The attribute's text, or `fallback` when the element has no such attribute.

@@ -5,6 +5,8 @@
 #include <QStringDecoder>
 #include <QXmlStreamReader>
 
+#include <cmath>
+
 namespace {
 
 void setError(QString* error, const QString& text) {
@@ -16,6 +18,15 @@ void setError(QString* error, const QString& text) {
 // would only exhaust the stack.
 constexpr int MaxDepth = 64;
 
+bool onlyXmlBlanks(const QString& text) {
+    for (const QChar c : text) {
+        if (c != QLatin1Char(' ') && c != QLatin1Char('\t') && c != QLatin1Char('\r') &&
+            c != QLatin1Char('\n'))
+            return false;
+    }
+    return true;
+}
+
 // Reads the element the reader stands on (its start tag just read) with everything inside it.
 Fr3Element readElement(QXmlStreamReader& xml, int depth = 1) {
     Fr3Element e(xml.name().toString());
@@ -23,25 +34,32 @@ Fr3Element readElement(QXmlStreamReader& xml, int depth = 1) {
     e.attributes.reserve(attrs.size());
     for (const QXmlStreamAttribute& a : attrs)
         e.attributes.append({a.qualifiedName().toString(), a.value().toString()});
-    while (!xml.atEnd()) {
+    // All character data, blanks between child elements included: an element that holds text keeps
+    // every character of it, so writing it out gives back what was read. Only blanks laying out the
+    // children of an element without text are no text.
+    bool open = true;
+    while (open && !xml.atEnd()) {
         switch (xml.readNext()) {
         case QXmlStreamReader::StartElement:
             if (depth >= MaxDepth) {
                 xml.raiseError(QStringLiteral("nesting too deep"));
-                return e;
+                open = false;
+                break;
             }
             e.children.push_back(readElement(xml, depth + 1));
             break;
         case QXmlStreamReader::Characters:
-            if (!xml.isWhitespace())
-                e.text += xml.text();
+            e.text += xml.text();
             break;
         case QXmlStreamReader::EndElement:
-            return e;
+            open = false;
+            break;
         default:
             break;
         }
     }
+    if (onlyXmlBlanks(e.text))
+        e.text.clear();
     return e;
 }
 
@@ -86,6 +104,11 @@ std::optional<LabelTemplate> Fr3Reader::readFile(const QString& path, QString* e
 }
 
 std::optional<LabelTemplate> Fr3Reader::read(const QByteArray& bytes, QString* error) {
+    // XML has no place for a NUL byte; a file holding one is damaged, and what follows it would be lost.
+    if (const qsizetype nul = bytes.indexOf('\0'); nul >= 0) {
+        setError(error, QStringLiteral("в файле нулевой байт (смещение %1): файл повреждён").arg(nul));
+        return std::nullopt;
+    }
     // The text is decoded already, so the reader must not apply the declared encoding a second time.
     QString text = decode(bytes);
     static const QRegularExpression declaration(QStringLiteral("^\\s*<\\?xml[^>]*\\?>"));
@@ -115,6 +138,16 @@ std::optional<LabelTemplate> Fr3Reader::read(const QByteArray& bytes, QString* e
     if (!report->page()) {
         setError(error, QStringLiteral("в шаблоне нет страницы"));
         return std::nullopt;
+    }
+    // A size that is no number would silently become the format's A4 default.
+    for (const char* sideName : {"PaperWidth", "PaperHeight"}) {
+        const QString side = QLatin1String(sideName);
+        const Fr3Element& page = *report->page();
+        if (page.hasAttribute(side) && std::isnan(page.number(side, qQNaN()))) {
+            setError(error, QStringLiteral("недопустимый размер страницы: %1=«%2» не число")
+                                .arg(side, page.attribute(side)));
+            return std::nullopt;
+        }
     }
     const LabelPage paper = report->pageLayout();
     if (!paper.hasUsableSize()) {

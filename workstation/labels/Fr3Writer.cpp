@@ -34,7 +34,10 @@ void escapeInto(QString& out, const QString& value) {
     }
 }
 
-void writeElement(QString& out, const Fr3Element& e) {
+// Elements go one a line, except inside an element that holds text (`compact`): a line break there
+// would become part of its text when the file is read again.
+void writeElement(QString& out, const Fr3Element& e, bool compact = false) {
+    const QLatin1String lineEnd(compact ? "" : "\r\n");
     out += QLatin1Char('<');
     out += e.tag;
     for (const Fr3Element::Attribute& a : e.attributes) {
@@ -45,18 +48,21 @@ void writeElement(QString& out, const Fr3Element& e) {
         out += QLatin1Char('"');
     }
     if (e.children.empty() && e.text.isEmpty()) {
-        out += QLatin1String("/>\r\n");
+        out += QLatin1String("/>");
+        out += lineEnd;
         return;
     }
     out += QLatin1Char('>');
-    if (!e.text.isEmpty())
-        escapeInto(out, e.text);
+    const bool compactInside = compact || !e.text.isEmpty();
+    escapeInto(out, e.text);
     if (!e.children.empty()) {
-        out += QLatin1String("\r\n");
+        if (!compactInside)
+            out += QLatin1String("\r\n");
         for (const Fr3Element& c : e.children)
-            writeElement(out, c);
+            writeElement(out, c, compactInside);
     }
-    out += QLatin1String("</") + e.tag + QLatin1String(">\r\n");
+    out += QLatin1String("</") + e.tag + QLatin1Char('>');
+    out += lineEnd;
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QFontMetricsF>
+#include <QLocale>
 #include <QPaintDevice>
 #include <QPainter>
 #include <QPolygonF>
@@ -93,27 +94,38 @@ Qt::Alignment alignmentOf(const Fr3Element& e) {
     return align;
 }
 
-// Turns the painter so that drawing into (0, 0, w, h) fills `box` rotated counter-clockwise by
-// quarter turns; w and h are swapped for a quarter or three-quarter turn. Whole-dot boxes stay on whole
-// dots.
-QSizeF rotateInto(QPainter& painter, const QRectF& box, int turns) {
+// The transform that makes drawing into (0, 0, w, h) fill `box` rotated counter-clockwise by quarter
+// turns; w and h are swapped for a quarter or three-quarter turn. Whole-dot boxes stay on whole dots.
+QTransform turnInto(const QRectF& box, int turns, QSizeF* size) {
+    QTransform t;
     switch (turns) {
     case 1:
-        painter.translate(box.left(), box.bottom());
-        painter.rotate(-90);
-        return {box.height(), box.width()};
+        t.translate(box.left(), box.bottom());
+        t.rotate(-90);
+        *size = {box.height(), box.width()};
+        break;
     case 2:
-        painter.translate(box.right(), box.bottom());
-        painter.rotate(180);
-        return box.size();
+        t.translate(box.right(), box.bottom());
+        t.rotate(180);
+        *size = box.size();
+        break;
     case 3:
-        painter.translate(box.right(), box.top());
-        painter.rotate(90);
-        return {box.height(), box.width()};
+        t.translate(box.right(), box.top());
+        t.rotate(90);
+        *size = {box.height(), box.width()};
+        break;
     default:
-        painter.translate(box.topLeft());
-        return box.size();
+        t.translate(box.left(), box.top());
+        *size = box.size();
+        break;
     }
+    return t;
+}
+
+QSizeF rotateInto(QPainter& painter, const QRectF& box, int turns) {
+    QSizeF size;
+    painter.setTransform(turnInto(box, turns, &size), true);
+    return size;
 }
 
 } // namespace
@@ -135,6 +147,11 @@ LabelRenderer::LabelRenderer(const LabelTemplate& report)
         // Half a pixel of slack: designers round positions, and a hair over the edge prints fine.
         if (error_.isEmpty() && (rect.left() < -0.5 || rect.top() < -0.5))
             error_ = QStringLiteral("объект «%1» за краем страницы (отрицательные координаты)").arg(name);
+        // A line's Width and Height give its direction; any other object of negative size draws nothing.
+        if (error_.isEmpty() && o.kind != LabelObjectKind::Line && (rect.width() < 0 || rect.height() < 0))
+            error_ = QStringLiteral("объект «%1» отрицательного размера (%2×%3)")
+                         .arg(name, QLocale::c().toString(rect.width(), 'g', 6),
+                              QLocale::c().toString(rect.height(), 'g', 6));
         items.append(readItem(e, rect));
     }
 }
@@ -171,6 +188,7 @@ LabelRenderer::Item LabelRenderer::readItem(const Fr3Element& e, const QRectF& r
         item.barType = e.attribute(QStringLiteral("BarType"));
         item.calcCheckSum = e.flag(QStringLiteral("CalcCheckSum"), false);
         item.showText = e.flag(QStringLiteral("ShowText"), true);
+        item.autoSize = e.flag(QStringLiteral("AutoSize"), true);
         item.zoom = e.number(QStringLiteral("Zoom"), 1);
         if (item.zoom <= 0 || item.zoom > 20)
             item.zoom = 1;
@@ -223,8 +241,12 @@ std::optional<LabelRenderer::Filled> LabelRenderer::fill(const LabelExpression::
             text = LabelExpression::expand(item.text, value);
         } else if (item.kind == LabelObjectKind::BarCode) {
             text = item.literalText ? item.text : LabelExpression::expand(item.text, value).trimmed();
-            // An empty code prints no bars: the label still goes out, as the stored item has no code.
-            if (!text.isEmpty()) {
+            // An empty code prints no bars: the label still goes out, as the stored item has no code, but
+            // the operator is told.
+            if (text.isEmpty())
+                filled.warnings
+                    << QStringLiteral("штрих-код «%1» пуст: этикетка без штрих-кода").arg(item.name);
+            else {
                 barcode = BarcodeSymbol::encode(item.barType, text, item.calcCheckSum, item.showText);
                 if (!barcode.ok()) {
                     if (error)
@@ -246,19 +268,95 @@ void LabelRenderer::draw(QPainter& painter, const Filled& values) const {
         drawItem(painter, items[i], values.texts[i], values.barcodes[i], scale);
 }
 
+LabelRenderer::BarcodePlacement LabelRenderer::placeBarcode(const Item& item, const BarcodeSymbol& symbol,
+                                                            double scale) const {
+    BarcodePlacement p;
+    const QRectF box = QRectF(item.rect.topLeft() * scale, item.rect.size() * scale).toRect();
+    QSizeF turned;
+    const QTransform toPage = turnInto(box, quarterTurns(item.rotation), &turned);
+    p.length = int(std::lround(turned.width()));
+    p.height = int(std::lround(turned.height()));
+    // One module is Zoom 96-dpi pixels, rounded to whole printer dots so every bar is an exact number
+    // of dots wide.
+    const int modules = std::max(1, int(std::lround(symbol.width)));
+    p.moduleDots = std::max(1, int(std::lround(item.zoom * scale)));
+    if (!item.autoSize && modules * p.moduleDots > p.length && p.moduleDots > 1) {
+        p.moduleDots = std::max(1, p.length / modules);
+        p.narrowed = true;
+    }
+    p.symbolDots = modules * p.moduleDots;
+    p.left = std::max(0, (p.length - p.symbolDots) / 2);
+    p.onPage = toPage.mapRect(QRectF(p.left, 0, p.symbolDots, p.height));
+    return p;
+}
+
+QString LabelRenderer::checkLayout(const Filled& values, double dotsPerInch, QStringList* warnings) const {
+    const double scale = dotsPerInch / 96.0;
+    const QRectF paper(0, 0, paperMm.width() * dotsPerInch / 25.4, paperMm.height() * dotsPerInch / 25.4);
+    const auto mm = [dotsPerInch](double dots) {
+        return QLocale::c().toString(dots * 25.4 / dotsPerInch, 'f', 1);
+    };
+    for (qsizetype i = 0; i < items.size() && i < values.barcodes.size(); ++i) {
+        const Item& item = items[i];
+        const BarcodeSymbol& symbol = values.barcodes[i];
+        if (item.kind != LabelObjectKind::BarCode || !symbol.ok() || symbol.bars.isEmpty())
+            continue;
+        const BarcodePlacement p = placeBarcode(item, symbol, scale);
+        const bool acrossPage = quarterTurns(item.rotation) % 2 == 0;
+        const double room = acrossPage ? paper.width() : paper.height();
+        if (p.symbolDots > room + 0.5)
+            return QStringLiteral("штрих-код «%1» шире этикетки: %2 мм при %3 мм")
+                .arg(item.name, mm(p.symbolDots), mm(room));
+        if (!paper.adjusted(-0.5, -0.5, 0.5, 0.5).contains(p.onPage))
+            return QStringLiteral("штрих-код «%1» выходит за край этикетки").arg(item.name);
+        if (p.narrowed && warnings) {
+            const QString line =
+                QStringLiteral("штрих-код «%1» сужен до %2 точ. на модуль, чтобы поместиться в рамку")
+                    .arg(item.name)
+                    .arg(p.moduleDots);
+            if (!warnings->contains(line))
+                warnings->append(line);
+        }
+    }
+    return {};
+}
+
 QString LabelRenderer::print(LabelOutput& output, const LabelOutput::Job& job,
-                             const LabelExpression::Lookup& value, const QPointF& offsetMm) const {
+                             const LabelExpression::Lookup& value, const QPointF& offsetMm,
+                             QStringList* warnings) const {
     if (!error_.isEmpty())
         return error_;
     QString error;
-    const std::optional<Filled> values = fill(value, &error);
+    std::optional<Filled> values = fill(value, &error);
     if (!values)
         return error;
-    return output.print(job, [&](QPainter& painter) {
-        const double dotsPerMm = painter.device()->logicalDpiX() / 25.4;
+    return print(output, job, QList<Filled>{std::move(*values)}, offsetMm, warnings);
+}
+
+QString LabelRenderer::print(LabelOutput& output, LabelOutput::Job job, const QList<Filled>& labels,
+                             const QPointF& offsetMm, QStringList* warnings) const {
+    if (!error_.isEmpty())
+        return error_;
+    job.labels = int(labels.size());
+    QStringList notes;
+    for (const Filled& label : labels)
+        notes += label.warnings;
+    const QString error = output.print(job, [&](QPainter& painter, int index) {
+        const Filled& values = labels.at(index);
+        const double dpi = painter.device()->logicalDpiX();
+        const QString refused = checkLayout(values, dpi, &notes);
+        if (!refused.isEmpty())
+            return refused;
+        const double dotsPerMm = dpi / 25.4;
         painter.translate(std::round(offsetMm.x() * dotsPerMm), std::round(offsetMm.y() * dotsPerMm));
-        draw(painter, *values);
+        draw(painter, values);
+        return QString();
     });
+    if (warnings)
+        for (const QString& note : std::as_const(notes))
+            if (!warnings->contains(note))
+                warnings->append(note);
+    return error;
 }
 
 void LabelRenderer::drawItem(QPainter& painter, const Item& item, const QString& text,
@@ -320,14 +418,12 @@ void LabelRenderer::drawMemo(QPainter& painter, const Item& item, const QString&
 
 void LabelRenderer::drawBarcode(QPainter& painter, const Item& item, const BarcodeSymbol& symbol,
                                 const QRect& box, double scale) const {
-    const QSizeF turned = rotateInto(painter, QRectF(box), quarterTurns(item.rotation));
-    const int length = int(std::lround(turned.width()));
-    const int height = int(std::lround(turned.height()));
-    // One module is Zoom 96-dpi pixels, rounded to whole printer dots so every bar is an exact number
-    // of dots wide; the symbol is centred on whole dots in its frame.
-    const int moduleDots = std::max(1, int(std::lround(item.zoom * scale)));
-    const int symbolDots = int(std::lround(symbol.width)) * moduleDots;
-    const int left = std::max(0, (length - symbolDots) / 2);
+    rotateInto(painter, QRectF(box), quarterTurns(item.rotation));
+    const BarcodePlacement p = placeBarcode(item, symbol, scale);
+    const int moduleDots = p.moduleDots;
+    const int symbolDots = p.symbolDots;
+    const int left = p.left;
+    const int height = p.height;
     const bool withText = item.showText && !symbol.texts.isEmpty();
     double textScale = 1;
     int textZone = withText ? int(std::lround((symbol.height - symbol.barHeight) * moduleDots)) : 0;
@@ -379,6 +475,8 @@ void LabelRenderer::drawPicture(QPainter& painter, const Item& item, const QRect
     if (item.center)
         target.moveCenter(box.center());
     painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    // A PDF keeps the picture as drawn (a PNG's flat colours), never as JPEG with its speckles.
+    painter.setRenderHint(QPainter::LosslessImageRendering, true);
     painter.setClipRect(box);
     painter.drawImage(target, item.image);
 }

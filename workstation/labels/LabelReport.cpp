@@ -100,9 +100,17 @@ LabelReport::Outcome LabelReport::printLoaded(const QString& storedName, const Q
     job.title = shownName(fileName);
     job.fileStem = fileStem;
     const LabelVariables values = variables(target.ifRunEditor, target.ifRunEditorBox, target.operatorLogin);
+    QStringList warnings;
     error = renderer->print(
-        *target.output, job, [&values](const QString& name) { return values.value(name); }, target.offsetMm);
+        *target.output, job, [&values](const QString& name) { return values.value(name); }, target.offsetMm,
+        &warnings);
     if (!error.isEmpty())
         return {false, QStringLiteral("Этикетка не напечатана: «%1»: %2").arg(shownName(fileName), error)};
+    // What printed, but not as designed, is said with every label (the item is stored all the same).
+    if (!warnings.isEmpty()) {
+        const QString line =
+            QStringLiteral("Этикетка «%1»: %2").arg(shownName(fileName), warnings.join(QStringLiteral("; ")));
+        notes = notes.isEmpty() ? line : notes + QStringLiteral("; ") + warnings.join(QStringLiteral("; "));
+    }
     return {true, notes};
 }

@@ -34,20 +34,22 @@ PdfLabelOutput::PdfLabelOutput(QString folder, int dpi)
     : folder(std::move(folder))
     , dpi(dpi) {}
 
-QString PdfLabelOutput::print(const Job& job, const std::function<void(QPainter&)>& drawPage) {
+QString PdfLabelOutput::print(const Job& job, const DrawPage& drawPage) {
     if (!QDir().mkpath(folder))
         return QStringLiteral("папка «%1» недоступна для записи").arg(folder);
-    const QString name =
-        QStringLiteral("%1-%2.pdf").arg(job.fileStem, now().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz")));
-    const QString path = QDir(folder).filePath(name);
+    const QString stem =
+        QStringLiteral("%1-%2").arg(job.fileStem, now().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz")));
+    // Two jobs of one label within a millisecond (a reprint) are two labels: neither replaces the other.
+    QString path = QDir(folder).filePath(stem + QStringLiteral(".pdf"));
+    for (int n = 2; QFileInfo::exists(path); ++n)
+        path = QDir(folder).filePath(QStringLiteral("%1-%2.pdf").arg(stem).arg(n));
     const QString error = writeFile(path, dpi, job, drawPage);
     if (error.isEmpty())
         lastFile = path;
     return error;
 }
 
-QString PdfLabelOutput::writeFile(const QString& path, int dpi, const Job& job,
-                                  const std::function<void(QPainter&)>& drawPage) {
+QByteArray PdfLabelOutput::render(int dpi, const Job& job, const DrawPage& drawPage, QString* error) {
     const QPageSize pageSize(job.paperMm, QPageSize::Millimeter, QString(), QPageSize::ExactMatch);
     QBuffer pdfBytes;
     pdfBytes.open(QIODevice::WriteOnly);
@@ -59,25 +61,38 @@ QString PdfLabelOutput::writeFile(const QString& path, int dpi, const Job& job,
         // The label's own size, not the nearest named sheet, and no margins: the template places everything.
         pdf.setPageLayout(QPageLayout(pageSize, QPageLayout::Portrait, QMarginsF()));
         QPainter painter;
-        if (!painter.begin(&pdf))
-            return QStringLiteral("файл «%1» не создаётся").arg(path);
+        if (!painter.begin(&pdf)) {
+            *error = QStringLiteral("PDF не создаётся");
+            return {};
+        }
         // Qt lays the page out in whole points from its top edge; once the page gets its exact height
         // below, the drawing moves up by the difference so it stays anchored at the true top edge.
         const double exactHeightPt = job.paperMm.height() / 25.4 * 72;
         const double shiftDots = (pageSize.sizePoints().height() - exactHeightPt) * dpi / 72.0;
-        for (int copy = 0; copy < job.copies; ++copy) {
-            if (copy > 0)
+        for (int page = 0; page < job.labels * job.copies; ++page) {
+            if (page > 0)
                 pdf.newPage();
             painter.save();
             painter.translate(0, shiftDots);
-            drawPage(painter);
+            const QString refused = drawPage(painter, page / job.copies);
             painter.restore();
+            if (!refused.isEmpty()) {
+                *error = refused;
+                return {};
+            }
         }
         painter.end();
     }
     QByteArray bytes = pdfBytes.data();
     giveExactPageSize(bytes, pageSize.sizePoints(), job.paperMm);
+    return bytes;
+}
 
+QString PdfLabelOutput::writeFile(const QString& path, int dpi, const Job& job, const DrawPage& drawPage) {
+    QString error;
+    const QByteArray bytes = render(dpi, job, drawPage, &error);
+    if (bytes.isEmpty())
+        return error.isEmpty() ? QStringLiteral("файл «%1» не создаётся").arg(path) : error;
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
         return QStringLiteral("файл «%1» не создаётся: %2").arg(path, file.errorString());

@@ -1,55 +1,59 @@
 #include "PrinterLabelOutput.h"
 
-#include <QPageLayout>
-#include <QPageSize>
-#include <QPainter>
-#include <QPrinter>
-#include <QPrinterInfo>
+#include "CupsClient.h"
+#include "LabelBitmap.h"
+#include "PdfLabelOutput.h"
 
-PrinterLabelOutput::PrinterLabelOutput(QString printerName)
-    : printerName(std::move(printerName)) {}
+#include <QLocale>
+#include <QRegularExpression>
 
-bool PrinterLabelOutput::available(const QString& printerName) {
-    const QStringList names = QPrinterInfo::availablePrinterNames();
-    return printerName.isEmpty() ? !names.isEmpty() : names.contains(printerName);
+namespace {
+
+QByteArray millimetres(double mm) {
+    static const QRegularExpression trailingZeros(QStringLiteral("\\.?0+$"));
+    return QLocale::c().toString(mm, 'f', 3).remove(trailingZeros).toLatin1();
 }
 
-QString PrinterLabelOutput::print(const Job& job, const std::function<void(QPainter&)>& drawPage) {
-    // Qt quietly turns an unknown printer into a PDF file without a name; a label must not vanish so.
-    const QString name = printerName.isEmpty() ? QPrinterInfo::defaultPrinterName() : printerName;
-    if (name.isEmpty() || !QPrinterInfo::availablePrinterNames().contains(name))
-        return name.isEmpty() ? QStringLiteral("принтер не найден")
-                              : QStringLiteral("принтер «%1» не найден").arg(name);
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setPrinterName(name);
-    if (!printer.isValid() || printer.outputFormat() != QPrinter::NativeFormat)
-        return QStringLiteral("принтер «%1» недоступен").arg(name);
-    printer.setDocName(job.title);
-    printer.setFullPage(true);
-    if (!printer.setPageLayout(
-            QPageLayout(QPageSize(job.paperMm, QPageSize::Millimeter, QString(), QPageSize::ExactMatch),
-                        QPageLayout::Portrait, QMarginsF())))
-        return QStringLiteral("принтер «%1» не принимает размер %2×%3 мм")
-            .arg(printer.printerName())
-            .arg(job.paperMm.width())
-            .arg(job.paperMm.height());
-    // The driver makes the copies when it can; otherwise every copy is a page of its own.
-    const bool driverCopies = printer.supportsMultipleCopies();
-    printer.setCopyCount(driverCopies ? job.copies : 1);
-    QPainter painter;
-    if (!painter.begin(&printer))
-        return QStringLiteral("принтер «%1» отклонил задание").arg(printer.printerName());
-    const int pages = driverCopies ? 1 : job.copies;
-    for (int page = 0; page < pages; ++page) {
-        if (page > 0 && !printer.newPage()) {
-            painter.end();
-            return QStringLiteral("принтер «%1» прервал задание").arg(printer.printerName());
+} // namespace
+
+PrinterLabelOutput::PrinterLabelOutput(QString printerName, int dpi)
+    : printerName(std::move(printerName))
+    , dpi(dpi) {}
+
+bool PrinterLabelOutput::available(const QString& name) {
+    return name.isEmpty() ? !CupsClient::defaultQueueName().isEmpty()
+                          : CupsClient::queueNames().contains(name);
+}
+
+QByteArray PrinterLabelOutput::pageSizeOption(const QSizeF& paperMm) {
+    // CUPS passes a custom size in millimetres on unchanged; in points it rounds them to whole points.
+    return "Custom." + millimetres(paperMm.width()) + 'x' + millimetres(paperMm.height()) + "mm";
+}
+
+QString PrinterLabelOutput::print(const Job& job, const DrawPage& drawPage) {
+    QString error;
+    const std::optional<CupsClient::Queue> queue = CupsClient::queue(printerName, &error);
+    if (!queue)
+        return error;
+    usedDpi = dpi > 0 ? dpi : queue->dpi > 0 ? queue->dpi : PdfLabelOutput::DefaultDpi;
+    const CupsClient::Options options = {{"PageSize", pageSizeOption(job.paperMm)}};
+    usedRaster = false;
+    if (queue->takesRaster) {
+        QList<LabelBitmap> labels;
+        for (int i = 0; i < job.labels; ++i) {
+            labels << LabelBitmap::render(
+                job.paperMm, usedDpi, [&](QPainter& painter) { return drawPage(painter, i); }, &error);
+            if (!error.isEmpty())
+                return error;
         }
-        painter.save();
-        drawPage(painter);
-        painter.restore();
+        const QByteArray raster = CupsClient::rasterJob(queue->name, labels, job.copies);
+        if (!raster.isEmpty()) {
+            usedRaster = true;
+            return CupsClient::submit(queue->name, job.title, "application/vnd.cups-raster", raster, options);
+        }
     }
-    if (!painter.end() || printer.printerState() == QPrinter::Error)
-        return QStringLiteral("принтер «%1» отклонил задание").arg(printer.printerName());
-    return {};
+    const QByteArray pdf = PdfLabelOutput::render(usedDpi, job, drawPage, &error);
+    if (pdf.isEmpty())
+        return error;
+    return CupsClient::submit(queue->name, job.title, "application/pdf", pdf, options);
 }

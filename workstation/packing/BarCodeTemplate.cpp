@@ -1,5 +1,6 @@
 #include "BarCodeTemplate.h"
 
+#include <algorithm>
 #include <cfenv>
 #include <cmath>
 #include <limits>
@@ -56,6 +57,23 @@ qint64 roundHalfEven(double value) {
     if (rounded < -limit)
         return std::numeric_limits<qint64>::min();
     return static_cast<qint64>(rounded);
+}
+
+int placeholderDigits(const QString& shablon, QChar letter) {
+    int shortest = 0;
+    qsizetype i = 0;
+    while (i < shablon.size()) {
+        if (shablon.at(i) != letter) {
+            ++i;
+            continue;
+        }
+        const qsizetype start = i;
+        while (i < shablon.size() && shablon.at(i) == letter)
+            ++i;
+        const int run = int(i - start);
+        shortest = shortest == 0 ? run : std::min(shortest, run);
+    }
+    return shortest;
 }
 
 QChar ean13CheckDigit(const QString& twelve) {

@@ -22,6 +22,10 @@ QString composeItem(const QString& shablon, const QString& kind, const QString& 
 // C and P are plain letters here.
 QString composeBox(const QString& shablon, const QString& kind, qint64 boxId, double vesForSave, double cost);
 
+// The digits a placeholder letter can carry: the length of its shortest run (every run gets the
+// value's last digits), 0 when the template has none.
+int placeholderDigits(const QString& shablon, QChar letter);
+
 // The GS1 check character of a 12-character text (weights 1, 3, 1, 3, ... from the left).
 QChar ean13CheckDigit(const QString& twelve);
 

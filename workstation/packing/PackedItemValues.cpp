@@ -1,5 +1,6 @@
 #include "PackedItemValues.h"
 
+#include "BarCodeTemplate.h"
 #include "data/DateSerial.h"
 #include "data/NumberText.h"
 #include "data/ShelfLife.h"
@@ -16,6 +17,53 @@ std::optional<double> typedNumber(const QString& text) {
     if (!number.match(text).hasMatch())
         return std::nullopt;
     return text.toDouble();
+}
+
+CheckedValue checkTyped(const QString& text, const QString& fieldName, double limit) {
+    const QString wrong = QStringLiteral("Неверное число в поле «%1»").arg(fieldName);
+    const std::optional<double> value = typedNumber(text);
+    if (!value)
+        return {std::nullopt, wrong};
+    if (*value > limit)
+        return {std::nullopt,
+                wrong + QStringLiteral(": допустимо не более ") + NumberText::generalForm(limit)};
+    return {value, QString()};
+}
+
+namespace {
+
+// The refusal for a value that its run of placeholders cannot carry. The run holds the value in small
+// units (grams, kopecks: perUnit of them to the unit shown); the text names the value and the limit in
+// the units the operator knows.
+QString placeRefusal(const QString& shablon, QChar letter, double value, double perUnit, const QString& what,
+                     const QString& unit) {
+    const int digits = BarCodeTemplate::placeholderDigits(shablon, letter);
+    // 18 digits hold any value the typed limits allow.
+    if (digits == 0 || digits >= 18)
+        return QString();
+    qint64 largest = 1;
+    for (int i = 0; i < digits; ++i)
+        largest *= 10;
+    --largest;
+    const qint64 small = BarCodeTemplate::roundHalfEven(value * perUnit);
+    if (small <= largest)
+        return QString();
+    return QStringLiteral("%1 %2%3 не помещается в штрих-код «%4»: допустимо не более %5%3")
+        .arg(what, NumberText::generalForm(double(small) / perUnit), unit, shablon,
+             NumberText::generalForm(double(largest) / perUnit));
+}
+
+} // namespace
+
+QString barcodeRefusal(const QString& shablon, double price, double vesForSave) {
+    const QString kg = QStringLiteral(" кг");
+    QString refusal = placeRefusal(shablon, u'W', vesForSave, 1000, QStringLiteral("Вес"), kg);
+    if (refusal.isEmpty())
+        refusal = placeRefusal(shablon, u'P', price, 100, QStringLiteral("Цена"), QString());
+    if (refusal.isEmpty())
+        refusal =
+            placeRefusal(shablon, u'S', price * vesForSave, 100, QStringLiteral("Стоимость"), QString());
+    return refusal;
 }
 
 qint64 daySerial(const QDate& date) {

@@ -12,6 +12,25 @@ namespace PackedItemValues {
 // only a pasted text can bring. Anything else (a lone ".", two ".", letters) is no number.
 std::optional<double> typedNumber(const QString& text);
 
+// The largest weight or tare in kilograms and the largest price an operator may give an item. Beyond
+// them no packing table weighs, and below them a cost in kopecks (weight × price × 100) stays under
+// 2^53, where a double still holds every whole number exactly.
+constexpr double MaxWeight = 99999.999;
+constexpr double MaxPrice = 99999999.99;
+
+// A typed value checked: its number, or the refusal to show ("Неверное число в поле «…»", with the
+// limit named when the number lies above it).
+struct CheckedValue {
+    std::optional<double> value;
+    QString refusal;
+};
+CheckedValue checkTyped(const QString& text, const QString& fieldName, double limit);
+
+// What an item's barcode template cannot carry: a net weight in grams (W), a price (P) or a cost (S)
+// in kopecks with more digits than its places, which would leave only the last digits in the code.
+// Empty when everything fits.
+QString barcodeRefusal(const QString& shablon, double price, double vesForSave);
+
 // The whole-day serial of a date, the form packing dates are stored in.
 qint64 daySerial(const QDate& date);
 

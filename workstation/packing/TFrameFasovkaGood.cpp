@@ -3,6 +3,7 @@
 #include "ui_TFrameFasovkaGood.h"
 
 #include "PackedItemValues.h"
+#include "admin/TypedTextFilter.h"
 #include "data/DateSerial.h"
 #include "data/StringGrid.h"
 #include "data/TTSqlBD.h"
@@ -46,6 +47,10 @@ TFrameFasovkaGood::TFrameFasovkaGood(TFMain& main, QWidget* parent)
     // A grown page widens the buttons' side; the list keeps the width the operator gave it.
     ui->Splitter1->setStretchFactor(0, 0);
     ui->Splitter1->setStretchFactor(1, 1);
+    // The goods card's filter: typed, pasted and dropped text alike keeps digits and the point, with the
+    // point keys of a Russian keyboard and "," turned into ".".
+    for (QLineEdit* field : {ui->EVes, ui->EPrice, ui->ETara})
+        new TypedTextFilter(field, TypedTextFilter::Kind::Decimal);
     Timer1.setSingleShot(true);
     Timer1.setInterval(1000);
     connectControls();
@@ -194,8 +199,9 @@ void TFrameFasovkaGood::RefreshGoodParemeters() {
     if (!id.isEmpty() && main.SqlBD().GetGoodParameters(id, packing.good)) {
         packing.sGoodId = id;
         UpdateNexNumbers();
-        ui->EPrice->setText(packing.good.sPrice);
-        ui->ETara->setText(packing.good.sTara);
+        // As stored: a value the filter would change is refused when the item is created.
+        TypedTextFilter::load(ui->EPrice, packing.good.sPrice);
+        TypedTextFilter::load(ui->ETara, packing.good.sTara);
         // A good without a fixed packing date leaves the field on its date, so that checking "дата"
         // starts from a real day rather than the serial's day 0 in 1899.
         const double fixedDate = packing.good.sDate.toDouble();
@@ -243,9 +249,9 @@ void TFrameFasovkaGood::CheckBoxDateClick() {
 }
 
 void TFrameFasovkaGood::Timer1Timer() {
+    // The good was loaded when its row was selected; the pause only ends the number.
     ui->sEditFind->hide();
     ui->sEditFind->clear();
-    RefreshGoodParemeters();
 }
 
 bool TFrameFasovkaGood::searchKey(QKeyEvent* event) {
@@ -260,7 +266,12 @@ bool TFrameFasovkaGood::searchKey(QKeyEvent* event) {
         ui->sEditFind->show();
         for (int row = 0; row < ui->sListView1->topLevelItemCount(); ++row) {
             if (ui->sListView1->topLevelItem(row)->text(0) == ui->sEditFind->text()) {
-                selectRow(row);
+                // The good is loaded with its row, so that an item created before the pause is over
+                // is stored under the good the list shows.
+                if (row != selectedRow()) {
+                    selectRow(row);
+                    runHandler([this] { RefreshGoodParemeters(); });
+                }
                 break;
             }
         }
@@ -269,15 +280,6 @@ bool TFrameFasovkaGood::searchKey(QKeyEvent* event) {
     }
     Timer1.start();
     return true;
-}
-
-bool TFrameFasovkaGood::numberKeyFiltered(QKeyEvent* event) {
-    const QString text = event->text();
-    // Only typed characters are filtered; control keys (Backspace, Ctrl+C, arrows) pass.
-    if (text.size() != 1 || !text.at(0).isPrint())
-        return false;
-    const QChar typed = text.at(0);
-    return !(typed == u'.' || (typed.isDigit() && typed.unicode() < 128));
 }
 
 bool TFrameFasovkaGood::eventFilter(QObject* watched, QEvent* event) {
@@ -291,13 +293,6 @@ bool TFrameFasovkaGood::eventFilter(QObject* watched, QEvent* event) {
     if (key->key() == Qt::Key_Up || key->key() == Qt::Key_Down) {
         runHandler([this, key] { moveSelection(key->key() == Qt::Key_Down ? 1 : -1); });
         return true;
-    }
-    if (watched == ui->EVes || watched == ui->EPrice || watched == ui->ETara) {
-        if (key->text() == QStringLiteral(",")) {
-            static_cast<QLineEdit*>(watched)->insert(QStringLiteral("."));
-            return true;
-        }
-        return numberKeyFiltered(key);
     }
     return false;
 }

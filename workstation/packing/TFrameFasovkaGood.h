@@ -87,7 +87,6 @@ private:
     void selectRow(int row);
     int selectedRow() const;
     void openGoodCard();
-    bool numberKeyFiltered(QKeyEvent* event);
     bool searchKey(QKeyEvent* event);
     bool withoutConteyner() const;
 

@@ -24,14 +24,14 @@ QString orZero(const QString& number) {
     return number.isEmpty() ? QStringLiteral("0") : number;
 }
 
-// A typed field's number, or nothing after telling the operator which field holds no number.
-std::optional<double> typedValue(const QString& text, const QString& fieldName) {
-    const std::optional<double> value = PackedItemValues::typedNumber(text);
-    if (!value) {
+// A typed field's number, or nothing after telling the operator what is wrong with the field.
+std::optional<double> typedValue(const QString& text, const QString& fieldName, double limit) {
+    const PackedItemValues::CheckedValue checked = PackedItemValues::checkTyped(text, fieldName, limit);
+    if (!checked.value) {
         Messages::current().beep();
-        Messages::current().error(QStringLiteral("Неверное число в поле «%1»").arg(fieldName));
+        Messages::current().error(checked.refusal);
     }
-    return value;
+    return checked.value;
 }
 
 QString failureText(const std::exception_ptr& failure) {
@@ -108,7 +108,8 @@ void TFrameFasovkaGood::sBitBtn1Click() {
     }
     double vesForSave = scale.VesNow / 1000.0;
     if (weightTyped) {
-        const std::optional<double> typed = typedValue(ui->EVes->text(), QStringLiteral("Вес вручную"));
+        const std::optional<double> typed =
+            typedValue(ui->EVes->text(), QStringLiteral("Вес вручную"), PackedItemValues::MaxWeight);
         if (!typed)
             return;
         vesForSave = *typed;
@@ -120,7 +121,8 @@ void TFrameFasovkaGood::sBitBtn1Click() {
     if (manual) {
         const QString tara = orZero(ui->ETara->text());
         const QString price = orZero(ui->EPrice->text());
-        if (!typedValue(tara, QStringLiteral("Тара")) || !typedValue(price, QStringLiteral("Цена")))
+        if (!typedValue(tara, QStringLiteral("Тара"), PackedItemValues::MaxWeight) ||
+            !typedValue(price, QStringLiteral("Цена"), PackedItemValues::MaxPrice))
             return;
         packing.good.sTara = tara;
         packing.good.sPrice = price;
@@ -143,6 +145,20 @@ void TFrameFasovkaGood::sBitBtn1Click() {
     const QString expiry = PackedItemValues::expiryText(packing.good.sExpire, packingDay);
     const GoodParameters& good = packing.good;
     const double price = orZero(good.sPrice).toDouble();
+    // A code that keeps only the last digits of a value would be read back as another item.
+    const QString refusal = PackedItemValues::barcodeRefusal(good.sShablonBarCode, price, vesForSave);
+    if (!refusal.isEmpty()) {
+        if (automaticPackingOn()) {
+            // As for a net weight of zero: no box in automatic packing, the count starts again.
+            main.statusPanel(0)->setText(refusal);
+            scale.AutoCountNow = 0;
+            setAutoProgress(0);
+        } else {
+            messages.beep();
+            messages.error(refusal);
+        }
+        return;
+    }
     auto composeWithId = [&good, price, vesForSave](qint64 opId) {
         return BarCodeTemplate::composeItem(good.sShablonBarCode, good.sEan13, good.sCode, price, vesForSave,
                                             opId);

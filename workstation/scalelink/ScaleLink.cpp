@@ -2,6 +2,7 @@
 
 #include "AutoTrigger.h"
 #include "PolledProtocol.h"
+#include "ScalePortOpening.h"
 #include "ScaleReadingRules.h"
 #include "ScaleTypes.h"
 #include "shell/ScaleState.h"
@@ -15,11 +16,9 @@ namespace {
 // grow the buffer without end.
 constexpr int kInputLimit = 4096;
 
-QString deviceOf(const QString& portName) {
-    return portName.startsWith(QLatin1Char('/')) ? portName : QStringLiteral("/dev/") + portName;
-}
-
 } // namespace
+
+using ScalePortOpening::deviceOf;
 
 ScaleLink::ScaleLink(ScaleState& state, const WorkstationConfig& config, QObject* parent)
     : QObject(parent)
@@ -59,25 +58,47 @@ bool ScaleLink::open(const QString& portName, int type) {
     if (portName.isEmpty())
         return false;
     QString reason;
-    if (!openPort(&reason)) {
-        emit openFailed(portName, reason);
+    const ScalePortOpening::Failure failure = openPort(&reason);
+    if (failure != ScalePortOpening::Failure::None) {
+        // A scale plugged in after the start, or a port another program still holds, is waited for as a
+        // lost one is.
+        if (config.AutoReconnect)
+            reconnectTimer.start();
+        reportFailure(failure, reason);
         return false;
     }
     ComPortScalesAfterOpen();
     return true;
 }
 
-bool ScaleLink::openPort(QString* reason) {
+void ScaleLink::reportFailure(ScalePortOpening::Failure failure, const QString& reason) {
+    lastFailure = failure;
+    emit openFailed(port.portName(), ScalePortOpening::statusText(port.portName(), failure, reason,
+                                                                  reconnectTimer.isActive()));
+}
+
+ScalePortOpening::Failure ScaleLink::openPort(QString* reason) {
     const ScaleLine line = scaleLine(scaleType);
     port.setBaudRate(line.baudRate);
     port.setParity(line.evenParity ? QSerialPort::EvenParity : QSerialPort::NoParity);
     port.setDataBits(QSerialPort::Data8);
     port.setStopBits(QSerialPort::OneStop);
     port.setFlowControl(QSerialPort::NoFlowControl);
-    if (!port.open(QIODevice::ReadWrite)) {
-        *reason = port.errorString();
+    bool opened = port.open(QIODevice::ReadWrite);
+    // Settings the line refuses as invalid: a port a killed program left in its own state. Nobody holds
+    // the port then (the library got its lock and the device), so it is reset and opened once more; a
+    // port in another program's hands is never touched.
+    if (!opened && port.error() == QSerialPort::UnsupportedOperationError &&
+        ScalePortOpening::resetLineSettings(deviceOf(port.portName()))) {
         port.clearError();
-        return false;
+        opened = port.open(QIODevice::ReadWrite);
+    }
+    if (!opened) {
+        *reason = port.errorString();
+        const ScalePortOpening::Failure failure =
+            ScalePortOpening::classify(port.error(), deviceOf(port.portName()));
+        port.clearError();
+        return failure;
     }
     // Lines a pseudo-terminal or a bare adapter does not have are no reason to give up the port.
     port.setDataTerminalReady(false);
@@ -97,11 +118,13 @@ bool ScaleLink::openPort(QString* reason) {
     }
     polled = makePolledProtocol(scaleType);
     writeProgress.start();
-    return true;
+    lastFailure = ScalePortOpening::Failure::None;
+    return ScalePortOpening::Failure::None;
 }
 
 void ScaleLink::close() {
     reconnectTimer.stop();
+    lastFailure = ScalePortOpening::Failure::None;
     closePort();
 }
 
@@ -162,11 +185,16 @@ void ScaleLink::tryReconnect() {
         reconnectTimer.stop();
         return;
     }
-    if (!QFileInfo::exists(deviceOf(port.portName())))
-        return;
     QString reason;
-    if (!openPort(&reason))
-        return; // busy or not ready yet; the next tick tries again
+    // Not opened while the device is missing: a half-made device node must not be grabbed.
+    const ScalePortOpening::Failure failure =
+        QFileInfo::exists(deviceOf(port.portName())) ? openPort(&reason) : ScalePortOpening::Failure::Missing;
+    if (failure != ScalePortOpening::Failure::None) {
+        // The next tick tries again; the status line changes only when the reason does.
+        if (failure != lastFailure)
+            reportFailure(failure, reason);
+        return;
+    }
     reconnectTimer.stop();
     ComPortScalesAfterOpen();
     emit reconnected(port.portName());

@@ -2,6 +2,7 @@
 
 #include "CasLpExchange.h"
 #include "PolledProtocol.h"
+#include "ScalePortOpening.h"
 #include "ScaleReading.h"
 #include "ScaleWire.h"
 
@@ -30,7 +31,8 @@ public:
     ~ScaleLink() override;
 
     // Closes the port and opens it again with the type's settings (the last step of choosing a type
-    // and port). False when it could not be opened; `openFailed` says why.
+    // and port). False when it could not be opened; `openFailed` says why, and with the setting
+    // AutoReconnect the port is then tried again as a lost one is.
     bool open(const QString& portName, int type);
     // Closing by the operator or the program: the closing effects, and no reconnecting.
     void close();
@@ -38,8 +40,8 @@ public:
     int type() const { return scaleType; }
     QString portName() const { return port.portName(); }
 
-    // With the setting AutoReconnect, a port that was lost (not closed by the operator) is opened again
-    // every `ReconnectIntervalMs` while its device exists.
+    // With the setting AutoReconnect, a port that was lost (not closed by the operator) or could not be
+    // opened is opened again every `ReconnectIntervalMs` while its device exists.
     bool reconnecting() const { return reconnectTimer.isActive(); }
     static constexpr int ReconnectIntervalMs = 2000;
 
@@ -59,7 +61,9 @@ public:
 
 signals:
     void displayChanged(const QString& text);
-    void openFailed(const QString& portName, const QString& reason);
+    // The port could not be opened: `status` is the operator's line saying why (missing, busy, …) and
+    // whether the link waits for it. While it waits, a new line comes only when the reason changes.
+    void openFailed(const QString& portName, const QString& status);
     void reconnected(const QString& portName);
     // After every reading has been applied (the benchmark and tests watch it).
     void readingApplied();
@@ -74,7 +78,8 @@ private:
     void closePort();
     void lose();
     void tryReconnect();
-    bool openPort(QString* reason);
+    ScalePortOpening::Failure openPort(QString* reason);
+    void reportFailure(ScalePortOpening::Failure failure, const QString& reason);
     void applyPolled(const ScaleReading& reading);
     void applyEffect(const ReadingEffect& effect);
     void casLpFinished(CasLpExchange::Outcome outcome, const ScaleReading& reading);
@@ -93,6 +98,7 @@ private:
     QTimer reconnectTimer;
     int scaleType = 0;
     bool closing = false;
+    ScalePortOpening::Failure lastFailure = ScalePortOpening::Failure::None;
     QByteArray input;
     std::unique_ptr<PolledProtocol> polled;
     std::unique_ptr<CasLpExchange> casLp;

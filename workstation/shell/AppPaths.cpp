@@ -21,16 +21,20 @@ bool canCreateFilesIn(const QString& dir) {
     return probe.open();
 }
 
-void copyFolderOnce(const QString& from, const QString& to) {
-    QDir source(from);
-    if (!source.exists() || QDir(to).exists())
+// Copies each shipped file that the user's folder lacks, so that a template added by a new version
+// reaches existing users. A file the user has is never replaced, changed or not; one the user deleted
+// comes back. Subfolders too: a template may take its pictures from a folder beside it.
+void copyMissingFiles(const QString& from, const QString& to) {
+    const QDir source(from);
+    if (!source.exists())
         return;
     QDir().mkpath(to);
-    // Subfolders too: a template may take its pictures from a folder beside it.
     QDirIterator files(from, QDir::Files, QDirIterator::Subdirectories);
     while (files.hasNext()) {
         const QString file = files.next();
         const QString target = to + QLatin1Char('/') + source.relativeFilePath(file);
+        if (QFileInfo(target).exists() || QFileInfo(target).isSymLink())
+            continue;
         QDir().mkpath(QFileInfo(target).path());
         QFile::copy(file, target);
     }
@@ -48,7 +52,7 @@ QString AppPaths::chooseBaseDir(const QString& executableDir, const QString& use
     if (shipped == executableDir && canCreateFilesIn(executableDir))
         return executableDir;
     QDir().mkpath(userDataDir);
-    copyFolderOnce(shipped + QStringLiteral("/Formats"), userDataDir + QStringLiteral("/Formats"));
+    copyMissingFiles(shipped + QStringLiteral("/Formats"), userDataDir + QStringLiteral("/Formats"));
     return userDataDir;
 }
 

@@ -23,7 +23,8 @@ public:
     static QString shippedDir(const QString& executableDir);
 
     // The choice itself, for a given executable folder and user data folder. An installed program never
-    // writes beside its executable, even when it could (run as root). When the data folder is used and
-    // holds no "Formats" yet, the shipped templates are copied there so they can be edited.
+    // writes beside its executable, even when it could (run as root). When the data folder is used, each
+    // shipped template that its "Formats" lacks is copied there (at every start, so a new version's
+    // templates arrive); a template already there is never replaced.
     static QString chooseBaseDir(const QString& executableDir, const QString& userDataDir);
 };

@@ -13,6 +13,22 @@ QString flag(bool value) {
     return value ? QStringLiteral("1") : QStringLiteral("0");
 }
 
+// A value is written only when it is not what the file says already, so a text the program read in
+// its own way stays as the file's owner wrote it: "PrintCount=abc" reads as -1 and is not turned into
+// "-1" unless the operator changes the count. A missing key is written with the program's value.
+void writeInteger(const QString& section, const QString& key, int value, const QString& file) {
+    if (!IniReadString(section, key, file).isEmpty() && IniReadInteger(section, key, 0, file) == value)
+        return;
+    IniWriteString(section, key, QString::number(value), file);
+}
+
+// Flags read as on exactly when 1: "SkinActive=yes" reads as off and stays while the flag stays off.
+void writeFlag(const QString& section, const QString& key, bool value, const QString& file) {
+    if (!IniReadString(section, key, file).isEmpty() && (IniReadInteger(section, key, 0, file) == 1) == value)
+        return;
+    IniWriteString(section, key, flag(value), file);
+}
+
 } // namespace
 
 bool StoredSettings::hasBounds() const {
@@ -52,34 +68,31 @@ StoredSettings StoredSettings::read(const QString& file) {
 }
 
 void StoredSettings::write(const QString& file, bool maximised) const {
-    const auto number = [](int value) {
-        return QString::number(value);
-    };
     if (!maximised) {
-        IniWriteString(UIPOS, QStringLiteral("Top"), number(Top), file);
-        IniWriteString(UIPOS, QStringLiteral("Left"), number(Left), file);
-        IniWriteString(UIPOS, QStringLiteral("Width"), number(Width), file);
-        IniWriteString(UIPOS, QStringLiteral("Height"), number(Height), file);
-        IniWriteString(UIPOS, QStringLiteral("sPanelAnderListW"), number(config.sPanelAnderListW), file);
+        writeInteger(UIPOS, QStringLiteral("Top"), Top, file);
+        writeInteger(UIPOS, QStringLiteral("Left"), Left, file);
+        writeInteger(UIPOS, QStringLiteral("Width"), Width, file);
+        writeInteger(UIPOS, QStringLiteral("Height"), Height, file);
+        writeInteger(UIPOS, QStringLiteral("sPanelAnderListW"), config.sPanelAnderListW, file);
     }
 
     IniWriteString(SKIN, QStringLiteral("SkinDirectory"), SkinDirectory, file);
     IniWriteString(SKIN, QStringLiteral("SkinName"), SkinName, file);
-    IniWriteString(SKIN, QStringLiteral("SkinActive"), flag(SkinActive), file);
+    writeFlag(SKIN, QStringLiteral("SkinActive"), SkinActive, file);
 
     if (!COMNAME.isEmpty())
         IniWriteString(COMPORT, QStringLiteral("COMNAME"), COMNAME, file);
-    IniWriteString(COMPORT, QStringLiteral("VESTYPE"), number(VESTYPE), file);
-    IniWriteString(COMPORT, QStringLiteral("AutoReconnect"), flag(config.AutoReconnect), file);
+    writeInteger(COMPORT, QStringLiteral("VESTYPE"), VESTYPE, file);
+    writeFlag(COMPORT, QStringLiteral("AutoReconnect"), config.AutoReconnect, file);
 
-    IniWriteString(GLOBAL, QStringLiteral("PrintCount"), number(config.PrintCount), file);
-    IniWriteString(GLOBAL, QStringLiteral("ComboBoxIsGross"), number(ComboBoxIsGross), file);
-    IniWriteString(GLOBAL, QStringLiteral("AutoCount"), number(config.AutoCount), file);
-    IniWriteString(GLOBAL, QStringLiteral("ScalesPosPoint"), number(config.ScalesPosPoint), file);
-    IniWriteString(GLOBAL, QStringLiteral("isEkran800480"), flag(config.isEkran800480), file);
-    IniWriteString(GLOBAL, QStringLiteral("workWithoutConteyner"), flag(config.workWithoutConteyner), file);
-    IniWriteString(GLOBAL, QStringLiteral("AvtomatON"), flag(config.AvtomatON), file);
-    IniWriteString(GLOBAL, QStringLiteral("NotUseSysData"), flag(NotUseSysData), file);
+    writeInteger(GLOBAL, QStringLiteral("PrintCount"), config.PrintCount, file);
+    writeInteger(GLOBAL, QStringLiteral("ComboBoxIsGross"), ComboBoxIsGross, file);
+    writeInteger(GLOBAL, QStringLiteral("AutoCount"), config.AutoCount, file);
+    writeInteger(GLOBAL, QStringLiteral("ScalesPosPoint"), config.ScalesPosPoint, file);
+    writeFlag(GLOBAL, QStringLiteral("isEkran800480"), config.isEkran800480, file);
+    writeFlag(GLOBAL, QStringLiteral("workWithoutConteyner"), config.workWithoutConteyner, file);
+    writeFlag(GLOBAL, QStringLiteral("AvtomatON"), config.AvtomatON, file);
+    writeFlag(GLOBAL, QStringLiteral("NotUseSysData"), NotUseSysData, file);
     IniWriteString(GLOBAL, QStringLiteral("DataForUse"), DataForUse, file);
     config.print.write(file);
 }

@@ -7,6 +7,7 @@
 #include "LookBar.h"
 #include "Messages.h"
 #include "ScreenFit.h"
+#include "StatusPanel.h"
 #include "StoredSettings.h"
 #include "TFramePage.h"
 #include "data/IniFile.h"
@@ -32,11 +33,9 @@ TFMain::TFMain(QWidget* parent)
     createDatabaseMenu();
     createNavigationBar();
     registerWorkstationPages(pages);
-    ui->WorkArea->installEventFilter(this);
-    ui->LabelVesType->installEventFilter(this);
-    ui->ComboBoxIsGross->installEventFilter(this);
     grossListView = ui->ComboBoxIsGross->view();
-    grossListView->installEventFilter(this);
+    // One application-wide filter sees the events of every widget, the work area's and the net/gross
+    // link's among them; installed on those widgets as well, it would run twice for each of their events.
     qApp->installEventFilter(this);
     FormCreate();
     connectControls();
@@ -83,6 +82,8 @@ void TFMain::FormCreate() {
 
     SettingsFilePath = AppPaths::settingsFile();
     const StoredSettings stored = StoredSettings::read(SettingsFilePath);
+    // A settings file the program leaves alone is said once; the defaults are used meanwhile.
+    statusPanels[2]->setText(IniFileProblem(SettingsFilePath));
 
     // Bounds stored on a larger screen, or a first start on a small one, still give a window wholly on
     // the screen.
@@ -107,8 +108,12 @@ void TFMain::FormCreate() {
     FillComPortList();
     int port = ui->sComboBoxCOMPort->findText(stored.COMNAME, Qt::MatchExactly | Qt::MatchCaseSensitive);
     // A port typed as a path (a pseudo-terminal, a symlinked adapter) is not among the system's ports;
-    // it is offered again while the path exists.
-    if (port < 0 && stored.COMNAME.startsWith(QLatin1Char('/')) && QFileInfo::exists(stored.COMNAME)) {
+    // it is offered again while the path exists. With reconnecting on, a port that is not there yet
+    // stays chosen too: the scale may be plugged in after the start, and the link waits for it.
+    const bool keepStored = stored.config.AutoReconnect ? !stored.COMNAME.isEmpty()
+                                                        : stored.COMNAME.startsWith(QLatin1Char('/')) &&
+                                                              QFileInfo::exists(stored.COMNAME);
+    if (port < 0 && keepStored) {
         ui->sComboBoxCOMPort->addItem(stored.COMNAME);
         port = ui->sComboBoxCOMPort->count() - 1;
     }
@@ -232,6 +237,22 @@ void TFMain::writeDbPath(const QString& path) {
     SaveToIni(QStringLiteral("DB"), QStringLiteral("PathToDB"), path);
 }
 
+void TFMain::waitingForDatabase(bool waiting) {
+    if (!waiting) {
+        if (databaseWaitShown)
+            statusPanels[2]->clear();
+        databaseWaitShown = false;
+        return;
+    }
+    if (!databaseWaitShown) {
+        statusPanels[2]->setText(QStringLiteral("База данных занята другой рабочей станцией, ожидание…"));
+        databaseWaitShown = true;
+    }
+    // The window repaints and answers the desktop while the lock lasts. The operator's input waits until
+    // the statement is done, so no click starts a second operation on the connection in the middle of it.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
 void TFMain::SaveToIni(const QString& section, const QString& param, const QString& value) {
     IniWriteString(section, param, value, SettingsFilePath);
 }
@@ -242,7 +263,7 @@ int TFMain::ReadFromIniInteger(const QString& section, const QString& param, int
 
 void TFMain::createStatusBar() {
     for (int i = 0; i < 4; ++i) {
-        statusPanels[i] = new QLabel(this);
+        statusPanels[i] = new StatusPanel(this);
         statusPanels[i]->setObjectName(QStringLiteral("StatusPanel%1").arg(i + 1));
         statusPanels[i]->setMinimumWidth(100);
         ui->StatusBar1->addWidget(statusPanels[i], i == 2 ? 1 : 0);

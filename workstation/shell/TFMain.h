@@ -58,6 +58,7 @@ public:
     QString GlobalUserId() const override { return user.GlobalUserId; }
     QDateTime conteynerClosingTime() const override;
     void writeDbPath(const QString& path) override;
+    void waitingForDatabase(bool waiting) override;
 
     void SaveToIni(const QString& section, const QString& param, const QString& value);
     int ReadFromIniInteger(const QString& section, const QString& param, int defValue);
@@ -164,7 +165,11 @@ private:
     // What every change of database does before signing in again.
     void afterDatabaseChange(bool checkVersion);
     bool outdatedDatabaseRefused();
+    // Empties the status panels of the last action (all but the operator's).
+    void clearActionStatus();
     void placeNavigationAndPage();
+    // Where a key pressed in this window arrives first.
+    QWidget* firstKeyReceiver() const;
 
     std::unique_ptr<Ui::TFMain> ui;
     std::unique_ptr<ScaleLink> scaleLinkPort;
@@ -187,6 +192,7 @@ private:
     bool ended = false;
     int lastTabIndex = 1;
     bool labelsFallbackReported = false; // "labels go to the folder ..." is said once per run
+    bool databaseWaitShown = false;
     void printLabel(const std::function<LabelReport::Outcome(const LabelReport::Target&)>& print);
     // Where labels go: the PDF folder of the settings, else the printer; without any printer the folder
     // "Labels" in the data folder, and fallbackNote says so.

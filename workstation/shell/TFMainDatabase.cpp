@@ -78,6 +78,7 @@ void TFMain::afterDatabaseChange(bool checkVersion) {
     // another item or container.
     packing.lastInsertID.clear();
     packing.lastInsertContID = QStringLiteral("0");
+    clearActionStatus();
     if (checkVersion) {
         user.GlobalUserId.clear();
         statusPanels[3]->clear();
@@ -88,6 +89,12 @@ void TFMain::afterDatabaseChange(bool checkVersion) {
     Login();
     if (user.signedIn())
         openFirstPage();
+}
+
+void TFMain::clearActionStatus() {
+    // The last label, barcode and weight belong to the database left behind.
+    for (int i = 0; i < 3; ++i)
+        statusPanels[i]->clear();
 }
 
 bool TFMain::changeDatabase(const std::function<void()>& change) {
@@ -107,6 +114,7 @@ bool TFMain::changeDatabase(const std::function<void()>& change) {
             user.GlobalUserLogin.clear();
             user.GlobalMask = 0;
             statusPanels[3]->clear();
+            clearActionStatus();
             text += NoDatabaseText;
         }
         Messages::current().error(text);

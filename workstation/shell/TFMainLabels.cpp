@@ -4,6 +4,7 @@
 #include "AppPaths.h"
 #include "Messages.h"
 #include "data/TTSqlBD.h"
+#include "labels/DirectLabelOutput.h"
 #include "labels/LabelDesignerSource.h"
 #include "labels/LabelTemplatePath.h"
 #include "labels/PdfLabelOutput.h"
@@ -37,9 +38,13 @@ void showPrintingNote(QWidget* parent) {
 std::unique_ptr<LabelOutput> TFMain::labelOutput(QString* fallbackNote) const {
     const LabelPrintSettings& settings = config.print;
     if (!settings.PdfFolder.isEmpty())
-        return std::make_unique<PdfLabelOutput>(settings.PdfFolder);
+        return std::make_unique<PdfLabelOutput>(
+            settings.PdfFolder, settings.PrinterDpi > 0 ? settings.PrinterDpi : PdfLabelOutput::DefaultDpi);
+    if (settings.PrinterLanguage != LabelPrintSettings::Language::Cups)
+        return std::make_unique<DirectLabelOutput>(settings.PrinterLanguage, settings.PrinterUri,
+                                                   settings.PrinterDpi, settings.Darkness);
     if (!settings.PrinterName.isEmpty() || PrinterLabelOutput::available(QString()))
-        return std::make_unique<PrinterLabelOutput>(settings.PrinterName);
+        return std::make_unique<PrinterLabelOutput>(settings.PrinterName, settings.PrinterDpi);
     const QString folder = QDir(AppPaths::baseDir()).filePath(QStringLiteral("Labels"));
     if (fallbackNote)
         *fallbackNote = QStringLiteral("Принтер не найден: этикетки сохраняются в папку %1")

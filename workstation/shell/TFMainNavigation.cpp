@@ -221,6 +221,17 @@ void TFMain::destroyCurrentFrame() {
     CurrentFrame = nullptr;
 }
 
+QWidget* TFMain::firstKeyReceiver() const {
+    // A key the receiver leaves unconsumed travels on to each of its parents up to this window, and an
+    // application filter sees it at every stop: only the first stop is the press itself. Keys go to the
+    // widget grabbing the keyboard, else to the window's focus widget, else to the window.
+    QWidget* grabber = QWidget::keyboardGrabber();
+    if (grabber && grabber->window() == this)
+        return grabber;
+    QWidget* focused = focusWidget();
+    return focused ? focused : const_cast<TFMain*>(this);
+}
+
 bool TFMain::eventFilter(QObject* watched, QEvent* event) {
     if (watched == ui->WorkArea && event->type() == QEvent::Resize) {
         placeNavigationAndPage();
@@ -238,12 +249,9 @@ bool TFMain::eventFilter(QObject* watched, QEvent* event) {
         if (!ui->ComboBoxIsGross->view()->isVisible())
             ComboBoxIsGrossExit();
     } else if (event->type() == QEvent::KeyPress && CurrentFrame &&
-               CurrentFrame->pageKind() == PageKind::Fasovka && watched->isWidgetType()) {
-        // Keys go to the packing page first, wherever the focus is in this window; the key is seen once,
-        // at the widget it was sent to.
-        auto* widget = static_cast<QWidget*>(watched);
-        if (widget->window() == this && (widget == QApplication::focusWidget() || widget == this))
-            return CurrentFrame->FormKeyDown(static_cast<QKeyEvent*>(event));
+               CurrentFrame->pageKind() == PageKind::Fasovka && watched == firstKeyReceiver()) {
+        // Keys go to the packing page first, wherever the focus is in this window.
+        return CurrentFrame->FormKeyDown(static_cast<QKeyEvent*>(event));
     }
     return QMainWindow::eventFilter(watched, event);
 }

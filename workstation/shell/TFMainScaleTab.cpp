@@ -45,9 +45,8 @@ void TFMain::connectScaleLink() {
     ScaleLink& link = *scaleLinkPort;
     connect(&link, &ScaleLink::displayChanged, ui->LabelVes, &QLabel::setText);
     // A missing or busy scale is said in the status bar: a modal box would block every start-up.
-    connect(&link, &ScaleLink::openFailed, this, [this](const QString& port, const QString& reason) {
-        statusPanels[0]->setText(QStringLiteral("Порт весов %1 не открыт: %2").arg(port, reason));
-    });
+    connect(&link, &ScaleLink::openFailed, this,
+            [this](const QString&, const QString& status) { statusPanels[0]->setText(status); });
     connect(&link, &ScaleLink::reconnected, this, [this](const QString& port) {
         statusPanels[0]->setText(QStringLiteral("Весы снова подключены: %1").arg(port));
     });

@@ -3,6 +3,7 @@
 
 #include "HandlerGuard.h"
 #include "Messages.h"
+#include "PasswordField.h"
 #include "data/TTSqlBD.h"
 
 TFPasw::TFPasw(TTSqlBD& sqlBD, QWidget* parent)
@@ -10,6 +11,7 @@ TFPasw::TFPasw(TTSqlBD& sqlBD, QWidget* parent)
     , ui(std::make_unique<Ui::TFPasw>())
     , sqlBD(sqlBD) {
     ui->setupUi(this);
+    makePasswordField(ui->EdirPassw);
     // "OK" decides itself when the dialog closes, so it must not also accept through the default button.
     connect(ui->Button1, &QPushButton::clicked, this, [this] { runHandler([this] { Button1Click(); }); });
     connect(ui->Button2, &QPushButton::clicked, this, &TFPasw::Button2Click);

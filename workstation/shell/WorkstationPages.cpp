@@ -25,7 +25,9 @@ void registerWorkstationPages(PageFactory& factory) {
                                            [](TFMain&, TFramePage& page) {
                                                static_cast<TFrameGoods&>(page).RefreshGoodList(0);
                                            },
-                                           {}});
+                                           [](TFMain&, TFramePage& page) {
+                                               static_cast<TFrameGoods&>(page).OnPlaced();
+                                           }});
     factory.registerPage(PageKind::Users, {[](TFMain& main) { return new TFrameUsers(main, &main); },
                                            {},
                                            [](TFMain&, TFramePage& page) {

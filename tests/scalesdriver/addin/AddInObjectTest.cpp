@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 
 namespace {
 
@@ -463,4 +464,40 @@ TEST(AddInEvents, NoEventSinkMeansNoEvents) {
     ASSERT_TRUE(server.WaitForClient(2, 3000));
     std::this_thread::sleep_for(std::chrono::milliseconds(400));
     EXPECT_TRUE(addIn->host.Connection().Events().empty());
+}
+
+TEST(AddInLifecycle, InitWaitsForUnansweredTcpScalesTogether) {
+    UnansweredPort nowhere;
+    std::string settings;
+    for (int i = 0; i < 4; ++i)
+        settings += "[SCALES" + std::to_string(i) + "]\nfNum=" + std::to_string(i + 1) +
+                    "\nfType=13\nfIsComPort=0\nfHost=127.0.0.1\nfTCPPort=" + std::to_string(nowhere.Port()) +
+                    "\n";
+    auto addIn = std::make_unique<HostedAddIn>();
+    addIn->driver.WriteSettings(settings);
+    addIn->Create();
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(addIn->host.Init(), S_OK);
+    const auto took =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)
+            .count();
+    std::printf("[ figure ] Init with 4 unanswered TCP scales: %lld ms\n", static_cast<long long>(took));
+    EXPECT_LT(took, 6000) << "four connect limits of 3 s run side by side";
+}
+
+// With EventSourceWithPort=1 the event's source names the scale's connection after "EventScales:", so
+// a script can tell the scales of one object apart; the message and data stay as they are.
+TEST(AddInEvents, SourceNamesTheConnectionWhenTheSettingsSaySo) {
+    const std::string frame = "  1.234\r 150.00\r 185.10\r\n";
+    LoopbackFrameServer server(frame);
+    auto addIn = Started({}, "[DRIVER]\nEventSourceWithPort=1\n");
+    CAddInHost& host = addIn->host;
+    ASSERT_EQ(IntResult(Call(host, "OpenEthernetPort",
+                             {CVariant::Text("127.0.0.1"), CVariant::Int(server.Port()), CVariant::Int(15)})),
+              0);
+    const auto events = host.Connection().WaitForEvents(1, std::chrono::seconds(5));
+    ASSERT_GE(events.size(), 1u);
+    EXPECT_EQ(events[0].source, "EventScales:127.0.0.1:" + std::to_string(server.Port()));
+    EXPECT_EQ(events[0].message, "NewData");
+    EXPECT_EQ(events[0].data, "  1.234; 150.00; 185.10;");
 }

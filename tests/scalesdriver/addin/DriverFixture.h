@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 // A private copy of the driver library in a temporary folder, with the settings.ini the test writes
 // beside it. Each copy loads as a library of its own, so every test starts with fresh library-wide
@@ -65,4 +66,21 @@ private:
     std::atomic<int> m_connections{0};
     std::atomic<bool> m_hasClient{false};
     std::thread m_thread;
+};
+
+// A loopback port that neither accepts nor refuses: its listener never accepts and its queue is kept
+// full, so a further connect waits unanswered, as one to a scale that is switched off or unreachable
+// does, until the driver's own limit (3 s) runs out.
+class UnansweredPort {
+public:
+    UnansweredPort();
+    ~UnansweredPort();
+    UnansweredPort(const UnansweredPort&) = delete;
+    UnansweredPort& operator=(const UnansweredPort&) = delete;
+    int Port() const { return m_port; }
+
+private:
+    int m_listener = -1;
+    int m_port = 0;
+    std::vector<int> m_fillers;
 };

@@ -1,10 +1,14 @@
 // The plain C exports and their library-wide scale list.
 #include "DriverFixture.h"
+#include "SimEndpoint.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <climits>
+#include <cstdio>
 #include <cstring>
 #include <thread>
 #include <vector>
@@ -158,4 +162,128 @@ TEST(PlainExports, SeveralThreadsOnOneListWhileItIsReloaded) {
     reloader.join();
     EXPECT_EQ(unexpected.load(), 0);
     EXPECT_EQ(x.pp1(2, 12345), 0);
+}
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+long long MsSince(Clock::time_point start) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+}
+
+std::string TcpSection(int index, int number, int type, int port) {
+    return "[SCALES" + std::to_string(index) + "]\nfNum=" + std::to_string(number) +
+           "\nfType=" + std::to_string(type) +
+           "\nfIsComPort=0\nfHost=127.0.0.1\nfTCPPort=" + std::to_string(port) + "\n";
+}
+
+std::unique_ptr<SimEndpoint> CasScale(SimFault fault = SimFault::None) {
+    auto protocol = makeSimProtocol(13);
+    SimReading reading;
+    reading.weight = 1.5;
+    reading.price = 100;
+    reading.cost = 150;
+    protocol->SetReading(reading);
+    protocol->SetFault(fault);
+    return SimEndpoint::ListenTcp(std::move(protocol), 38400);
+}
+
+constexpr int kEmulatorNumber = 2;
+
+} // namespace
+
+// While one thread polls a scale that never answers, another thread's calls on another scale take no
+// longer than their own exchange: each scale has its own turn, not one shared with others.
+TEST(PlainExportsFairness, CallsOnAnotherScaleNeverWaitForASilentOne) {
+    auto silent = CasScale(SimFault::Silent);
+    auto addIn =
+        Loaded(TcpSection(0, 1, 13, silent->Port()) + "[SCALES1]\nfNum=" + std::to_string(kEmulatorNumber) +
+               "\nfType=20\nfComPortName=EMU\n");
+    Exports x(*addIn);
+    ASSERT_EQ(x.vr1(), 0);
+    std::atomic<bool> stop{false};
+    std::atomic<int> silentCalls{0};
+    std::thread poller([&] {
+        while (!stop) {
+            EXPECT_EQ(x.gw1(1, nullptr, nullptr, nullptr, nullptr), 3);
+            ++silentCalls;
+        }
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    long long longest = 0;
+    long calls = 0;
+    const auto start = Clock::now();
+    while (MsSince(start) < 3000) {
+        const auto before = Clock::now();
+        const int code = x.gw1(kEmulatorNumber, nullptr, nullptr, nullptr, nullptr);
+        EXPECT_TRUE(code == 0 || code == 3) << code;
+        longest = std::max(longest, MsSince(before));
+        ++calls;
+    }
+    stop = true;
+    poller.join();
+    std::printf("[ figure ] emulator beside a silent scale: %ld calls in 3 s, longest %lld ms\n", calls,
+                longest);
+    EXPECT_GE(silentCalls.load(), 2);
+    // The emulator's own exchange takes microseconds; the silent scale's takes 1.5 s.
+    EXPECT_LT(longest, 250);
+}
+
+// A reload waits for the exchanges in progress and no longer: callers that arrive after it wait behind
+// it, so eight threads weighing without pause cannot keep it out.
+TEST(PlainExportsFairness, ReloadGetsThroughUnderEightCallingThreads) {
+    std::vector<std::unique_ptr<SimEndpoint>> scales;
+    std::string settings;
+    for (int i = 0; i < 4; ++i) {
+        scales.push_back(CasScale());
+        settings += TcpSection(i, i + 1, 13, scales.back()->Port());
+    }
+    auto addIn = Loaded(settings);
+    Exports x(*addIn);
+    ASSERT_EQ(x.vr1(), 0);
+    auto single = Clock::now();
+    ASSERT_EQ(x.gw1(1, nullptr, nullptr, nullptr, nullptr), 0);
+    const long long exchangeMs = MsSince(single);
+
+    // The callers stop by themselves, so a reload that never gets in still ends the test.
+    const auto end = Clock::now() + std::chrono::milliseconds(3500);
+    std::atomic<int> unexpected{0};
+    std::vector<std::thread> callers;
+    for (int t = 0; t < 8; ++t)
+        callers.emplace_back([&, number = 1 + t % 4] {
+            while (Clock::now() < end) {
+                const int code = x.gw1(number, nullptr, nullptr, nullptr, nullptr);
+                if (code != 0 && code != 8)
+                    ++unexpected;
+            }
+        });
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    const auto reload = Clock::now();
+    EXPECT_EQ(x.vr1(), 0);
+    const long long reloadMs = MsSince(reload);
+    for (std::thread& caller : callers)
+        caller.join();
+    std::printf("[ figure ] vr1 under 8 calling threads: %lld ms (one exchange %lld ms)\n", reloadMs,
+                exchangeMs);
+    EXPECT_EQ(unexpected.load(), 0);
+    // One exchange to wait out, the reload's own connects on the loopback, and room for a loaded machine.
+    EXPECT_LT(reloadMs, exchangeMs + 600);
+}
+
+// Scales whose network address does not answer each wait out their 3 s connect limit; configured ones
+// wait it out together.
+TEST(PlainExports, UnansweredTcpScalesAreWaitedForTogether) {
+    UnansweredPort nowhere;
+    std::string settings;
+    for (int i = 0; i < 4; ++i)
+        settings += TcpSection(i, i + 1, 13, nowhere.Port());
+    auto addIn = Loaded(settings);
+    Exports x(*addIn);
+    const auto start = Clock::now();
+    EXPECT_EQ(x.vr1(), 0);
+    const long long took = MsSince(start);
+    std::printf("[ figure ] vr1 with 4 unanswered TCP scales: %lld ms\n", took);
+    EXPECT_GE(took, 2500) << "each connect waits out its limit";
+    EXPECT_LT(took, 6000) << "four limits of 3 s run side by side";
 }

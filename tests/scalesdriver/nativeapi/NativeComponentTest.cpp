@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cstring>
 #include <dlfcn.h>
+#include <vector>
 
 namespace {
 
@@ -157,6 +160,41 @@ TEST(NativeTables, EveryNameInEitherLanguageAndAnyLetterCase) {
     }
     EXPECT_EQ(object->GetNParams(7), 0);
     EXPECT_FALSE(object->HasRetVal(-1));
+}
+
+// The platform's `long` is 64 bits: an index is judged whole, so one whose low 32 bits name a method or
+// property is still no method or property (2^32 + 1 once read past the parameter-count table, and
+// 2^32 + 5 ran GetWeight).
+TEST(NativeTables, IndexesBeyond32BitsNameNothing) {
+    NativeAddIn addIn;
+    addIn.Start();
+    IComponentBase* object = addIn.host.Object();
+    constexpr long Wrap = 1L << 32;
+    NativeValues values;
+    for (const long index :
+         {Wrap + 1, Wrap + 5, Wrap, -Wrap + 2, 3 * Wrap + 7, LONG_MAX, LONG_MIN, Wrap - 1}) {
+        SCOPED_TRACE(index);
+        EXPECT_EQ(object->GetNParams(index), 0);
+        EXPECT_FALSE(object->HasRetVal(index));
+        EXPECT_EQ(object->GetMethodName(index, 0), nullptr);
+        EXPECT_EQ(object->GetPropName(index, 1), nullptr);
+        tVariant value{};
+        EXPECT_FALSE(object->GetPropVal(index, &value));
+        EXPECT_EQ(value.vt, VTYPE_EMPTY);
+        EXPECT_FALSE(object->IsPropReadable(index));
+        EXPECT_FALSE(object->GetParamDefValue(index, 0, &value));
+
+        std::vector<tVariant> params{values.Text("EMU"), NativeValues::Real(1), NativeValues::Real(2),
+                                     NativeValues::Real(3), NativeValues::Int(4)};
+        const std::vector<tVariant> before = params;
+        tVariant ret{};
+        EXPECT_FALSE(object->CallAsFunc(index, &ret, params.data(), 5));
+        EXPECT_FALSE(object->CallAsProc(index, params.data(), 5));
+        EXPECT_EQ(ret.vt, VTYPE_EMPTY);
+        EXPECT_EQ(std::memcmp(params.data(), before.data(), sizeof(tVariant) * params.size()), 0)
+            << "nothing was called";
+    }
+    EXPECT_TRUE(addIn.host.Connection().TakeErrors().empty());
 }
 
 TEST(NativeTables, PropertyValuesAreReadOnly) {

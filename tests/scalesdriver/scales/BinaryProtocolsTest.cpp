@@ -282,7 +282,20 @@ INSTANTIATE_TEST_SUITE_P(
         LiteralCase{"CamryBlankPadding", 17, text("521   |0502 |10510x"), {0, 0.125, 20.5, 0, 1}},
         // Display 0 0 1. 0 5 from byte 6 down: the shifted 1 carries the point.
         LiteralCase{"OcsShiftedDigit", 18, ocs('5', '0', '!', '0', '0', 0x01), {0, 1.05, 0, 0, 1}},
-        LiteralCase{"OcsMinusAndShiftedNine", 18, ocs('5', '(', '-', ' ', ' ', 0x00), {0, -9.5, 0, 0, 0}}),
+        LiteralCase{"OcsMinusAndShiftedNine", 18, ocs('5', '(', '-', ' ', ' ', 0x00), {0, -9.5, 0, 0, 0}},
+        // Frames whose framing and check pass but whose fixed characters are noise answer 3, never a weight.
+        LiteralCase{"Vta5ByteAboveNine",
+                    0,
+                    {4, 3, 2, 1, 0, 0, 0, 5, 0, 2, 1, 0, 0, 7, 8, 4, 1, 0x3A},
+                    {3, U, U, U, 1}},
+        LiteralCase{"VnACiLetterInWeight",
+                    1,
+                    {0x3C, 0x00, '1', '2', 'A', '4', '5', '6', 0x04, 0x3E},
+                    {3, 0, 0, 0, 0}},
+        LiteralCase{"CamryLetterInWeight", 17, text("52x000|05021|510510"), {3, U, U, U, 1}},
+        LiteralCase{"CamryBlankWeight", 17, text("      |05021|510510"), {3, U, U, U, 1}},
+        LiteralCase{"OcsLetterOnDisplay", 18, ocs('5', '0', 'A', '0', '0', 0x01), {3, 0, 0, 0, 0}},
+        LiteralCase{"OcsTwoPoints", 18, ocs('5', '!', '!', '0', '0', 0x01), {3, 0, 0, 0, 0}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct BadCase {

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -121,6 +123,80 @@ TEST(DrainInput, ReadsUntilNothingIsWaiting) {
     DrainInput(link, 2);
     ASSERT_EQ(link.reads.size(), 1u);
     EXPECT_EQ(link.reads.front(), Bytes{5});
+}
+
+// A test frame of four bytes: 77, two bytes of reading, LF.
+bool IsTestFrame(const std::uint8_t* frame) {
+    return frame[0] == 0x77 && frame[3] == 0x0A;
+}
+
+struct NewestCase {
+    const char* name;
+    std::vector<Bytes> reads;
+    std::optional<Bytes> frame;
+    int budgetLeft;
+};
+
+class NewestFrameTest : public testing::TestWithParam<NewestCase> {};
+
+TEST_P(NewestFrameTest, TakesTheNewestWholeFrame) {
+    const NewestCase& c = GetParam();
+    FakeLink link = OpenLink();
+    for (const Bytes& read : c.reads)
+        link.Feed(read);
+    StreamBuffer stream(4, IsTestFrame);
+    int budget = 500;
+    EXPECT_EQ(CollectNewestFrame(link, stream, budget), c.frame);
+    EXPECT_EQ(budget, c.budgetLeft);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Streams, NewestFrameTest,
+    testing::Values(
+        NewestCase{"OlderFramesWaitingAreLetGo",
+                   {{0x77, 1, 1, 0x0A, 0x77, 2, 2, 0x0A, 0x77, 3, 3, 0x0A, 0x77, 4}},
+                   Bytes{0x77, 3, 3, 0x0A},
+                   500},
+        NewestCase{"NoiseBeforeAWholeFrameCostsNothing",
+                   {{9, 9, 9, 9, 9, 0x77, 5, 5, 0x0A}},
+                   Bytes{0x77, 5, 5, 0x0A},
+                   500},
+        NewestCase{"FrameInPiecesWaitsForItsRest", {{0x77, 4}, {}, {4, 0x0A}}, Bytes{0x77, 4, 4, 0x0A}, 450},
+        // Ten bytes of noise: seven can begin no frame (the last three still might), then silence.
+        NewestCase{
+            "NoiseCostsOnePerByteThenSilenceItsSteps", {{9, 9, 9, 9, 9, 9, 9, 9, 9, 9}}, std::nullopt, -7},
+        NewestCase{"SilenceCostsTheBudget", {}, std::nullopt, 0}),
+    [](const testing::TestParamInfo<NewestCase>& info) { return info.param.name; });
+
+// A frame that begins with the line end of the frame before: taking one keeps that line end for the next.
+TEST(StreamBuffer, SharedLineEndBeginsTheNextFrame) {
+    const auto isFrame = [](const std::uint8_t* frame) {
+        return frame[0] == 0x0A && frame[3] == 0x0A;
+    };
+    StreamBuffer stream(4, isFrame, 1);
+    FakeLink link = OpenLink();
+    link.Feed({0x0A, 1, 1, 0x0A});
+    int budget = 500;
+    EXPECT_EQ(CollectNewestFrame(link, stream, budget), (Bytes{0x0A, 1, 1, 0x0A}));
+    link.Feed({2, 2, 0x0A});
+    EXPECT_EQ(CollectNewestFrame(link, stream, budget), (Bytes{0x0A, 2, 2, 0x0A}));
+}
+
+// A backlog larger than an input buffer keeps whole may be missing its newest bytes: it is let go and the
+// next frame to arrive is the reading.
+TEST(StreamBuffer, BacklogBeyondTheInputBufferIsLetGo) {
+    for (const std::size_t frames : {10u, 2000u}) {
+        FakeLink link = OpenLink();
+        Bytes backlog;
+        for (std::size_t i = 0; i < frames; ++i)
+            backlog.insert(backlog.end(), {0x77, 1, 1, 0x0A});
+        link.Feed(backlog);
+        StreamBuffer stream(4, IsTestFrame);
+        BeginStreamedReading(link, stream);
+        int budget = 500;
+        const auto frame = CollectNewestFrame(link, stream, budget);
+        EXPECT_EQ(frame.has_value(), frames == 10u) << frames;
+    }
 }
 
 } // namespace

@@ -10,9 +10,12 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
+#include <fstream>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -214,5 +217,74 @@ INSTANTIATE_TEST_SUITE_P(Types, ReaderTest,
                                          TypeCase{"Type5NoSink", 5, false},
                                          TypeCase{"Type15NoSink", 15, false}),
                          [](const testing::TestParamInfo<TypeCase>& info) { return info.param.name; });
+
+} // namespace
+
+namespace {
+
+// The settings file of a scale list in a folder of its own.
+struct ListWithSettings {
+    std::string dir;
+    CScalesManager list;
+    explicit ListWithSettings(const std::string& settings) {
+        char pattern[] = "/tmp/event-source-XXXXXX";
+        dir = ::mkdtemp(pattern);
+        list.SetSettingsPath(dir + "/settings.ini");
+        std::ofstream(dir + "/settings.ini") << settings;
+        list.SetFactory(CreateScalesObject);
+    }
+    ~ListWithSettings() {
+        list.CloseAll();
+        std::remove((dir + "/settings.ini").c_str());
+        ::rmdir(dir.c_str());
+    }
+};
+
+struct SourceCase {
+    const char* name;
+    int type;
+    const char* driverSection; // empty: no [DRIVER] section
+    bool namesPort;
+};
+
+class EventSourceTest : public testing::TestWithParam<SourceCase> {};
+
+// Scales opened from the settings file and by name afterwards (as the add-in's OpenPort does) alike.
+TEST_P(EventSourceTest, SourceNamesTheConnectionOnlyWhenAsked) {
+    const SourceCase& c = GetParam();
+    auto protocol = makeSimProtocol(c.type);
+    protocol->SetReading(shows(1.0));
+    auto fromSettings = SimEndpoint::OpenPty(std::move(protocol), kBaud);
+    protocol = makeSimProtocol(c.type);
+    protocol->SetReading(shows(1.0));
+    auto byName = SimEndpoint::OpenPty(std::move(protocol), kBaud);
+    ListWithSettings scales(
+        std::string(c.driverSection) + "[SCALES0]\nfNum=1\nfType=" + std::to_string(c.type) +
+        "\nfComPortName=" + fromSettings->SlavePath() + "\nfComBaudRate=" + std::to_string(kBaud) + "\n");
+    RecordingSink sink;
+    scales.list.SetEventSink(&sink);
+    scales.list.LoadSettings();
+    ASSERT_EQ(scales.list.OpenByName(byName->SlavePath().c_str(), kBaud, c.type, false), 0);
+    const std::string data = c.type == 15 ? "  1.000;   0.00;   0.00;" : "1000";
+    for (const auto& sim : {fromSettings.get(), byName.get()}) {
+        const std::string source = c.namesPort ? "EventScales:" + sim->SlavePath() : "EventScales";
+        const auto start = Clock::now();
+        bool seen = false;
+        while (!seen && Clock::now() - start < std::chrono::seconds(3)) {
+            for (const auto& e : sink.Events())
+                seen = seen || e == source + "|NewData|" + data;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        EXPECT_TRUE(seen) << source;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, EventSourceTest,
+    testing::Values(SourceCase{"Type15Default", 15, "", false},
+                    SourceCase{"Type15Off", 15, "[DRIVER]\nEventSourceWithPort=0\n", false},
+                    SourceCase{"Type15On", 15, "[DRIVER]\nEventSourceWithPort=1\n", true},
+                    SourceCase{"Type5On", 5, "[DRIVER]\nEventSourceWithPort=1\n", true}),
+    [](const testing::TestParamInfo<SourceCase>& info) { return info.param.name; });
 
 } // namespace

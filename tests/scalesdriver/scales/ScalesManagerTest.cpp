@@ -1,3 +1,4 @@
+#include "CScalesListGate.h"
 #include "CScalesManager.h"
 #include "CTarvikComLanPort.h"
 #include "IScalesObject.h"
@@ -8,11 +9,17 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <future>
+#include <mutex>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -244,20 +251,36 @@ TEST(LibrarySettingsPath, IsBesideTheBinaryHoldingTheDriver) {
     EXPECT_EQ(std::string(folder), exe.substr(0, exe.rfind('/')));
 }
 
-// The library's own folder wins; without a settings.ini there the user's configuration folder is read.
-TEST(DriverSettingsPath, BesideTheLibraryElseTheUsersConfigFolder) {
+// The first file that exists: beside the library, the user's, the machine's; without any, the user's.
+TEST(DriverSettingsPath, BesideTheLibraryThenTheUsersThenTheMachines) {
     const std::string beside = LibrarySettingsPath();
     ASSERT_NE(::access(beside.c_str(), F_OK), 0) << "the test binary's folder holds no settings.ini";
+    char dir[] = "/tmp/settings-order-XXXXXX";
+    ASSERT_NE(::mkdtemp(dir), nullptr);
+    const std::string root = dir;
+    const std::string user = root + "/config/vesokom/settings.ini";
+    const std::string machine = root + "/etc/vesokom/settings.ini";
     const char* savedXdg = std::getenv("XDG_CONFIG_HOME");
     const std::string saved = savedXdg != nullptr ? savedXdg : "";
-    ::setenv("XDG_CONFIG_HOME", "/tmp/xdg-test", 1);
-    EXPECT_EQ(DriverSettingsPath(), "/tmp/xdg-test/vesokom/settings.ini");
-    EXPECT_EQ(CScalesManager().SettingsPath(), DriverSettingsPath());
-    ::setenv("XDG_CONFIG_HOME", "relative", 1);
-    EXPECT_EQ(DriverSettingsPath(), std::string(std::getenv("HOME")) + "/.config/vesokom/settings.ini");
+    ::setenv("XDG_CONFIG_HOME", (root + "/config").c_str(), 1);
+
+    EXPECT_EQ(UserSettingsPath(), user);
+    EXPECT_EQ(DriverSettingsPath(machine), user) << "nothing exists";
+    std::filesystem::create_directories(root + "/etc/vesokom");
+    std::ofstream(machine) << "[SCALES0]\n";
+    EXPECT_EQ(DriverSettingsPath(machine), machine);
+    std::filesystem::create_directories(root + "/config/vesokom");
+    std::ofstream(user) << "[SCALES0]\n";
+    EXPECT_EQ(DriverSettingsPath(machine), user);
     std::ofstream(beside) << "[SCALES0]\n";
-    EXPECT_EQ(DriverSettingsPath(), beside);
+    EXPECT_EQ(DriverSettingsPath(machine), beside);
+    EXPECT_EQ(CScalesManager().SettingsPath(), beside);
     std::remove(beside.c_str());
+    EXPECT_EQ(CScalesManager().SettingsPath(), DriverSettingsPath());
+
+    ::setenv("XDG_CONFIG_HOME", "relative", 1);
+    EXPECT_EQ(UserSettingsPath(), std::string(std::getenv("HOME")) + "/.config/vesokom/settings.ini");
+    std::filesystem::remove_all(root);
     if (savedXdg != nullptr)
         ::setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
     else
@@ -265,3 +288,67 @@ TEST(DriverSettingsPath, BesideTheLibraryElseTheUsersConfigFolder) {
 }
 
 } // namespace
+
+namespace {
+
+// The turns of calls from several threads on one list, in the order they were taken.
+class TurnLog {
+public:
+    void Note(const std::string& what) {
+        std::lock_guard lock(m_mutex);
+        m_order.push_back(what);
+    }
+    std::vector<std::string> Order() {
+        std::lock_guard lock(m_mutex);
+        return m_order;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::vector<std::string> m_order;
+};
+
+} // namespace
+
+// A call holding one scale lets a call on another scale through at once; a reload waiting for the call
+// gets in before a later call on the same scale.
+TEST_F(ScalesManagerTest, CallGateSeparatesScalesAndLetsAWaitingReloadIn) {
+    ASSERT_EQ(list.OpenByName("A", 9600, kEmulator, false), 0);
+    ASSERT_EQ(list.OpenByName("B", 9600, kEmulator, false), 0);
+    CScalesListGate gate;
+    TurnLog log;
+    std::promise<void> aHeld;
+    std::promise<void> bDone;
+    std::promise<void> reloadWaiting;
+    std::thread first([&] {
+        const CScalesListGate::ScaleTurn turn(gate, list, "A");
+        log.Note("A first");
+        aHeld.set_value();
+        // Held until the call on B is through and a reload waits; a B that waited for A would time out here.
+        bDone.get_future().wait_for(std::chrono::seconds(5));
+        reloadWaiting.get_future().wait();
+        log.Note("A first done");
+    });
+    aHeld.get_future().wait();
+    std::thread other([&] {
+        const CScalesListGate::ScaleTurn turn(gate, list, "B");
+        log.Note("B");
+    });
+    other.join();
+    bDone.set_value();
+    std::thread reload([&] {
+        const CScalesListGate::ReloadTurn turn(gate);
+        log.Note("reload");
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(200)); // the reload is waiting by now
+    std::thread second([&] {
+        const CScalesListGate::ScaleTurn turn(gate, list, "A");
+        log.Note("A second");
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    reloadWaiting.set_value();
+    first.join();
+    reload.join();
+    second.join();
+    EXPECT_EQ(log.Order(), (std::vector<std::string>{"A first", "B", "A first done", "reload", "A second"}));
+}

@@ -154,6 +154,9 @@ INSTANTIATE_TEST_SUITE_P(
         FrameCase{"JadeverNoBlankAtFour", textframes::decodeJadever, "\r\nST#GS +     1.234kg\r\n",
                   Outcome::Invalid, 0, 0, 3},
         FrameCase{"JadeverNoNumber", textframes::decodeJadever, "\r\nST GS +     -----kg\r\n",
+                  Outcome::Invalid, 0, 0, 3},
+        // A CR in noise is seldom the end of a line: the LF that follows every line end is not there.
+        FrameCase{"JadeverNoLineEndBefore", textframes::decodeJadever, "\r#ST GS +     1.234kg\r\n",
                   Outcome::Invalid, 0, 0, 3}),
     [](const testing::TestParamInfo<FrameCase>& info) { return info.param.name; });
 

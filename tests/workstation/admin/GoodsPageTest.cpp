@@ -5,12 +5,17 @@
 #include "admin/TFrameGoods.h"
 #include "data/DateSerial.h"
 #include "data/GoodParameters.h"
+#include "shell/LookBar.h"
 #include "shell/TFConfirm.h"
+#include "shell/TFrameBar_barpanel_nomenlat.h"
 #include "ui_TFGoodEdit.h"
+#include "ui_TFrameBar_barpanel_nomenlat.h"
 #include "ui_TFrameGoods.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QTest>
 
 namespace {
 
@@ -347,6 +352,28 @@ TEST_F(GoodsPageTest, SmallScreenShowsTheCardAtThreeQuarters) {
     EXPECT_LT(small.width(), normal.width());
     EXPECT_LE(small.height(), 440);
     EXPECT_EQ(small.form()->EName->font().pointSizeF(), normal.form()->EName->font().pointSizeF() * 3 / 4);
+}
+
+// Opened from the navigation bar, the page gives its list the focus, so Ins, F2, F9 and Shift+Del work
+// without a click on the list first.
+TEST_F(GoodsPageTest, OpenedFromTheNavigationBarTheListTakesTheKeys) {
+    addGood(QStringLiteral("Сыр"));
+    main().show();
+    QApplication::setActiveWindow(&main());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&main()));
+    main().navigationBar()->openSection(1);
+    auto* books = qobject_cast<TFrameBar_barpanel_nomenlat*>(main().navigationBar()->sectionFrame(1));
+    ASSERT_NE(books, nullptr);
+    QTest::mouseClick(books->form()->ButtonGoods, Qt::LeftButton);
+    auto* goods = qobject_cast<TFrameGoods*>(main().CurrentFrame);
+    ASSERT_NE(goods, nullptr);
+    EXPECT_EQ(QApplication::focusWidget(), goods->form()->sListView1);
+
+    onCard([](Ui::TFGoodEdit&) {}, false);
+    QWidget* focused = QApplication::focusWidget() ? QApplication::focusWidget() : &main();
+    QTest::keyClick(focused, Qt::Key_Insert);
+    EXPECT_EQ(messages.dialogsRun, QStringList({"TFGoodEdit"}));
+    main().hide();
 }
 
 } // namespace

@@ -174,3 +174,28 @@ TEST_F(TFrameSettingsTest, LabelPrintGroupShowsAndSavesThePrintSection) {
     EXPECT_EQ(config.print.PrinterName, QString()); // the default printer
     EXPECT_FALSE(buttonsEnabled());
 }
+
+TEST_F(TFrameSettingsTest, APrintersOwnLanguageTakesItsAddressResolutionAndDarkness) {
+    config.print.PrinterLanguage = LabelPrintSettings::Language::Tspl;
+    config.print.PrinterUri = QStringLiteral("tcp://127.0.0.1:9100");
+    config.print.PrinterDpi = 203;
+    Ui::TFrameSettings& ui = open();
+    EXPECT_EQ(ui.sComboBoxPrinterLanguage->currentText(), QStringLiteral("TSPL"));
+    EXPECT_TRUE(ui.sEditPrinterUri->isEnabled());
+    EXPECT_EQ(ui.sSpinDarkness->maximum(), 15); // TSPL's DENSITY
+    EXPECT_EQ(ui.sSpinDarkness->text(), QStringLiteral("как настроен принтер"));
+    EXPECT_FALSE(buttonsEnabled());
+
+    ui.sComboBoxPrinterLanguage->setCurrentText(QStringLiteral("ZPL"));
+    ui.sSpinDarkness->setValue(25);
+    ui.sSpinPrinterDpi->setValue(0);
+    ui.sButtonSave->click();
+    EXPECT_EQ(config.print.PrinterLanguage, LabelPrintSettings::Language::Zpl);
+    EXPECT_EQ(config.print.Darkness, 25);
+    EXPECT_EQ(config.print.PrinterDpi, 0); // ask the printer
+    EXPECT_EQ(config.print.PrinterUri, QStringLiteral("tcp://127.0.0.1:9100"));
+
+    ui.sComboBoxPrinterLanguage->setCurrentIndex(0); // through CUPS: the queue's own driver
+    EXPECT_FALSE(ui.sEditPrinterUri->isEnabled());
+    EXPECT_FALSE(ui.sSpinDarkness->isEnabled());
+}

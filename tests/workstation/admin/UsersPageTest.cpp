@@ -9,6 +9,9 @@
 #include "ui_TFChangePassword.h"
 #include "ui_TFrameUsers.h"
 
+#include <QApplication>
+#include <QTest>
+
 namespace {
 
 class UsersPageTest : public AdminFixture {
@@ -234,6 +237,34 @@ TEST_F(UsersPageTest, PasswordFieldsAreEmptiedWhenTheDialogCloses) {
     typeKeys(dialog.form()->sEdit1, QStringLiteral("xyz"));
     dialog.form()->sButton2->click();
     EXPECT_EQ(dialog.form()->sEdit1->text(), QString());
+}
+
+// After "Пароли не совпадают!" Esc still closes the dialog, as "Отмена" does, and stores nothing.
+TEST_F(UsersPageTest, EscClosesThePasswordDialogAfterAMismatch) {
+    TFChangePassword dialog;
+    dialog.show();
+    QApplication::setActiveWindow(&dialog);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    typeKeys(dialog.form()->sEdit1, QStringLiteral("abc"));
+    typeKeys(dialog.form()->sEdit2, QStringLiteral("abd"));
+    dialog.form()->sButton1->click();
+    ASSERT_TRUE(dialog.isVisible());
+    EXPECT_EQ(messages.texts, QStringList({QStringLiteral("Пароли не совпадают!")}));
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(dialog.result(), QDialog::Rejected);
+    EXPECT_TRUE(dialog.isCancel);
+    EXPECT_EQ(messages.texts.size(), 1);
+    EXPECT_EQ(dialog.form()->sEdit1->text(), QString());
+}
+
+TEST_F(UsersPageTest, PasswordFieldsShowStars) {
+    TFChangePassword dialog;
+    for (QLineEdit* field : {dialog.form()->sEdit1, dialog.form()->sEdit2}) {
+        typeKeys(field, QStringLiteral("пароль"));
+        EXPECT_EQ(field->displayText(), QStringLiteral("******"));
+    }
 }
 
 TEST_F(UsersPageTest, ALegacyDigestAsksForANewPassword) {

@@ -1,13 +1,16 @@
 #include "data/SqlDatabase.h"
 #include "data/DbError.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <optional>
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -191,6 +194,51 @@ TEST_F(SqlDatabaseTest, LockHeldLongerThanTheWaitFailsAsBusy) {
     sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
     sqlite3_close(other);
     EXPECT_EQ(db.query("SELECT COUNT(*) AS n FROM tblGoods").value(0, "n"), "1");
+}
+
+// While a lock lasts the connection hands control back every BusyPollMs (the window keeps painting and
+// says what it waits for), and says when the wait is over, however the statement ended.
+TEST_F(SqlDatabaseTest, WaitingForALockIsSaidStepByStepAndEnds) {
+    db.setBusyTimeout(200);
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(path.toUtf8(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    std::vector<bool> calls;
+    QString nestedError;
+    db.setBusyWaiter([&](bool waiting) {
+        calls.push_back(waiting);
+        // The connection is in the middle of the waiting statement: using it fails at once as busy.
+        if (calls.size() == 1) {
+            try {
+                db.query("SELECT 1");
+            } catch (const DbError& e) {
+                nestedError = e.shownText();
+            }
+        }
+    });
+    QElapsedTimer waited;
+    waited.start();
+    EXPECT_TRUE(errorOf([&] { db.query("SELECT fName FROM tblGoods"); }).contains("SQLite is Busy"));
+    EXPECT_GE(waited.elapsed(), 200);
+    ASSERT_GE(calls.size(), 4u);
+    EXPECT_TRUE(std::all_of(calls.begin(), calls.end() - 1, [](bool waiting) { return waiting; }));
+    EXPECT_FALSE(calls.back());
+    EXPECT_TRUE(nestedError.startsWith(QStringLiteral("База данных занята"))) << nestedError.toStdString();
+
+    // Released while we wait: the statement runs, and the end of the wait is said once.
+    calls.clear();
+    db.setBusyTimeout(5000);
+    db.setBusyWaiter([&](bool waiting) {
+        calls.push_back(waiting);
+        if (calls.size() == 3)
+            sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    });
+    EXPECT_EQ(errorOf([&] { db.writeInTransaction("INSERT INTO tblGoods (fName) VALUES ('ours')", {}); }),
+              QString());
+    sqlite3_close(other);
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), false), 1);
+    EXPECT_FALSE(calls.back());
+    EXPECT_EQ(db.query("SELECT COUNT(*) FROM tblGoods").value(0, 0), "1");
 }
 
 TEST_F(SqlDatabaseTest, TransactionsRollBackUnlessCommitted) {

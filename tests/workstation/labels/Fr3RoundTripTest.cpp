@@ -82,6 +82,39 @@ TEST(Fr3RoundTrip, ShippedAndHandWrittenTemplatesComeBackElementForElement) {
     }
 }
 
+// An element holding text beside its child elements keeps exactly that text however often it is saved:
+// no line breaks of the writer's layout join it (the fuzz target found "/" growing a CR LF a save).
+TEST(Fr3RoundTrip, TextBesideChildElementsIsKeptAtEverySave) {
+    const struct {
+        QByteArray source;
+        QString rootText;
+        QString pageText;
+    } cases[] = {
+        {"<TfrxReport>/<TfrxReportPage></TfrxReportPage></TfrxReport>", QStringLiteral("/"), QString()},
+        {"<?xml version=\"1.0\"?>\r\n<TfrxReport Version=\"4\">\r\n  note\r\n  <TfrxReportPage "
+         "Name=\"Page1\">a<b/>\r\n"
+         " c<d>&#13;</d></TfrxReportPage>\r\n</TfrxReport>",
+         QStringLiteral("\n  note\n  \n"), QStringLiteral("a\n c")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.source.toStdString());
+        const auto first = Fr3Reader::read(c.source);
+        ASSERT_TRUE(first);
+        EXPECT_EQ(first->root.text, c.rootText);
+        ASSERT_FALSE(first->root.children.empty());
+        EXPECT_EQ(first->root.children.front().text, c.pageText);
+        QByteArray bytes = Fr3Writer::toBytes(*first);
+        for (int save = 0; save < 3; ++save) {
+            const auto again = Fr3Reader::read(bytes);
+            ASSERT_TRUE(again);
+            EXPECT_TRUE(again->root == first->root) << bytes.toStdString();
+            const QByteArray next = Fr3Writer::toBytes(*again);
+            EXPECT_EQ(next, bytes);
+            bytes = next;
+        }
+    }
+}
+
 TEST(Fr3RoundTrip, KeepsBlobsEscapesAndUnknownElementsVerbatim) {
     const auto report = Fr3Reader::readFile(fixture("every-kind.fr3"));
     ASSERT_TRUE(report);

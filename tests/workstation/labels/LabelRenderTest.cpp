@@ -7,11 +7,14 @@
 #include "labels/PdfLabelOutput.h"
 
 #include <QBuffer>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace {
 
@@ -241,4 +244,30 @@ TEST_F(RenderFixture, PicturesAreDecodedFromTheirPropDataWithOrWithoutASizePrefi
         EXPECT_EQ(page.pixel(60, 60), qRgb(255, 0, 0)); // inside the picture's frame (21..106 dots)
         EXPECT_EQ(page.pixel(5, 5), qRgb(255, 255, 255));
     }
+}
+
+TEST(ShippedTemplates, ObjectsDoNotOverlapAndDop1HoldsTwoLines) {
+    for (const char* name : {"good-format-60x40.fr3", "box-format-60x40.fr3"}) {
+        SCOPED_TRACE(name);
+        const auto report = Fr3Reader::readFile(formats(name));
+        ASSERT_TRUE(report);
+        const QList<ConstLabelObjectRef> objects = report->objects();
+        for (qsizetype i = 0; i < objects.size(); ++i)
+            for (qsizetype j = i + 1; j < objects.size(); ++j) {
+                const QRectF a = report->objectBounds(objects[i]);
+                const QRectF b = report->objectBounds(objects[j]);
+                // A line has no height; it only must not cross a box.
+                EXPECT_FALSE(a.intersected(b).height() > 0.01 && a.intersected(b).width() > 0.01)
+                    << objects[i].element->attribute(QStringLiteral("Name")).toStdString() << " and "
+                    << objects[j].element->attribute(QStringLiteral("Name")).toStdString();
+            }
+    }
+    const auto item = Fr3Reader::readFile(formats("good-format-60x40.fr3"));
+    const ConstLabelObjectRef dop1 = item->findObject(QStringLiteral("MemoDop1"));
+    ASSERT_TRUE(dop1.element);
+    QFont font(QStringLiteral("Liberation Sans"));
+    font.setPixelSize(int(std::abs(dop1.element->number(QStringLiteral("Font.Height")))));
+    const double twoLines = 2 * QFontMetricsF(font).lineSpacing() + 2 * 1; // and the memo's gaps
+    EXPECT_GE(item->objectBounds(dop1).height(), twoLines);
+    EXPECT_TRUE(dop1.element->flag(QStringLiteral("WordWrap"), true));
 }

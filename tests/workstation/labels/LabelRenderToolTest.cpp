@@ -1,3 +1,4 @@
+#include "FakeLabelPrinter.h"
 #include "LabelPdfProbe.h"
 #include "QStringPrinter.h"
 
@@ -37,7 +38,7 @@ TEST(LabelRenderTool, WritesThePdfWithLatinAndRussianNamesAndTheBarcode) {
     EXPECT_TRUE(run.errors.contains(QStringLiteral("«Нечто» не переменная этикетки")));
     const QString text = LabelPdfProbe::text(pdf);
     EXPECT_TRUE(text.contains(QStringLiteral("Колбаса")));
-    EXPECT_TRUE(text.contains(QStringLiteral("Цена: 99.90 руб/кг")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Цена: 99.90 руб./кг")));
     EXPECT_EQ(LabelPdfProbe::pages(pdf), 2);
     EXPECT_EQ(LabelPdfProbe::barcodes(pdf, 300).value(0), QStringLiteral("EAN-13:2300042005123"));
 }
@@ -81,4 +82,46 @@ TEST(LabelRenderTool, FailuresExitWithOneLineAndNoFile) {
         EXPECT_TRUE(run.errors.contains(QString::fromUtf8(c.reasonWord))) << run.errors.toStdString();
         EXPECT_FALSE(QFile::exists(pdf));
     }
+}
+
+TEST(LabelRenderTool, HelpExitsZero) {
+    QProcess tool;
+    tool.start(QStringLiteral(LABEL_RENDER_TOOL), {QStringLiteral("--help")});
+    tool.waitForFinished(60000);
+    EXPECT_EQ(tool.exitCode(), 0);
+    const QString help = QString::fromUtf8(tool.readAllStandardOutput());
+    for (const char* option : {"--out", "--printer", "--language", "--uri", "--rows", "--dpi"})
+        EXPECT_TRUE(help.contains(QLatin1String(option))) << option;
+}
+
+TEST(LabelRenderTool, RowsMakeOneLabelEachInOnePdfOrOnePrintJob) {
+    QTemporaryDir dir;
+    QFile rows(dir.filePath(QStringLiteral("rows.csv")));
+    ASSERT_TRUE(rows.open(QIODevice::WriteOnly));
+    rows.write("Имя;Цена;BarCode1\n"
+               "Колбаса;99.9;2300042005123\n"
+               "\"Сыр; твёрдый\";450;2300043007515\n"
+               "Масло;120.5;2300044001239\n");
+    rows.close();
+
+    const QString pdf = dir.filePath(QStringLiteral("batch.pdf"));
+    ToolRun run =
+        runTool({goodTemplate, QStringLiteral("--rows"), rows.fileName(), QStringLiteral("--out"), pdf});
+    ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();
+    EXPECT_EQ(LabelPdfProbe::pages(pdf), 3);
+    const QString text = LabelPdfProbe::text(pdf);
+    for (const char* line : {"Колбаса", "Сыр; твёрдый", "Цена: 120.50 руб./кг"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(line))) << line;
+    const QStringList codes = {QStringLiteral("EAN-13:2300042005123"), QStringLiteral("EAN-13:2300043007515"),
+                               QStringLiteral("EAN-13:2300044001239")};
+    EXPECT_EQ(LabelPdfProbe::barcodes(pdf, 203), codes);
+
+    FakeLabelPrinter printer;
+    run = runTool({goodTemplate, QStringLiteral("--rows"), rows.fileName(), QStringLiteral("--language"),
+                   QStringLiteral("zpl"), QStringLiteral("--uri"),
+                   QStringLiteral("tcp://127.0.0.1:%1").arg(printer.port())});
+    ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();
+    const QList<QByteArray> jobs = printer.jobs();
+    ASSERT_EQ(jobs.size(), 1); // one connection, one job
+    EXPECT_EQ(zplGraphics(jobs[0], 203).size(), 3);
 }

@@ -21,7 +21,7 @@ public:
     QList<QImage> pages;
     QString refusal;
 
-    QString print(const Job& job, const std::function<void(QPainter&)>& drawPage) override {
+    QString print(const Job& job, const DrawPage& drawPage) override {
         if (!refusal.isEmpty())
             return refusal;
         jobs << job;
@@ -33,8 +33,10 @@ public:
             page.setDotsPerMeterY(int(203 / 0.0254 + 0.5));
             page.fill(Qt::white);
             QPainter painter(&page);
-            drawPage(painter);
+            const QString refused = drawPage(painter, 0);
             painter.end();
+            if (!refused.isEmpty())
+                return refused;
             pages << page;
         }
         return {};
@@ -109,7 +111,8 @@ TEST_F(LabelReportTest, ItemLabelPrintsTheStoredValuesAndCodeInTheAskedCopies) {
     EXPECT_EQ(LabelPdfProbe::pages(path), 2);
     const QString text = LabelPdfProbe::text(path);
     EXPECT_TRUE(text.contains(QStringLiteral("Сыр Российский")));
-    EXPECT_TRUE(text.contains(QStringLiteral("Цена: 12.0 руб/кг"))) << text.toStdString(); // a stored real
+    // The shipped label shows money with two decimals and weights with three, whatever was stored.
+    EXPECT_TRUE(text.contains(QStringLiteral("Цена: 12.00 руб./кг"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("0.512")));
     EXPECT_EQ(LabelPdfProbe::barcodes(path, 203),
               QStringList({QStringLiteral("EAN-13:2300042005123"), QStringLiteral("EAN-13:2300042005123")}));
@@ -241,4 +244,17 @@ TEST_F(LabelReportTest, PdfFolderThatCannotBeWrittenIsTheReason) {
     EXPECT_FALSE(outcome.printed);
     EXPECT_TRUE(outcome.status.contains(QStringLiteral("недоступна для записи")))
         << outcome.status.toStdString();
+}
+
+TEST_F(LabelReportTest, TwoPrintsWithinOneMillisecondAreTwoFiles) {
+    const QString good = addGood(QStringLiteral("Сыр"), QStringLiteral("42"), QStringLiteral("12"));
+    setTemplate(good, QStringLiteral("good.fr3"));
+    const QString id = QString::number(pack(0, good, QStringLiteral("0.5")));
+    const QDateTime moment(QDate(2024, 3, 15), QTime(12, 0));
+    pdf.now = [moment] {
+        return moment;
+    };
+    EXPECT_TRUE(report.PrintEtiketka(bd, id, 1, target).printed);
+    EXPECT_TRUE(report.PrintEtiketka(bd, id, 1, target).printed);
+    EXPECT_EQ(writtenPdfs().size(), 2) << writtenPdfs().join(u' ').toStdString();
 }

@@ -91,3 +91,11 @@ TEST(RoundHalfEven, SaturatesInsteadOfOverflowing) {
 }
 
 } // namespace
+
+TEST(PlaceholderDigits, AreTheShortestRunOfTheLetter) {
+    EXPECT_EQ(BarCodeTemplate::placeholderDigits(QStringLiteral("23CCCCCWWWWW"), u'W'), 5);
+    EXPECT_EQ(BarCodeTemplate::placeholderDigits(QStringLiteral("23CCCCCWWWWW"), u'C'), 5);
+    EXPECT_EQ(BarCodeTemplate::placeholderDigits(QStringLiteral("23CCCCCWWWWW"), u'P'), 0);
+    EXPECT_EQ(BarCodeTemplate::placeholderDigits(QStringLiteral("WW1WWWW"), u'W'), 2);
+    EXPECT_EQ(BarCodeTemplate::placeholderDigits(QString(), u'W'), 0);
+}

@@ -46,3 +46,57 @@ TEST(PackedItemValuesTest, CommandCodesAreTheTenNineThousands) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(PackedItemValuesTest, TypedValuesAboveTheirLimitAreRefusedNamingIt) {
+    const struct {
+        const char* text;
+        double limit;
+        std::optional<double> value;
+        const char* refusal;
+    } cases[] = {
+        {"99999.999", MaxWeight, 99999.999, ""},
+        {"100000", MaxWeight, {}, "Неверное число в поле «Поле»: допустимо не более 99999.999"},
+        {"99999999999999999999", MaxWeight, {}, "Неверное число в поле «Поле»: допустимо не более 99999.999"},
+        {"99999999.99", MaxPrice, 99999999.99, ""},
+        {"99999999.991", MaxPrice, {}, "Неверное число в поле «Поле»: допустимо не более 99999999.99"},
+        {".", MaxPrice, {}, "Неверное число в поле «Поле»"},
+    };
+    for (const auto& c : cases) {
+        const CheckedValue checked = checkTyped(QString::fromLatin1(c.text), QStringLiteral("Поле"), c.limit);
+        EXPECT_EQ(checked.value, c.value) << c.text;
+        EXPECT_EQ(checked.refusal, QString::fromUtf8(c.refusal)) << c.text;
+    }
+}
+
+TEST(PackedItemValuesTest, ValuesTheBarcodeCannotCarryAreRefused) {
+    const struct {
+        const char* shablon;
+        double price;
+        double kg;
+        const char* refusal;
+    } cases[] = {
+        {"23CCCCCWWWWW", 25, 99.999, ""},
+        {"23CCCCCWWWWW", 25, 100,
+         "Вес 100 кг не помещается в штрих-код «23CCCCCWWWWW»: допустимо не более 99.999 кг"},
+        // A weight that rounds to the largest whole gram still fits.
+        {"23CCCCCWWWWW", 25, 99.9994, ""},
+        {"29WWWWCCPPPP", 99.99, 9.999, ""},
+        {"29WWWWCCPPPP", 123.45, 1,
+         "Цена 123.45 не помещается в штрих-код «29WWWWCCPPPP»: допустимо не более 99.99"},
+        {"28SSSSSSWWWW", 1500, 6.666, ""},
+        {"28SSSSSSWWWW", 1500, 7,
+         "Стоимость 10500 не помещается в штрих-код «28SSSSSSWWWW»: допустимо не более 9999.99"},
+        // Every run of a letter carries the value's last digits: the shortest one decides.
+        {"2WWWWWW1WWWC", 25, 1,
+         "Вес 1 кг не помещается в штрих-код «2WWWWWW1WWWC»: допустимо не более 0.999 кг"},
+        {"26AAAAAAAAAA", 1e8, 99999.999, ""},
+        {"", 25, 1, ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(barcodeRefusal(QString::fromLatin1(c.shablon), c.price, c.kg), QString::fromUtf8(c.refusal))
+            << c.shablon << " " << c.price << " " << c.kg;
+}
+
+} // namespace

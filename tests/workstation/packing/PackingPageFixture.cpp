@@ -1,5 +1,6 @@
 #include "PackingPageFixture.h"
 
+#include "admin/TypedTextFilter.h"
 #include "data/TTSqlBD.h"
 #include "shell/AppPaths.h"
 #include "shell/TFMain.h"
@@ -72,9 +73,9 @@ void PackingPageFixture::selectGood(const QString& id) {
 
 void PackingPageFixture::typeManualValues(const QString& weight, const QString& tara, const QString& price) {
     ui().CheckBoxAcess->click();
-    ui().EVes->setText(weight);
-    ui().ETara->setText(tara);
-    ui().EPrice->setText(price);
+    TypedTextFilter::load(ui().EVes, weight);
+    TypedTextFilter::load(ui().ETara, tara);
+    TypedTextFilter::load(ui().EPrice, price);
 }
 
 void PackingPageFixture::load(int grams) {

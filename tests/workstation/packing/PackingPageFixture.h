@@ -67,7 +67,8 @@ protected:
                     const QString& expire = QString());
     // Selects the good by its number in the list, as a click would.
     void selectGood(const QString& id);
-    // Switches manual values on and types them.
+    // Switches manual values on and puts the texts into the fields as they are; the fields' own
+    // filters are tested apart.
     void typeManualValues(const QString& weight, const QString& tara, const QString& price);
     // A load put on a scale that was unloaded before.
     void load(int grams);

@@ -1,4 +1,5 @@
 #include "PackingPageFixture.h"
+#include "TypeKeys.h"
 
 #include "data/DateSerial.h"
 #include "packing/BarCodeTemplate.h"
@@ -10,6 +11,7 @@
 #include "ui_TFormConfirmCreateNewE.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
@@ -208,6 +210,24 @@ TEST_F(PackingPageTest, RefusedItemsStoreNothing) {
         {"two points in the tare", false, 100, "1", "1.2.3", "1", "error", "Неверное число в поле «Тара»"},
         {"price not a number", false, 100, "", "0", "1..", "error", "Неверное число в поле «Цена»"},
         {"gross not above the tare", true, 200, {}, {}, {}, "error", "Вес НЕТТО должен быть больше нуля!"},
+        {"typed weight of twenty digits", false, 100, "99999999999999999999", "0", "1", "error",
+         "Неверное число в поле «Вес вручную»: допустимо не более 99999.999"},
+        {"typed weight of nine digits", false, 100, "123456789", "0", "1", "error",
+         "Неверное число в поле «Вес вручную»: допустимо не более 99999.999"},
+        {"tare above the limit", false, 100, "1", "100000", "1", "error",
+         "Неверное число в поле «Тара»: допустимо не более 99999.999"},
+        {"price above the limit", false, 100, "1", "0", "100000000", "error",
+         "Неверное число в поле «Цена»: допустимо не более 99999999.99"},
+        {"typed weight the barcode cannot carry", false, 100, "150", "0", "1", "error",
+         "Вес 150 кг не помещается в штрих-код «23CCCCCWWWWW»: допустимо не более 99.999 кг"},
+        {"scale weight the barcode cannot carry",
+         false,
+         100000,
+         {},
+         {},
+         {},
+         "error",
+         "Вес 100 кг не помещается в штрих-код «23CCCCCWWWWW»: допустимо не более 99.999 кг"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -425,14 +445,18 @@ TEST_F(PackingPageTest, ListNavigationAndSearchByNumber) {
     EXPECT_EQ(selectedId(), first);
     EXPECT_EQ(main().packing.sGoodId, first);
 
-    // "1" then "2" within the second: good 1, then good 12; the good is loaded when the timer ends.
+    // "1" then "2" within the second: good 1, then good 12, each loaded with its row; the pause only
+    // hides the number.
     QTest::keyClick(ui().sListView1, Qt::Key_1);
     EXPECT_EQ(selectedId(), QStringLiteral("1"));
+    EXPECT_EQ(main().packing.sGoodId, QStringLiteral("1"));
     EXPECT_FALSE(ui().sEditFind->isHidden());
     QTest::keyClick(ui().sListView1, Qt::Key_2);
     EXPECT_EQ(selectedId(), QStringLiteral("12"));
+    EXPECT_EQ(main().packing.sGoodId, QStringLiteral("12"));
     EXPECT_EQ(ui().sEditFind->text(), QStringLiteral("12"));
     QTRY_VERIFY_WITH_TIMEOUT(ui().sEditFind->isHidden(), 3000);
+    EXPECT_TRUE(ui().sEditFind->text().isEmpty());
     EXPECT_EQ(main().packing.sGoodId, QStringLiteral("12"));
     // After the pause a new number starts; Backspace empties it, Esc hides it.
     QTest::keyClick(ui().sListView1, Qt::Key_3);
@@ -442,6 +466,32 @@ TEST_F(PackingPageTest, ListNavigationAndSearchByNumber) {
     EXPECT_FALSE(ui().sEditFind->isHidden());
     QTest::keyClick(ui().sListView1, Qt::Key_Escape);
     EXPECT_TRUE(ui().sEditFind->isHidden());
+}
+
+// "Вес вручную", "Цена" and "Тара" keep what the goods card's price keeps, typed or pasted.
+TEST_F(PackingPageTest, ValueFieldsFilterTypedAndPastedText) {
+    start();
+    ui().CheckBoxAcess->click();
+    const struct {
+        const char* name;
+        QLineEdit* field;
+        QString pasted;
+        QString kept;
+    } cases[] = {
+        {"price with a comma and a word", ui().EPrice, QStringLiteral("12,5 руб"), QStringLiteral("12.5.")},
+        {"tare with the Russian point key", ui().ETara, QStringLiteral("0ю25"), QStringLiteral("0.25")},
+        {"negative weight", ui().EVes, QStringLiteral("-1.5kg"), QStringLiteral("1.5")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.field->clear();
+        QApplication::clipboard()->setText(c.pasted);
+        c.field->paste();
+        EXPECT_EQ(c.field->text(), c.kept);
+        c.field->clear();
+        typeKeys(c.field, c.pasted);
+        EXPECT_EQ(c.field->text(), c.kept);
+    }
 }
 
 TEST_F(PackingPageTest, HotKeysActAndStillReachTheFocusedField) {

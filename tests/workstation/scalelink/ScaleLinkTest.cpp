@@ -8,11 +8,17 @@
 #include "SimEndpoint.h"
 #include "WorkstationSimProtocols.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
+
+#include <fcntl.h>
+#include <termios.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -170,7 +176,7 @@ TEST_F(ScaleLinkTest, PortsThatCannotBeOpenedLeaveTheDisplay) {
     });
     EXPECT_FALSE(link.open(folder.filePath(QStringLiteral("no-such-port")), ScaleTypeBta60));
     EXPECT_TRUE(failedPort.endsWith(QStringLiteral("no-such-port")));
-    EXPECT_FALSE(reason.isEmpty());
+    EXPECT_TRUE(reason.contains(QStringLiteral("не найден"))) << reason.toStdString();
     EXPECT_EQ(link.display(), QStringLiteral("отключен"));
     EXPECT_FALSE(link.sendTimer().isActive());
 
@@ -183,6 +189,75 @@ TEST_F(ScaleLinkTest, PortsThatCannotBeOpenedLeaveTheDisplay) {
     EXPECT_FALSE(link.open(portPath, ScaleTypeBta60));
     EXPECT_EQ(failedPort, portPath);
     EXPECT_FALSE(link.isOpen());
+}
+
+TEST_F(ScaleLinkTest, PortMissingOrBusyAtOpenIsWaitedForAsALostOne) {
+    QStringList statuses;
+    QObject::connect(&link, &ScaleLink::openFailed,
+                     [&](const QString&, const QString& status) { statuses << status; });
+    EXPECT_FALSE(link.open(portPath, ScaleTypeTbe));
+    EXPECT_EQ(statuses,
+              QStringList{QStringLiteral("Порт весов %1 не найден, ожидание подключения").arg(portPath)});
+    EXPECT_TRUE(link.reconnecting());
+    plugIn("tbe", 2.0);
+    EXPECT_TRUE(waitFor([&] { return link.isOpen(); }, 10000));
+    EXPECT_TRUE(showsWeight(2000));
+    link.close();
+
+    // Another program holds the port: the link waits until it lets go.
+    statuses.clear();
+    ScaleState otherState;
+    auto other = std::make_unique<ScaleLink>(otherState, config);
+    ASSERT_TRUE(other->open(portPath, ScaleTypeTbe));
+    EXPECT_FALSE(link.open(portPath, ScaleTypeTbe));
+    EXPECT_EQ(
+        statuses,
+        QStringList{
+            QStringLiteral("Порт весов %1 занят другой программой, ожидание освобождения").arg(portPath)});
+    wait(2500);
+    EXPECT_EQ(statuses.size(), 1) << "the same reason is said once";
+    other.reset();
+    EXPECT_TRUE(waitFor([&] { return link.isOpen(); }, 10000));
+    EXPECT_TRUE(showsWeight(2000));
+    link.close();
+
+    // Without reconnecting the reason is said and nothing more happens.
+    config.AutoReconnect = false;
+    unplug();
+    statuses.clear();
+    EXPECT_FALSE(link.open(portPath, ScaleTypeTbe));
+    EXPECT_EQ(statuses, QStringList{QStringLiteral("Порт весов %1 не найден").arg(portPath)});
+    EXPECT_FALSE(link.reconnecting());
+}
+
+// A workstation killed while it held an even-parity scale leaves the line raw at 4800 baud; the next
+// one must still open it with even parity (the C library calls that request invalid on a
+// pseudo-terminal left in that state).
+TEST_F(ScaleLinkTest, PortLeftRawByAKilledWorkstationOpensAgain) {
+    plugIn("bta60", 0.9);
+    QProcess holder;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("SCALELINK_HOLD_PORT"), portPath);
+    holder.setProcessEnvironment(environment);
+    holder.start(QCoreApplication::applicationFilePath(), {});
+    ASSERT_TRUE(holder.waitForReadyRead(10000)) << holder.readAllStandardError().toStdString();
+    ASSERT_EQ(holder.readAllStandardOutput().trimmed(), QByteArray("open"));
+    holder.kill();
+    ASSERT_TRUE(holder.waitForFinished(10000));
+
+    termios left{};
+    const int slave = ::open(QFile::encodeName(portPath).constData(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
+    ASSERT_GE(slave, 0);
+    const int got = ::tcgetattr(slave, &left);
+    ::close(slave);
+    ASSERT_EQ(got, 0);
+    ASSERT_EQ(left.c_lflag & ICANON, 0u) << "the killed program left the line raw";
+
+    QString failure;
+    QObject::connect(&link, &ScaleLink::openFailed,
+                     [&](const QString&, const QString& status) { failure = status; });
+    EXPECT_TRUE(link.open(portPath, ScaleTypeBta60)) << failure.toStdString();
+    EXPECT_TRUE(showsWeight(900));
 }
 
 TEST_F(ScaleLinkTest, GarbageShiftedAndCutFramesAreFailuresNotWeights) {

@@ -50,6 +50,27 @@ TEST_F(DatabaseMenuTest, NewDatabaseNamesGetTheExtensionAndSignInAgain) {
     EXPECT_TRUE(messages.texts.isEmpty());
 }
 
+// "Создана этикетка №14" names an item of the database left behind: the action panels are emptied by
+// every change of database, and the operator's panel shows the new sign-in.
+TEST_F(DatabaseMenuTest, TheLastActionsStatusGoesWithTheDatabase) {
+    TFMain& main = start();
+    const QString other = path(QStringLiteral("other.sl3"));
+    makeDatabase(other);
+    for (QAction* action : {main.form()->N1OpenDB, main.form()->N3NewClearDB}) {
+        SCOPED_TRACE(action->text().toStdString());
+        main.statusPanel(0)->setText(QStringLiteral("Создана этикетка №14"));
+        main.statusPanel(1)->setText(QStringLiteral("2300015005003"));
+        main.statusPanel(2)->setText(QStringLiteral("Вес: 0.5"));
+        fileDialogs.names.push_back(action == main.form()->N1OpenDB ? other : path(QStringLiteral("new")));
+        action->trigger();
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(main.statusPanel(i)->text(), QString()) << "panel " << i + 1;
+        EXPECT_TRUE(main.statusPanel(3)->text().startsWith(QStringLiteral("Admin (")))
+            << action->text().toStdString();
+    }
+    EXPECT_TRUE(messages.texts.isEmpty()) << messages.texts.join(u'|').toStdString();
+}
+
 TEST_F(DatabaseMenuTest, CancelledDialogChangesNothing) {
     TFMain& main = start();
     TFramePage* page = main.CurrentFrame;

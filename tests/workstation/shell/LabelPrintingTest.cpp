@@ -2,12 +2,12 @@
 
 #include "data/IniFile.h"
 #include "data/TTSqlBD.h"
+#include "labels/CupsClient.h"
 #include "shell/TFMain.h"
 
 #include <QDir>
 #include <QFile>
 #include <QLabel>
-#include <QPrinterInfo>
 #include <QProcess>
 
 namespace {
@@ -59,7 +59,7 @@ TEST_F(LabelPrintingTest, PdfFolderFromTheSettingsGetsOneFilePerPrintAndOnePageP
 }
 
 TEST_F(LabelPrintingTest, WithoutAnyPrinterLabelsGoToTheLabelsFolderAndTheStatusBarSaysSoOnce) {
-    if (!QPrinterInfo::availablePrinterNames().isEmpty())
+    if (!CupsClient::queueNames().isEmpty())
         GTEST_SKIP() << "this machine has a printer";
     TFMain& main = startWithItem();
     main.PrintEtiketka(itemId, 1);
@@ -90,9 +90,10 @@ TEST_F(LabelPrintingTest, UnknownPrinterIsTheReasonAndTheItemStays) {
     TFMain& main = startWithItem();
     main.config.print.PrinterName = QStringLiteral("NoSuchPrinter");
     main.PrintEtiketka(itemId, 1);
-    EXPECT_EQ(
-        main.statusPanel(2)->text(),
-        QStringLiteral("Этикетка не напечатана: «good-format-60x40.fr3»: принтер «NoSuchPrinter» не найден"));
+    // Without a CUPS scheduler the reason goes on to say so.
+    EXPECT_TRUE(main.statusPanel(2)->text().startsWith(
+        QStringLiteral("Этикетка не напечатана: «good-format-60x40.fr3»: принтер «NoSuchPrinter» не найден")))
+        << main.statusPanel(2)->text().toStdString();
     EXPECT_EQ(main.SqlBD().GetPrintParams(itemId, main.frReport1.item), 1);
     EXPECT_TRUE(QDir(path(QStringLiteral("Labels"))).entryList({QStringLiteral("*.pdf")}).isEmpty());
     EXPECT_TRUE(messages.texts.isEmpty());

@@ -1,4 +1,5 @@
 #include "ShellFixture.h"
+#include "TypeKeys.h"
 
 #include "data/IniFile.h"
 #include "data/MD5Hash.h"
@@ -40,6 +41,18 @@ TEST_F(SignInTest, FocusStartsInThePasswordOnlyWhenThereIsOneOperator) {
         ASSERT_NE(pasw.focusWidget(), nullptr) << c.name;
         EXPECT_EQ(pasw.focusWidget()->objectName(), QString::fromLatin1(c.focused)) << c.name;
     }
+}
+
+// The password shows as "*", as in the change-password dialog, not as the style's bullets.
+TEST_F(SignInTest, ThePasswordShowsAsStars) {
+    const QString file = path(QStringLiteral("db.sl3"));
+    makeDatabase(file, {}, QStringLiteral("admin-secret"));
+    TTSqlBD db;
+    db.OpenBD(file);
+    TFPasw pasw(db);
+    typeKeys(pasw.form()->EdirPassw, QStringLiteral("пароль1"));
+    EXPECT_EQ(pasw.form()->EdirPassw->text(), QStringLiteral("пароль1"));
+    EXPECT_EQ(pasw.form()->EdirPassw->displayText(), QStringLiteral("*******"));
 }
 
 TEST_F(SignInTest, FourWrongPasswordsThenTheRightOneSignIn) {

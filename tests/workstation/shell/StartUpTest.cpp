@@ -9,9 +9,13 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QStatusBar>
 #include <QTest>
+#include <QTimer>
+
+#include <sqlite3.h>
 
 namespace {
 
@@ -95,6 +99,86 @@ TEST_F(StartUpTest, DatabaseWithoutTablesShowsTheErrorAndStops) {
     EXPECT_TRUE(messages.texts.first().contains(QStringLiteral("tblSettings")));
     EXPECT_FALSE(main.user.signedIn());
     EXPECT_EQ(main.CurrentFrame, nullptr);
+}
+
+TEST_F(StartUpTest, EmptyDatabaseFileSaysSoAndWhatToDoAndStaysEmpty) {
+    const QString database = path(QStringLiteral("empty.sl3"));
+    {
+        QFile file(database);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    writeSettings("[DB]\nPathToDB=" + database.toUtf8() + "\n");
+    TFMain& main = start();
+    ASSERT_EQ(messages.kinds, QStringList{"error"});
+    EXPECT_TRUE(messages.texts.first().startsWith(QStringLiteral(
+        "Файл базы данных пуст. Создайте новую базу через «Меню» или выберите другой файл.\n\n")))
+        << messages.texts.first().toStdString();
+    EXPECT_TRUE(messages.texts.first().contains(QStringLiteral("tblSettings")));
+    EXPECT_FALSE(main.user.signedIn());
+    EXPECT_EQ(main.CurrentFrame, nullptr);
+    main.close();
+    EXPECT_EQ(QFileInfo(database).size(), 0) << "nothing is written into the file";
+
+    // Chosen by the operator as the place of a new database, it becomes one.
+    workstation.reset();
+    messages.texts.clear();
+    messages.kinds.clear();
+    TFMain& again = start();
+    fileDialogs.names.push_back(database);
+    again.form()->N3NewClearDB->trigger();
+    EXPECT_EQ(again.SqlBD().getVersionDB(), 7);
+    EXPECT_EQ(again.user.GlobalUserLogin, QStringLiteral("Admin"));
+}
+
+// The settings file a start-up and a close leave behind: nothing but the program's own lines change.
+TEST_F(StartUpTest, SettingsFileOfGarbageGainsTheProgramsLinesOnceAndNeverGrowsAgain) {
+    const QByteArray garbage = QByteArray::fromHex("00fffe9a5b810a803d010d02d003") + QByteArray(4000, '\xC8');
+    writeSettings(garbage);
+    start(false).close();
+    const QByteArray first = [&] {
+        QFile file(path(QStringLiteral("settings.ini")));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }();
+    EXPECT_TRUE(first.startsWith(garbage));
+    EXPECT_LT(first.size(), garbage.size() + 1024);
+    workstation.reset();
+    start(false).close();
+    QFile file(path(QStringLiteral("settings.ini")));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), first);
+}
+
+TEST_F(StartUpTest, SettingsFileWithAnOverlongLineIsSaidOnceAndLeftAsItWas) {
+    const QByteArray settings = "[GLOBAL]\nPrintCount=4\n" + QByteArray(IniLineLimit + 100, 'z') + "\n";
+    writeSettings(settings);
+    TFMain& main = start();
+    EXPECT_TRUE(main.statusPanel(2)->text().startsWith(QStringLiteral("Файл настроек")))
+        << main.statusPanel(2)->text().toStdString();
+    EXPECT_EQ(main.config.PrintCount, 1) << "the defaults are used";
+    EXPECT_TRUE(main.user.signedIn()) << "the program works on, with its default database";
+    EXPECT_TRUE(messages.texts.isEmpty());
+    main.close();
+    QFile file(path(QStringLiteral("settings.ini")));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), settings);
+}
+
+// Another workstation holds the file's lock: the window says so and goes on painting (its timers run)
+// until the lock is released, instead of freezing for the wait.
+TEST_F(StartUpTest, LockedDatabaseIsWaitedForWithAStatusLine) {
+    TFMain& main = start();
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(main.SqlBD().GetActivBase().toUtf8(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    QString shownWhileWaiting;
+    QTimer::singleShot(400, &main, [&] {
+        shownWhileWaiting = main.statusPanel(2)->text();
+        sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    });
+    EXPECT_EQ(main.SqlBD().getVersionDB(), 7);
+    sqlite3_close(other);
+    EXPECT_EQ(shownWhileWaiting, QStringLiteral("База данных занята другой рабочей станцией, ожидание…"));
+    EXPECT_TRUE(main.statusPanel(2)->text().isEmpty());
 }
 
 TEST_F(StartUpTest, UnreadableVersionSignsNobodyInAndNoPageOpensOnTheStartingRights) {

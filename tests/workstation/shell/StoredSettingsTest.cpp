@@ -1,4 +1,5 @@
 #include "shell/StoredSettings.h"
+#include "data/AnsiText.h"
 #include "data/IniFile.h"
 #include "shell/AppPaths.h"
 #include "shell/DbFileName.h"
@@ -139,6 +140,43 @@ TEST_F(StoredSettingsTest, MaximisedCloseKeepsBoundsAndEmptyPortKeepsName) {
     EXPECT_EQ(back.COMNAME, QStringLiteral("ttyS1"));
 }
 
+// A settings file from a Windows installation, hand-edited: every key present, some in forms the
+// program reads its own way. Read at the start and written at the close with nothing changed, it comes
+// back byte for byte; a value the operator changed is written in the file's own encoding.
+TEST_F(StoredSettingsTest, ValuesTheProgramDidNotSetAreNeverWrittenBack) {
+    const QByteArray original = AnsiText::encode(QStringLiteral(
+        "; Рабочее место упаковки\r\n"
+        "[UIPOS]\r\nTop=10\r\nLeft=20\r\nWidth=800\r\nHeight=600\r\nsPanelAnderListW=0225\r\n"
+        "[SKIN]\r\nSkinDirectory=C:\\Программа\\Skins\r\nSkinName=Зима\r\nSkinActive=да\r\n"
+        "[COMPORT]\r\nCOMNAME=COM3\r\nVESTYPE=abc\r\nAutoReconnect=1\r\n"
+        "[GLOBAL]\r\nPrintCount=два\r\nComboBoxIsGross= 1\r\nAutoCount=+2\r\nScalesPosPoint=-1\r\n"
+        "isEkran800480=0\r\nworkWithoutConteyner=yes\r\nAvtomatON=0\r\nVesDelta=5\r\nVesMin=0\r\n"
+        "NotUseSysData=0\r\nDataForUse=01.02.2024\r\n"
+        "[PRINT]\r\nPrinterName=Принтер этикеток\r\nPdfFolder=\r\nOffsetX=0,5\r\nOffsetY=много\r\n"));
+    writeFile(original);
+    StoredSettings s = StoredSettings::read(path);
+    EXPECT_EQ(s.config.PrintCount, -1);
+    EXPECT_EQ(s.VESTYPE, -1);
+    EXPECT_FALSE(s.SkinActive);
+    EXPECT_EQ(s.SkinName, QStringLiteral("Зима"));
+    s.SkinDirectory = QStringLiteral("C:\\Программа\\Skins"); // the skin manager's, written only
+    s.write(path, false);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), original);
+    file.close();
+
+    s.config.PrintCount = 2;
+    s.config.print.PrinterName = QStringLiteral("Склад");
+    s.write(path, false);
+    QByteArray expected = original;
+    expected.replace(AnsiText::encode(QStringLiteral("PrintCount=два")), "PrintCount=2");
+    expected.replace(AnsiText::encode(QStringLiteral("PrinterName=Принтер этикеток")),
+                     AnsiText::encode(QStringLiteral("PrinterName=Склад")));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), expected);
+}
+
 TEST(DbFileNameTest, Sl3IsAppendedUnlessPresentInAnyCase) {
     const struct {
         const char* typed;
@@ -161,7 +199,7 @@ TEST(AppPathsTest, UnwritableExecutableFolderMovesFilesToTheUserDataFolder) {
     EXPECT_TRUE(QDir(userDir).exists());
 }
 
-TEST(AppPathsTest, InstalledProgramKeepsItsFilesInTheUserDataFolderAndCopiesTheShippedTemplatesOnce) {
+TEST(AppPathsTest, InstalledProgramKeepsItsFilesInTheUserDataFolderAndCopiesTheShippedTemplatesItLacks) {
     // An unpacked package: usr/bin/Quorvel and usr/share/quorvel/Formats, all of it writable.
     QTemporaryDir root;
     const QString bin = root.filePath(QStringLiteral("usr/bin"));
@@ -185,11 +223,20 @@ TEST(AppPathsTest, InstalledProgramKeepsItsFilesInTheUserDataFolderAndCopiesTheS
     copied.close();
     EXPECT_TRUE(QFile::exists(userDir + QStringLiteral("/Formats/pictures/logo.png")));
 
-    // The operator's edits survive the next start.
+    // The operator's edits survive the next start, also when the shipped template changed (an upgrade);
+    // a template that a new version adds arrives, and so does one the operator deleted.
     write(userDir + QStringLiteral("/Formats/item.fr3"), "edited");
+    write(shipped + QStringLiteral("/Formats/item.fr3"), "shipped, version 2");
+    write(shipped + QStringLiteral("/Formats/added.fr3"), "added");
+    QFile::remove(userDir + QStringLiteral("/Formats/pictures/logo.png"));
     EXPECT_EQ(AppPaths::chooseBaseDir(bin, userDir), userDir);
     ASSERT_TRUE(copied.open(QIODevice::ReadOnly));
     EXPECT_EQ(copied.readAll(), "edited");
+    copied.close();
+    QFile added(userDir + QStringLiteral("/Formats/added.fr3"));
+    ASSERT_TRUE(added.open(QIODevice::ReadOnly));
+    EXPECT_EQ(added.readAll(), "added");
+    EXPECT_TRUE(QFile::exists(userDir + QStringLiteral("/Formats/pictures/logo.png")));
 }
 
 } // namespace

@@ -1,0 +1,213 @@
+// The packing page's hot keys pressed as a person presses them: the key goes to the focused control
+// of a shown, active window and travels on to its parents while nobody consumes it.
+#include "PackingPageFixture.h"
+
+#include "shell/TFConfirm.h"
+#include "shell/TFMain.h"
+#include "shell/TFormConfirmCreateNewE.h"
+#include "ui_TFormConfirmCreateNewE.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTest>
+
+namespace {
+
+class PackingKeysTest : public PackingPageFixture {
+protected:
+    // The page on an active window, with the shipped label templates, so every label is a PDF file.
+    void startShown(const Options& options = Options()) {
+        QDir().mkpath(dir.filePath(QStringLiteral("Formats")));
+        for (const char* name : {"good-format-60x40.fr3", "box-format-60x40.fr3"})
+            QFile::copy(QStringLiteral(QUORVEL_FORMATS_DIR "/") + QLatin1String(name),
+                        dir.filePath(QStringLiteral("Formats/")) + QLatin1String(name));
+        start(options);
+        main().show();
+        QApplication::setActiveWindow(&main());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&main()));
+    }
+    void TearDown() override {
+        if (workstation)
+            main().hide();
+    }
+
+    // Where the operator's press goes: the focused control, as the window system sends it.
+    void press(int key, Qt::KeyboardModifiers modifiers) {
+        QWidget* focused = QApplication::focusWidget();
+        ASSERT_NE(focused, nullptr);
+        QTest::keyClick(focused, Qt::Key(key), modifiers);
+    }
+
+    int labels(const char* stem) {
+        return int(QDir(labelFolder())
+                       .entryList({QLatin1String(stem) + QStringLiteral("-*.pdf")}, QDir::Files)
+                       .size());
+    }
+    int itemLabels() { return labels("item"); }
+    int summaryLabels() { return labels("box"); }
+    int askedTimes(const char* dialog) { return int(messages.dialogsRun.count(QLatin1String(dialog))); }
+
+    // Puts the focus where the case says.
+    void focus(const QString& where) {
+        if (where != QStringLiteral("goods list")) {
+            ui().CheckBoxAcess->click();
+            ASSERT_FALSE(ui().sPanelDown->isHidden());
+        }
+        QWidget* target = where == QStringLiteral("weight field") ? static_cast<QWidget*>(ui().EVes)
+                          : where == QStringLiteral("note field") ? static_cast<QWidget*>(ui().ENote)
+                                                                  : static_cast<QWidget*>(ui().sListView1);
+        target->setFocus();
+        ASSERT_EQ(QApplication::focusWidget(), target);
+    }
+};
+
+class HotKeysWhereverTheFocusIs : public PackingKeysTest,
+                                  public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(HotKeysWhereverTheFocusIs, EachPressActsOnce) {
+    startShown();
+    focus(QString::fromUtf8(GetParam()));
+    QWidget* focused = QApplication::focusWidget();
+
+    // Enter with Ctrl, Shift or Alt, on the main keys or the keypad: one item, one label, no question.
+    const struct {
+        int key;
+        Qt::KeyboardModifiers modifiers;
+    } creates[] = {
+        {Qt::Key_Return, Qt::ControlModifier},
+        {Qt::Key_Return, Qt::ShiftModifier},
+        {Qt::Key_Return, Qt::AltModifier},
+        {Qt::Key_Enter, Qt::ControlModifier | Qt::KeypadModifier},
+    };
+    int pressed = 0;
+    for (const auto& c : creates) {
+        load(400);
+        press(c.key, c.modifiers);
+        ++pressed;
+        EXPECT_EQ(itemCount(), pressed) << "key " << c.key << ", modifiers " << c.modifiers.toInt();
+        EXPECT_EQ(itemLabels(), pressed);
+    }
+    EXPECT_EQ(askedTimes("TFormConfirmCreateNewE"), 0);
+    EXPECT_EQ(QApplication::focusWidget(), focused);
+
+    press(Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(itemLabels(), pressed + 1) << "Ctrl+C reprints the last label once";
+
+    messages.dialogScripts.push_back([](QDialog&) { return int(QDialog::Accepted); });
+    press(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(itemCount(), pressed - 1);
+    EXPECT_EQ(askedTimes("TFConfirm"), 1);
+
+    // Without containers Ctrl+Q packs the loose items into one container and prints its summary once; a
+    // second pass would find nothing loose and print the summary again.
+    press(Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_EQ(rawValue(QStringLiteral("SELECT COUNT(*) FROM tblBox")), QStringLiteral("1"));
+    EXPECT_EQ(summaryLabels(), 1);
+
+    press(Qt::Key_A, Qt::ControlModifier);
+    EXPECT_TRUE(page->automaticPackingOn());
+    press(Qt::Key_A, Qt::ControlModifier);
+    EXPECT_FALSE(page->automaticPackingOn());
+
+    EXPECT_TRUE(messages.texts.isEmpty()) << messages.texts.join(u'|').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Focus, HotKeysWhereverTheFocusIs,
+                         ::testing::Values("goods list", "weight field", "note field"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             return QString::fromUtf8(info.param).replace(u' ', u'_').toStdString();
+                         });
+
+// With "Больше не показывать это окно" checked, one press stores one item.
+TEST_F(PackingKeysTest, TheQuestionAboutTheUnloadedScaleIsAskedOncePerPress) {
+    startShown();
+    focus(QStringLiteral("goods list"));
+    load(400);
+    press(Qt::Key_Return, Qt::ControlModifier);
+    ASSERT_EQ(itemCount(), 1);
+
+    // Not unloaded since: asked once; "Нет" stores nothing.
+    press(Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_EQ(askedTimes("TFormConfirmCreateNewE"), 1);
+    EXPECT_EQ(itemCount(), 1);
+
+    messages.dialogScripts.push_back([](QDialog& dialog) {
+        static_cast<TFormConfirmCreateNewE&>(dialog).form()->CheckBoxNotShow->setChecked(true);
+        return int(QDialog::Accepted);
+    });
+    press(Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_EQ(askedTimes("TFormConfirmCreateNewE"), 2);
+    EXPECT_EQ(itemCount(), 2);
+    EXPECT_EQ(itemLabels(), 2);
+}
+
+// The hot keys reach the focused control as well: Ctrl+C still copies from a value field.
+TEST_F(PackingKeysTest, TheFocusedControlStillReceivesTheKey) {
+    startShown();
+    focus(QStringLiteral("weight field"));
+    ui().EVes->setText(QStringLiteral("1.25"));
+    ui().EVes->selectAll();
+    press(Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(messages.texts,
+              QStringList({QStringLiteral("Нет информации о последней созданной этикетке!")}));
+    ui().ENote->setFocus();
+    ui().ENote->clear();
+    press(Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(ui().ENote->text(), QStringLiteral("1.25"));
+}
+
+TEST_F(PackingKeysTest, CtrlNAsksOnceWhetherToOpenAnotherContainer) {
+    startShown(Options().withContainers());
+    page->BoxNameMenuItemClick(1);
+    ASSERT_TRUE(main().packing.ConteinerOpened);
+    focus(QStringLiteral("goods list"));
+
+    press(Qt::Key_N, Qt::ControlModifier);
+    EXPECT_EQ(askedTimes("TFConfirm"), 1);
+    EXPECT_EQ(rawValue(QStringLiteral("SELECT COUNT(*) FROM tblBox")), QStringLiteral("1"));
+
+    messages.dialogScripts.push_back([](QDialog&) { return int(QDialog::Accepted); });
+    press(Qt::Key_N, Qt::ControlModifier);
+    EXPECT_EQ(askedTimes("TFConfirm"), 2);
+    EXPECT_EQ(rawValue(QStringLiteral("SELECT COUNT(*) FROM tblBox")), QStringLiteral("2"));
+}
+
+// Typing a number on the list loads its good at once: an item created before the search box goes
+// away is stored under the good the list shows.
+TEST_F(PackingKeysTest, AGoodPickedByNumberIsTheOnePacked) {
+    for (int n = 2; n <= 12; ++n)
+        addGood(QStringLiteral("Товар %1").arg(n, 2, 10, QLatin1Char('0')), QString(), QString::number(n));
+    startShown();
+    focus(QStringLiteral("goods list"));
+    ASSERT_NE(main().packing.sGoodId, QStringLiteral("7"));
+
+    press(Qt::Key_7, Qt::NoModifier);
+    EXPECT_FALSE(ui().sEditFind->isHidden());
+    EXPECT_EQ(main().packing.sGoodId, QStringLiteral("7"));
+    EXPECT_EQ(ui().EPrice->text(), QStringLiteral("7.0"));
+    load(300);
+    press(Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_EQ(rawRow(QStringLiteral("SELECT fGoodId, fPriceOut FROM tblOperations WHERE fOperType = 8")),
+              QStringList({"7", "7.0"}));
+}
+
+// The main window's own keys: Ctrl+O asks for a database once, F10 pops the menu up once.
+TEST_F(PackingKeysTest, WindowKeysActOnce) {
+    ScriptedFileDialogs fileDialogs;
+    startShown();
+    focus(QStringLiteral("goods list"));
+    press(Qt::Key_O, Qt::ControlModifier);
+    EXPECT_EQ(fileDialogs.filters.size(), 1);
+
+    int shown = 0;
+    QObject::connect(main().databaseMenu(), &QMenu::aboutToShow, [&shown] { ++shown; });
+    press(Qt::Key_F10, Qt::NoModifier);
+    EXPECT_EQ(shown, 1);
+    main().databaseMenu()->hide();
+}
+
+} // namespace
