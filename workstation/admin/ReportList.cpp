@@ -1,6 +1,7 @@
 #include "ReportList.h"
 
 #include "data/StringGrid.h"
+#include "shell/ColumnFit.h"
 
 #include <QHeaderView>
 #include <QSignalBlocker>
@@ -29,11 +30,16 @@ void fill(QTableWidget* list, const StringGrid& rows) {
         list->setRowCount(rows.rowCount());
         const int columns = std::min(list->columnCount(), rows.columnCount());
         for (int r = 0; r < rows.rowCount(); ++r)
-            for (int c = 0; c < columns; ++c)
-                list->setItem(r, c, new QTableWidgetItem(rows.cell(r, c)));
+            for (int c = 0; c < columns; ++c) {
+                auto* item = new QTableWidgetItem(rows.cell(r, c));
+                // A text shortened to fit its column is read whole in the tooltip.
+                item->setToolTip(item->text());
+                list->setItem(r, c, item);
+            }
         list->clearSelection();
         list->setCurrentItem(nullptr);
     }
+    ColumnFit::fit(*list);
     selectRow(list, rows.selectedRow);
 }
 

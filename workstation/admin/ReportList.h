@@ -10,8 +10,8 @@ class StringGrid;
 namespace ReportList {
 
 void setUp(QTableWidget* list);
-// Copies the rows the data store filled (as many columns as the list has) and selects and focuses the
-// row the data store chose; none when it chose none.
+// Copies the rows the data store filled (as many columns as the list has), widens the columns to their
+// texts and selects and focuses the row the data store chose; none when it chose none.
 void fill(QTableWidget* list, const StringGrid& rows);
 // The caption (id text) of the selected row; empty when no row is selected.
 QString selectedCaption(const QTableWidget* list);

@@ -1,6 +1,7 @@
 #include "TFAddConteyner.h"
 #include "ui_TFAddConteyner.h"
 
+#include "ElidedPathField.h"
 #include "LabelTemplateChooser.h"
 #include "TemplateField.h"
 #include "TypedTextFilter.h"
@@ -16,12 +17,16 @@ TFAddConteyner::TFAddConteyner(TFMain& main, QWidget* parent)
     , ui(std::make_unique<Ui::TFAddConteyner>())
     , main(main) {
     ui->setupUi(this);
-    setFixedSize(size());
+    // The fields take the width, so a template path shows as much as it can; the legend goes under the
+    // barcode fields.
+    ui->layout33->setStretch(0, 1);
+    ui->layout32->setDirection(QBoxLayout::TopToBottom);
     for (QPushButton* small : {ui->Button3, ui->sButton2})
         small->setFixedWidth(32);
     const QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     ui->EBarcodeShablon->setFont(fixed);
     ui->LabelLegend->setFont(fixed);
+    ElidedPathField::install(ui->EEtiketka);
     new TypedTextFilter(ui->ETara, TypedTextFilter::Kind::Decimal);
     TemplateField::setUp(ui->EBarcodeShablon, TypedTextFilter::Kind::BoxTemplate);
     connect(ui->EEan13, &QComboBox::currentIndexChanged, this, &TFAddConteyner::EEan13Change);
@@ -31,6 +36,7 @@ TFAddConteyner::TFAddConteyner(TFMain& main, QWidget* parent)
     connect(ui->sButton2, &QPushButton::clicked, this, &TFAddConteyner::sButton2Click);
     connect(ui->Button4, &QPushButton::clicked, this, [this] { runHandler([this] { Button4Click(); }); });
     FormCreate();
+    setFixedSize(size().expandedTo(minimumSizeHint()));
 }
 
 TFAddConteyner::~TFAddConteyner() = default;
@@ -45,6 +51,9 @@ void TFAddConteyner::FormCreate() {
 void TFAddConteyner::load(const Values& values) {
     ui->EditEditName->setText(values.name);
     ui->EditDesc->setText(values.description);
+    // A name longer than its field shows from its start.
+    ui->EditEditName->setCursorPosition(0);
+    ui->EditDesc->setCursorPosition(0);
     ui->EEtiketka->setText(values.labelTemplate);
     ui->EEan13->setCurrentIndex(values.barcodeType);
     TypedTextFilter::load(ui->EBarcodeShablon->lineEdit(), values.barcodeTemplate);

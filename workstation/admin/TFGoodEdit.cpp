@@ -1,6 +1,7 @@
 #include "TFGoodEdit.h"
 #include "ui_TFGoodEdit.h"
 
+#include "ElidedPathField.h"
 #include "LabelTemplateChooser.h"
 #include "PlainTextLimit.h"
 #include "TemplateField.h"
@@ -8,6 +9,7 @@
 #include "data/DateSerial.h"
 #include "data/GoodParameters.h"
 #include "data/NumberText.h"
+#include "data/ShelfLife.h"
 #include "data/TTSqlBD.h"
 #include "labels/LabelDesignerSource.h"
 #include "shell/HandlerGuard.h"
@@ -18,6 +20,7 @@
 #include <QDateTime>
 #include <QFontDatabase>
 #include <QLineEdit>
+#include <QTextDocument>
 
 namespace {
 
@@ -37,12 +40,13 @@ TFGoodEdit::TFGoodEdit(TFMain& main, QWidget* parent)
     , ui(std::make_unique<Ui::TFGoodEdit>())
     , main(main) {
     ui->setupUi(this);
-    setFixedSize(size());
     ui->sPageBarCodes->setTabVisible(1, false);
     ui->LabelANumType->hide();
     for (QPushButton* small : {ui->Button1, ui->sButton2, ui->sButton3, ui->sButton4})
         small->setFixedWidth(32);
     ui->sComboBoxANumType->hide();
+    ElidedPathField::install(ui->EEtiketka);
+    ElidedPathField::install(ui->EEtiketka2);
 
     const QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     for (QWidget* w : {static_cast<QWidget*>(ui->EBarcodeShablon),
@@ -72,11 +76,46 @@ TFGoodEdit::TFGoodEdit(TFMain& main, QWidget* parent)
     connect(ui->sButton4, &QPushButton::clicked, this, &TFGoodEdit::sButton4Click);
     connect(ui->sButton5, &QPushButton::clicked, this, [this] { runHandler([this] { sButton5Click(); }); });
     FormCreate();
-    if (main.config.isEkran800480)
+    // The designed size, at three quarters on a small screen, and never smaller than the controls need
+    // to show their texts whole.
+    QSize designed = size();
+    if (main.config.isEkran800480) {
         scaleWidgetBy(this, 3, 4);
+        designed = designed * 3 / 4;
+        TemplateField::keepTwelveInSight(ui->EBarcodeShablon);
+        pairShortFields();
+    }
+    // A memo field may be as low as one line: ten of them then leave the other groups their room.
+    for (int n = 1; n <= 10; ++n) {
+        QPlainTextEdit* memo = memoOf(*ui, n);
+        memo->setMinimumHeight(memo->fontMetrics().lineSpacing() + 2 * memo->frameWidth() +
+                               2 * int(memo->document()->documentMargin()));
+    }
+    setFixedSize(designed.expandedTo(minimumSizeHint()));
 }
 
 TFGoodEdit::~TFGoodEdit() = default;
+
+void TFGoodEdit::pairShortFields() {
+    QGridLayout* grid = ui->layout1;
+    const QList<QList<QWidget*>> rows = {
+        {ui->LabelName, ui->EName},
+        {ui->LabelCode, ui->EditCode},
+        {ui->LabelDesc, ui->EDesc},
+        {ui->LabelPrice, ui->EPrice, ui->LabelTara, ui->ETara},
+        {ui->CheckBoxDate, ui->EDate},
+        {ui->LabelExpire, ui->EExpire, ui->LabelVesCode, ui->EVesCode},
+        {ui->LabelANumType, ui->sComboBoxANumType},
+    };
+    for (const QList<QWidget*>& row : rows)
+        for (QWidget* w : row)
+            grid->removeWidget(w);
+    for (int r = 0; r < rows.size(); ++r) {
+        const QList<QWidget*>& row = rows.at(r);
+        for (int c = 0; c < row.size(); ++c)
+            grid->addWidget(row.at(c), r, c, 1, c == row.size() - 1 ? 4 - c : 1);
+    }
+}
 
 QString TFGoodEdit::run(TFMain& main, const QString& goodId, bool isCopy, const QString& caption) {
     TFGoodEdit card(main);
@@ -106,7 +145,8 @@ void TFGoodEdit::FormShow() {
         ui->EDesc->setText(good.sDesc);
         TypedTextFilter::load(ui->EPrice, good.sPrice);
         TypedTextFilter::load(ui->ETara, good.sTara);
-        TypedTextFilter::load(ui->EExpire, good.sExpire);
+        loadedExpire = ShelfLife::shown(good.sExpire);
+        TypedTextFilter::load(ui->EExpire, loadedExpire);
         ui->EEtiketka->setText(good.sEtiketka);
         TypedTextFilter::load(templateField(), good.sShablonBarCode);
         for (int n = 1; n <= 10; ++n)
@@ -123,6 +163,7 @@ void TFGoodEdit::FormShow() {
         ui->EEan132->setCurrentIndex(good.sEan132.toInt());
         ui->sComboBoxANumType->setCurrentIndex(good.sANumType.toInt());
     } else {
+        loadedExpire.clear();
         for (QLineEdit* field : {ui->EName, ui->EditCode, ui->EDesc, ui->EPrice, ui->ETara, ui->EExpire,
                                  ui->EVesCode, ui->EEtiketka, ui->EEtiketka2})
             field->clear();
@@ -137,6 +178,9 @@ void TFGoodEdit::FormShow() {
             memoOf(*ui, n)->clear();
     }
     CheckBoxDateClick();
+    // A text longer than its field shows from its start.
+    for (QLineEdit* field : {ui->EName, ui->EditCode, ui->EDesc})
+        field->setCursorPosition(0);
 }
 
 void TFGoodEdit::CheckBoxDateClick() {
@@ -155,6 +199,13 @@ void TFGoodEdit::EEan13Change() {
 void TFGoodEdit::ButtonOKClick() {
     if (ui->EEan13->currentIndex() == 0 && ui->EBarcodeShablon->currentText().size() != 12) {
         TemplateField::refuse(ui->EBarcodeShablon);
+        return;
+    }
+    // Typed shelf lives are whole days; a stored fraction is kept only as it was ("1.5" made "1.57" is not).
+    const QString expire = ui->EExpire->text();
+    if (!expire.isEmpty() && expire != loadedExpire && !ShelfLife::wholeDays(expire)) {
+        Messages::current().error(QStringLiteral("Срок годности указывается в целых днях."));
+        ui->EExpire->setFocus();
         return;
     }
     GoodParameters good;

@@ -42,9 +42,14 @@ public:
 
 private:
     void FormCreate();
+    // Two short fields to a row (price and tare, shelf life and scale code): the card's height on an
+    // 800x480 screen.
+    void pairShortFields();
     void runDesigner(const QString& templateField);
     QLineEdit* templateField() const;
 
     std::unique_ptr<Ui::TFGoodEdit> ui;
     TFMain& main;
+    // The shelf life as loaded: an expiry date stored with a fraction is kept only as it was.
+    QString loadedExpire;
 };

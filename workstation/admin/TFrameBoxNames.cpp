@@ -27,6 +27,8 @@ TFrameBoxNames::TFrameBoxNames(TFMain& main, QWidget* parent)
     list->setColumnWidth(Name, 200);
     list->setColumnWidth(Description, 150);
     list->setColumnWidth(LabelFile, 150);
+    // A template path keeps both ends in sight: its folder and its file name.
+    list->setTextElideMode(Qt::ElideMiddle);
     // The barcode columns carry the values the editor needs; they are not for reading.
     list->setColumnHidden(BarcodeType, true);
     list->setColumnHidden(BarcodeTemplate, true);

@@ -12,6 +12,8 @@
 #include "shell/TFMain.h"
 
 #include <QScopeGuard>
+#include <QScrollArea>
+#include <QScrollBar>
 
 TFrameUsers::TFrameUsers(TFMain& main, QWidget* parent)
     : TFramePage(parent)
@@ -51,6 +53,20 @@ TFrameUsers::TFrameUsers(TFMain& main, QWidget* parent)
 }
 
 TFrameUsers::~TFrameUsers() = default;
+
+void TFrameUsers::arrangeForSmallScreen() {
+    ui->layout16->setDirection(QBoxLayout::TopToBottom);
+    ui->layout12->setDirection(QBoxLayout::TopToBottom);
+    auto* rights = new QScrollArea;
+    rights->setObjectName(QStringLiteral("RightsScroll"));
+    rights->setFrameShape(QFrame::NoFrame);
+    rights->setWidgetResizable(true);
+    // As wide as the rights' texts; only the height scrolls.
+    rights->setMinimumWidth(ui->sGroupBoxRights->minimumSizeHint().width() +
+                            rights->verticalScrollBar()->sizeHint().width());
+    delete ui->layout14->replaceWidget(ui->sGroupBoxRights, rights);
+    rights->setWidget(ui->sGroupBoxRights);
+}
 
 void TFrameUsers::OnCreateForm() {
     RefreshUsersList(0);

@@ -25,6 +25,9 @@ public:
     bool nowUpdate = false;
 
     void OnCreateForm();
+    // The list's buttons one above the other, the role list under its caption, and the rights in a
+    // scrolled box, so the page needs neither a wider nor a higher screen.
+    void arrangeForSmallScreen() override;
     void RefreshUsersList(qint64 pId);
     void RefreshUserParemeters();
 

@@ -4,12 +4,14 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QStyleOptionComboBox>
 
 namespace TemplateField {
 
 void setUp(QComboBox* field, TypedTextFilter::Kind kind) {
     field->setEditable(true);
     field->setInsertPolicy(QComboBox::NoInsert);
+    keepTwelveInSight(field);
     // Completion would fill a template in after the first typed digits.
     field->setCompleter(nullptr);
     auto* filter = new TypedTextFilter(field->lineEdit(), kind);
@@ -17,6 +19,17 @@ void setUp(QComboBox* field, TypedTextFilter::Kind kind) {
     for (int i = 0; i < field->count(); ++i)
         entries << field->itemText(i);
     filter->setWholeTexts(entries);
+}
+
+void keepTwelveInSight(QComboBox* field) {
+    // A whole EAN-13 template stays in sight however the dialog is laid out.
+    QStyleOptionComboBox option;
+    option.initFrom(field);
+    option.editable = true;
+    const QSize twelve(field->fontMetrics().horizontalAdvance(QString(12, QLatin1Char('W'))),
+                       field->fontMetrics().height());
+    field->setMinimumWidth(
+        field->style()->sizeFromContents(QStyle::CT_ComboBox, &option, twelve, field).width());
 }
 
 void applyKind(QComboBox* field, int typeIndex) {

@@ -1,43 +1,18 @@
 #include "LabelReport.h"
 
 #include "Fr3Reader.h"
+#include "LabelTemplatePath.h"
 #include "data/OperationsData.h"
 
-#include <QDir>
 #include <QFileInfo>
 
 namespace {
-
-// The file of that name in the folder, its letter case as stored on disk; empty when there is none.
-QString findInFolder(const QString& folder, const QString& name) {
-    if (name.isEmpty())
-        return {};
-    const QDir dir(folder);
-    if (QFileInfo::exists(dir.filePath(name)))
-        return dir.filePath(name);
-    for (const QString& entry : dir.entryList(QDir::Files))
-        if (entry.compare(name, Qt::CaseInsensitive) == 0)
-            return dir.filePath(entry);
-    return {};
-}
 
 QString shownName(const QString& path) {
     return QFileInfo(path).fileName();
 }
 
 } // namespace
-
-QString LabelReport::templatePath(const QString& stored, const QString& formatsDir) {
-    if (stored.contains(QLatin1Char('\\'))) {
-        // Databases from Windows workstations name templates by full Windows paths.
-        const QString here = findInFolder(formatsDir, stored.section(QLatin1Char('\\'), -1));
-        return here.isEmpty() ? QString(stored).replace(QLatin1Char('\\'), QLatin1Char('/')) : here;
-    }
-    if (stored.contains(QLatin1Char('/')))
-        return stored;
-    const QString here = findInFolder(formatsDir, stored);
-    return here.isEmpty() ? QDir(formatsDir).filePath(stored) : here;
-}
 
 bool LabelReport::LoadFromFile(const QString& path, QString* error) {
     if (loaded && path.compare(fileName, Qt::CaseInsensitive) == 0)
@@ -111,7 +86,7 @@ LabelReport::Outcome LabelReport::PrintSummEtiketka(OperationsData& db, const QS
 
 LabelReport::Outcome LabelReport::printLoaded(const QString& storedName, const QString& barcode, int copies,
                                               const QString& fileStem, const Target& target) {
-    const QString path = templatePath(storedName, target.formatsDir);
+    const QString path = LabelTemplatePath::resolve(storedName, target.formatsDir);
     QString error;
     if (!LoadFromFile(path, &error)) {
         // A missing file prints nothing and says nothing; a broken one says why.

@@ -54,11 +54,6 @@ public:
     Outcome PrintSummEtiketka(OperationsData& db, const QString& pId, int pCopy, const Target& target,
                               QString& lastInsertContID);
 
-    // The file a stored template name means: a bare name lies in `formatsDir` (found without regard to
-    // case); a Windows path ("C:\...\name.fr3") is taken from `formatsDir` when its last part is there;
-    // any other path is used as it stands.
-    static QString templatePath(const QString& stored, const QString& formatsDir);
-
     // Loads a template unless it is the one loaded last (compared without regard to case). A missing
     // file leaves the report empty and without a file name; a broken one too, with the reason in
     // `error`.

@@ -2,6 +2,7 @@
 
 #include "data/DisplayText.h"
 #include "data/NumberText.h"
+#include "data/ShelfLife.h"
 
 namespace {
 
@@ -170,10 +171,9 @@ QString LabelVariables::designerValue(int index) const {
     case Designer::Today:
         return shortDate(today);
     case Designer::Expire: {
-        // A shelf life that is no whole number counts as none.
-        bool ok = false;
-        const int days = designer.shelfLifeDays.trimmed().toInt(&ok);
-        return shortDate(ok ? today.addDays(days) : today);
+        // A shelf life that is no whole number of days counts as none; "10.0" is ten days.
+        const std::optional<qint64> days = ShelfLife::wholeDays(designer.shelfLifeDays);
+        return shortDate(days ? today.addDays(*days) : today);
     }
     case Designer::TaraPlusOne: {
         bool ok = false;

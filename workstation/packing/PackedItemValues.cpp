@@ -3,7 +3,9 @@
 #include "BarCodeTemplate.h"
 #include "data/DateSerial.h"
 #include "data/NumberText.h"
+#include "data/ShelfLife.h"
 
+#include <QLocale>
 #include <QRegularExpression>
 
 #include <cmath>
@@ -69,17 +71,11 @@ qint64 daySerial(const QDate& date) {
 }
 
 QString expiryText(const QString& sExpire, qint64 packingDay) {
-    if (sExpire.isEmpty())
-        return QStringLiteral("0");
+    if (const std::optional<qint64> days = ShelfLife::wholeDays(sExpire))
+        return NumberText::generalForm(double(packingDay + *days));
     bool isNumber = false;
-    const double shelfLife = sExpire.toDouble(&isNumber);
-    if (!isNumber)
-        return QStringLiteral("0");
-    double whole = 0;
-    const double fraction = std::modf(shelfLife, &whole);
-    if (qint64(fraction * 1000000) != 0)
-        return sExpire;
-    return NumberText::generalForm(double(packingDay) + whole);
+    QLocale::c().toDouble(sExpire.trimmed(), &isNumber);
+    return isNumber ? sExpire : QStringLiteral("0");
 }
 
 bool isScaleCommand(int code) {

@@ -11,6 +11,7 @@ public:
     void attention(const QString& text) override;
     void informationCaptioned(const QString& caption, const QString& text) override;
     bool question(const QString& text) override;
+    Choice questionYesNoCancel(const QString& text) override;
     void beep() override;
     int execDialog(QDialog& dialog) override;
 };

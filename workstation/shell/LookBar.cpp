@@ -1,14 +1,28 @@
 #include "LookBar.h"
 
+#include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 LookBar::LookBar(QWidget* parent)
-    : QWidget(parent)
-    , column(new QVBoxLayout(this)) {
+    : QWidget(parent) {
+    // Sections keep the height of their buttons; when the open ones need more than the bar has (a small
+    // screen), the bar scrolls.
+    auto* scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("LookBarScroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* sectionsPanel = new QWidget;
+    sectionsPanel->setObjectName(QStringLiteral("LookBarSections"));
+    column = new QVBoxLayout(sectionsPanel);
     column->setContentsMargins(2, 2, 2, 2);
     column->setSpacing(2);
     column->addStretch(1);
+    scroll->setWidget(sectionsPanel);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(scroll);
 }
 
 int LookBar::addSection(const QString& caption, CreateFrame createFrame) {

@@ -20,7 +20,13 @@ public:
         information(text);
     }
     virtual bool question(const QString& text) = 0; // yes/no; true for yes
-    virtual void beep() = 0;                        // the system default beep
+    // A question that may also be put off: "Да", "Нет" and "Отмена", where Escape and closing the box
+    // answer "Отмена". Without a box of its own it is a yes/no question.
+    enum class Choice { Yes, No, Cancel };
+    virtual Choice questionYesNoCancel(const QString& text) {
+        return question(text) ? Choice::Yes : Choice::No;
+    }
+    virtual void beep() = 0; // the system default beep
     // Runs a modal dialog of ours (sign-in, confirmations, editors) and returns its result code.
     virtual int execDialog(QDialog& dialog) = 0;
 

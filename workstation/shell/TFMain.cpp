@@ -7,6 +7,7 @@
 #include "HandlerGuard.h"
 #include "LookBar.h"
 #include "Messages.h"
+#include "ScreenFit.h"
 #include "StatusPanel.h"
 #include "StoredSettings.h"
 #include "TFramePage.h"
@@ -21,7 +22,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QScreen>
 #include <QStyle>
 
 TFMain::TFMain(QWidget* parent)
@@ -76,21 +76,26 @@ void TFMain::FormCreate() {
     ui->DateEditForUse->setDisplayFormat(DisplayFormats::shortDateFormat());
     ui->DateEditForUse->setDate(QDate::currentDate());
 
-    ui->ImageSupport->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(64, 64));
+    ui->ImageSupport->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(48, 48));
     ui->LabelDeveloper->clear();
+    // The tabs are as high as the "Весы" tab needs; the support tab's empty lines take no room.
+    ui->sTabSheetSupport->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
+    for (QLabel* line : {ui->LabelPhone, ui->LabelWeb, ui->LabelMail, ui->LabelDeveloper})
+        line->setVisible(!line->text().isEmpty());
 
     SettingsFilePath = AppPaths::settingsFile();
     const StoredSettings stored = StoredSettings::read(SettingsFilePath);
     // A settings file the program leaves alone is said once; the defaults are used meanwhile.
     statusPanels[2]->setText(IniFileProblem(SettingsFilePath));
 
+    // Bounds stored on a larger screen, or a first start on a small one, still give a window wholly on
+    // the screen.
     if (stored.hasBounds()) {
         move(stored.Left, stored.Top);
         resize(stored.Width, stored.Height);
-    } else if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        QRect frame = frameGeometry();
-        frame.moveCenter(screen->availableGeometry().center());
-        move(frame.topLeft());
+        ScreenFit::keepOnScreen(*this);
+    } else {
+        ScreenFit::centre(*this, size());
     }
 
     if (!stored.SkinName.isEmpty())
@@ -121,6 +126,8 @@ void TFMain::FormCreate() {
     ui->sComboBoxVesType->setCurrentIndex(stored.VESTYPE);
 
     config = stored.config;
+    if (config.isEkran800480)
+        arrangeForSmallScreen();
     ui->ComboBoxIsGross->setCurrentIndex(stored.ComboBoxIsGross);
     ComboBoxIsGrossChange();
     ui->CheckBoxSysDate->setChecked(stored.NotUseSysData);
@@ -135,6 +142,20 @@ void TFMain::FormCreate() {
 
     ui->sPageControl1->setCurrentIndex(1);
     lastTabIndex = 1;
+}
+
+void TFMain::arrangeForSmallScreen() {
+    // An 800x480 panel: the tabs over the pages and the navigation bar take as little of it as they can,
+    // with their texts at the usual size.
+    QFont weight = ui->LabelVes->font();
+    weight.setPointSizeF(weight.pointSizeF() * 3 / 4);
+    ui->LabelVes->setFont(weight);
+    ui->LabelVes->setMinimumWidth(ui->LabelVes->minimumWidth() * 3 / 4);
+    for (QWidget* tab : {ui->sTabSheetVes, ui->sTabSheetSupport})
+        tab->layout()->setContentsMargins(4, 2, 4, 2);
+    ui->vesRowsLayout->setSpacing(2);
+    navigationWidth = CompactNavigationWidth;
+    placeNavigationAndPage();
 }
 
 void TFMain::showEvent(QShowEvent* event) {

@@ -25,6 +25,7 @@ class LabelOutput;
 class QAction;
 class QLabel;
 class QMenu;
+class QScrollArea;
 class ScaleLink;
 struct LabelDesignerSource;
 class LookBar;
@@ -94,6 +95,8 @@ public:
     void SendCloseAndDestroy(TFramePage* pFrme);
     LookBar* navigationBar() const { return sFrameLookBar1; }
     QWidget* workArea() const;
+    // Where the page on show sits, in the place the page takes beside the navigation bar.
+    QScrollArea* pageArea() const;
     // Opens the "Фасовка" section and presses its "Фасовка" button.
     void openFirstPage();
 
@@ -148,6 +151,7 @@ protected:
 
 private:
     void FormCreate();
+    void arrangeForSmallScreen();
     void connectControls();
     void connectScaleLink();
     void FormClose();
@@ -181,6 +185,10 @@ private:
     SkinManager skinManager;
     PageFactory pages;
     LookBar* sFrameLookBar1 = nullptr;
+    static constexpr int NavigationWidth = 190;
+    static constexpr int CompactNavigationWidth = 170; // in the small-screen mode
+    int navigationWidth = NavigationWidth;
+    QScrollArea* pageHost = nullptr;
     QMenu* menuDB = nullptr;
     QLabel* statusPanels[4] = {};
     // A wait for another workstation's lock is shown in the first status panel.

@@ -6,9 +6,9 @@
 #include "data/TTSqlBD.h"
 #include "labels/DirectLabelOutput.h"
 #include "labels/LabelDesignerSource.h"
+#include "labels/LabelTemplatePath.h"
 #include "labels/PdfLabelOutput.h"
 #include "labels/PrinterLabelOutput.h"
-#include "labels/designer/LabelTemplatePath.h"
 #include "labels/designer/TFLabelDesigner.h"
 
 #include <QDir>
@@ -137,6 +137,6 @@ void TFMain::RunLabelDesigner(const QString& templateField, const LabelDesignerS
     TFLabelDesigner designer([this](const QString& name) { return frReport1GetValue(name); }, this);
     // A test print goes where labels go, with the printer's calibration offsets.
     designer.setPrinting([this] { return labelOutput(); }, config.print.offsetMm());
-    designer.openFile(path);
+    designer.openFile(path, templateField);
     Messages::current().execDialog(designer);
 }

@@ -19,12 +19,11 @@
 #include <QKeyEvent>
 #include <QPropertyAnimation>
 #include <QPushButton>
+#include <QScrollArea>
 
 #include <utility>
 
 namespace {
-
-constexpr int NavigationBarWidth = 190;
 
 // Space or Enter on the focused net/gross link opens its list, as on a button; Ctrl+Enter stays the
 // packing page's.
@@ -62,6 +61,13 @@ bool rightHeld(const SignedInOperator& user, PageKind kind) {
 } // namespace
 
 void TFMain::createNavigationBar() {
+    // The page is shown through a frameless scroll area: a page that does not fit the window (a small
+    // screen) is scrolled, never squeezed until its controls overlap.
+    pageHost = new QScrollArea(ui->WorkArea);
+    pageHost->setObjectName(QStringLiteral("PageHost"));
+    pageHost->setFrameShape(QFrame::NoFrame);
+    pageHost->setWidgetResizable(true);
+    pageHost->hide();
     sFrameLookBar1 = new LookBar(ui->WorkArea);
     sFrameLookBar1->setObjectName(QStringLiteral("sFrameLookBar1"));
     sFrameLookBar1->addSection(QStringLiteral("Фасовка"),
@@ -151,13 +157,22 @@ void TFMain::UpdateFrame() {
         return;
     TFramePage* page = CurrentFrame;
     page->hide();
-    if (config.isEkran800480 && page->pageKind() == PageKind::Fasovka &&
-        !page->property("scaled34").toBool()) {
-        scaleWidgetBy(page, 3, 4);
-        page->setProperty("scaled34", true);
+    if (config.isEkran800480 && !page->property("smallScreen").toBool()) {
+        if (page->pageKind() == PageKind::Fasovka) {
+            scaleWidgetBy(page, 3, 4);
+            // The big packing buttons keep the height of their texts, so the whole page fits the panel.
+            lowerButtonsToTheirText(page);
+        }
+        page->arrangeForSmallScreen();
+        page->setProperty("smallScreen", true);
     }
-    if (page->parentWidget() != ui->WorkArea)
-        page->setParent(ui->WorkArea);
+    if (pageHost->widget() != page) {
+        // The page on show so far leaves the host without being destroyed: it goes below, once its
+        // successor is on screen.
+        pageHost->takeWidget();
+        pageHost->setWidget(page);
+    }
+    pageHost->show();
     placeNavigationAndPage();
     if (skinManager.active()) {
         auto* fade = new QGraphicsOpacityEffect(page);
@@ -184,12 +199,16 @@ void TFMain::UpdateFrame() {
 
 void TFMain::placeNavigationAndPage() {
     const QRect area = ui->WorkArea->rect();
-    sFrameLookBar1->setGeometry(0, 0, NavigationBarWidth, area.height());
+    sFrameLookBar1->setGeometry(0, 0, navigationWidth, area.height());
     if (!CurrentFrame)
         return;
     const QRect bar = sFrameLookBar1->geometry();
-    CurrentFrame->setGeometry(bar.left() + bar.width() + 6, bar.top(),
-                              frameGeometry().width() - bar.width() - bar.left() - 24, bar.height());
+    pageHost->setGeometry(bar.left() + bar.width() + 6, bar.top(),
+                          frameGeometry().width() - bar.width() - bar.left() - 24, bar.height());
+}
+
+QScrollArea* TFMain::pageArea() const {
+    return pageHost;
 }
 
 void TFMain::SendCloseAndDestroy(TFramePage* pFrme) {

@@ -22,6 +22,9 @@ public:
     // Keys the main window forwards while this page is shown (the packing page's shortcuts); true when
     // the key was used.
     virtual bool FormKeyDown(QKeyEvent* event);
+    // Rearranges the page for an 800x480 screen (the small-screen mode), once, before it is first shown:
+    // a page too wide or too high for it puts its controls in fewer columns or scrolls a part of itself.
+    virtual void arrangeForSmallScreen() {}
 
 private:
     PageKind kind = PageKind::PermissDen;

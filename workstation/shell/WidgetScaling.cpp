@@ -1,5 +1,8 @@
 #include "WidgetScaling.h"
 
+#include <QAbstractButton>
+#include <QGridLayout>
+#include <QLayout>
 #include <QWidget>
 
 namespace {
@@ -28,6 +31,19 @@ void scaleOne(QWidget* w, QFont font, int multiplier, int divisor) {
                    scaled(g.width(), multiplier, divisor), scaled(g.height(), multiplier, divisor));
 }
 
+void scaleLayout(QLayout* layout, int multiplier, int divisor) {
+    const QMargins m = layout->contentsMargins();
+    layout->setContentsMargins(scaled(m.left(), multiplier, divisor), scaled(m.top(), multiplier, divisor),
+                               scaled(m.right(), multiplier, divisor),
+                               scaled(m.bottom(), multiplier, divisor));
+    if (auto* grid = qobject_cast<QGridLayout*>(layout)) {
+        grid->setHorizontalSpacing(scaled(grid->horizontalSpacing(), multiplier, divisor));
+        grid->setVerticalSpacing(scaled(grid->verticalSpacing(), multiplier, divisor));
+    } else if (layout->spacing() > 0) {
+        layout->setSpacing(scaled(layout->spacing(), multiplier, divisor));
+    }
+}
+
 } // namespace
 
 void scaleWidgetBy(QWidget* widget, int multiplier, int divisor) {
@@ -39,4 +55,16 @@ void scaleWidgetBy(QWidget* widget, int multiplier, int divisor) {
         fonts << w->font();
     for (qsizetype i = 0; i < widgets.size(); ++i)
         scaleOne(widgets.at(i), fonts.at(i), multiplier, divisor);
+    // The room around and between the controls shrinks with them.
+    QList<QLayout*> layouts = widget->findChildren<QLayout*>();
+    for (QLayout* layout : layouts)
+        scaleLayout(layout, multiplier, divisor);
+}
+
+void lowerButtonsToTheirText(QWidget* widget) {
+    for (QAbstractButton* button : widget->findChildren<QAbstractButton*>()) {
+        const int needed = button->sizeHint().height();
+        if (button->minimumHeight() > needed)
+            button->setMinimumHeight(needed);
+    }
 }

@@ -1,5 +1,7 @@
 #include "GridTable.h"
 
+#include "shell/ColumnFit.h"
+
 #include <QAbstractItemModel>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -18,11 +20,13 @@ void setUp(QTableView& view, QAbstractItemModel& model, const QList<int>& widths
     view.setEditTriggers(QAbstractItemView::NoEditTriggers);
     for (int c = 0; c < widths.size(); ++c)
         view.setColumnWidth(c, widths.at(c));
-    // A model reset forgets the widths of the columns it had; the chosen ones stay.
+    // A model reset forgets the widths of the columns it had; the chosen ones stay, widened to what the
+    // new rows need.
     QObject::connect(&model, &QAbstractItemModel::modelReset, &view, [&view, widths] {
         for (int c = 0; c < widths.size(); ++c)
             view.setColumnWidth(c, widths.at(c));
     });
+    ColumnFit::keepFitted(view);
 }
 
 int selectedRow(const QTableView& view) {

@@ -10,7 +10,8 @@ class QAbstractItemModel;
 namespace GridTable {
 
 // Rows of one fixed height (the view then lays out a hundred thousand rows without measuring them),
-// no row header, resizable columns, the given widths for the first columns.
+// no row header, resizable columns, the given widths for the first columns, each widened to what its
+// header and rows need.
 void setUp(QTableView& view, QAbstractItemModel& model, const QList<int>& widths, int rowHeight);
 
 // The top row of the selection (the current row when nothing is selected); -1 when there is none.

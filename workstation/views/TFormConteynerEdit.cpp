@@ -8,6 +8,7 @@
 #include "data/TTSqlBD.h"
 #include "shell/HandlerGuard.h"
 #include "shell/Messages.h"
+#include "shell/ScreenFit.h"
 #include "shell/TFConfirm.h"
 #include "shell/TFMain.h"
 
@@ -37,6 +38,7 @@ TFormConteynerEdit::TFormConteynerEdit(TFMain& main, QWidget* parent)
     , ui(std::make_unique<Ui::TFormConteynerEdit>())
     , model(new StringGridModel(this)) {
     ui->setupUi(this);
+    resize(ScreenFit::fittingSize(*this, size()));
     GridTable::setUp(*ui->GridTovar, *model, {}, fontMetrics().height() + 8);
     ui->GridTovar->installEventFilter(this);
     connect(ui->ToolButtonDel, &QToolButton::clicked, this,

@@ -13,6 +13,7 @@
 #include "shell/Messages.h"
 #include "shell/TFMain.h"
 
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QMenu>
 
@@ -69,6 +70,16 @@ void TFrameBoxesList::createPopupMenu() {
     connect(N1, &QAction::triggered, this, [this] { runHandler([this] { N1Click(); }); });
     connect(N2, &QAction::triggered, this, [this] { runHandler([this] { N2Click(); }); });
     connect(N4, &QAction::triggered, this, [this] { runHandler([this] { N4Click(); }); });
+}
+
+void TFrameBoxesList::arrangeForSmallScreen() {
+    auto* buttons = new QHBoxLayout;
+    for (QPushButton* button : {ui->sBitBtn1, ui->sBitBtn2}) {
+        ui->toolsLayout->removeWidget(button);
+        buttons->addWidget(button);
+    }
+    buttons->addStretch();
+    ui->verticalLayout->insertLayout(ui->verticalLayout->indexOf(ui->toolsLayout) + 1, buttons);
 }
 
 void TFrameBoxesList::OnCreated() {

@@ -36,6 +36,9 @@ public:
     QMenu* popupMenu() const { return PopupMenu1; }
     const StringGridModel& gridModel() const { return *model; }
 
+    // The export buttons go below the date range.
+    void arrangeForSmallScreen() override;
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 

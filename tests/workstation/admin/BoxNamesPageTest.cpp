@@ -1,11 +1,13 @@
 #include "AdminFixture.h"
 #include "TypeKeys.h"
+#include "admin/ElidedPathField.h"
 #include "admin/ReportList.h"
 #include "admin/TFAddConteyner.h"
 #include "admin/TFrameBoxNames.h"
 #include "ui_TFAddConteyner.h"
 #include "ui_TFrameBoxNames.h"
 
+#include <QApplication>
 #include <QLineEdit>
 
 namespace {
@@ -159,6 +161,34 @@ TEST_F(BoxNamesPageTest, LabelTemplateFromFormatsAndClearing) {
     onEditor([](Ui::TFAddConteyner& ui) { ui.sButton2->click(); });
     page->N2_EditClick();
     EXPECT_EQ(selectedRow().at(2), QString());
+}
+
+// A template path too long for its field shows both ends, the folder's start and the file's name, with
+// the whole path in the tooltip; the field keeps the whole path.
+TEST_F(BoxNamesPageTest, ALongLabelPathShowsBothEndsAndTheWholeOfItInTheTooltip) {
+    TFAddConteyner editor(main());
+    const QString path =
+        QStringLiteral("C:\\Program Files (x86)\\Quorvel\\Formats\\Молочные продукты\\box-format-60x40.fr3");
+    TFAddConteyner::Values values;
+    values.labelTemplate = path;
+    editor.load(values);
+    editor.show();
+    QApplication::processEvents();
+    QLineEdit* field = editor.form()->EEtiketka;
+    ASSERT_GT(field->fontMetrics().horizontalAdvance(path), field->width())
+        << "the path fits the field anyway";
+
+    const QString shown = ElidedPathField::shownText(*field);
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("C:\\Pro"))) << shown.toStdString();
+    EXPECT_TRUE(shown.endsWith(QStringLiteral("box-format-60x40.fr3"))) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QChar(0x2026))) << shown.toStdString();
+    EXPECT_EQ(field->toolTip(), path);
+    EXPECT_EQ(field->text(), path);
+    EXPECT_EQ(editor.values().labelTemplate, path);
+
+    // Choosing another template shows it the same way.
+    editor.form()->sButton2->click();
+    EXPECT_EQ(field->toolTip(), QString());
 }
 
 } // namespace

@@ -300,12 +300,58 @@ TEST_F(GoodsPageTest, FixedPackingDateRoundTripsAndZeroMeansNone) {
     EXPECT_EQ(stored(id).sDate.toDouble(), 0.0);
 }
 
+// The real column gives "7.0" back for a typed 7: the card shows whole days, so a digit typed after it
+// makes 75 days and never 7.05 (an expiry date in January 1900).
+TEST_F(GoodsPageTest, ShelfLifeShowsAndTakesWholeDays) {
+    const QString id = addGood(QStringLiteral("Йогурт"));
+    onCard([](Ui::TFGoodEdit& ui) {
+        ui.EExpire->clear();
+        typeKeys(ui.EExpire, QStringLiteral("7,5"));
+        EXPECT_EQ(ui.EExpire->text(), QStringLiteral("75"));
+        ui.EExpire->setText(QStringLiteral("7"));
+    });
+    page->N2_EditClick();
+    EXPECT_EQ(stored(id).sExpire, QStringLiteral("7.0"));
+
+    onCard([](Ui::TFGoodEdit& ui) {
+        EXPECT_EQ(ui.EExpire->text(), QStringLiteral("7"));
+        ui.EExpire->end(false);
+        typeKeys(ui.EExpire, QStringLiteral("5"));
+    });
+    page->N2_EditClick();
+    EXPECT_EQ(stored(id).sExpire, QStringLiteral("75.0"));
+
+    // A fraction stored by another workstation stays as it is, unless it is edited.
+    db().UpdateGoodParameters(id, [&] {
+        GoodParameters good = stored(id);
+        good.sExpire = QStringLiteral("1.5");
+        return good;
+    }());
+    onCard([](Ui::TFGoodEdit& ui) { EXPECT_EQ(ui.EExpire->text(), QStringLiteral("1.5")); });
+    page->N2_EditClick();
+    EXPECT_EQ(stored(id).sExpire, QStringLiteral("1.5"));
+    onCard([](Ui::TFGoodEdit& ui) {
+        ui.EExpire->end(false);
+        typeKeys(ui.EExpire, QStringLiteral("7"));
+    });
+    page->N2_EditClick();
+    EXPECT_EQ(messages.texts.last(), QStringLiteral("Срок годности указывается в целых днях."));
+    EXPECT_EQ(stored(id).sExpire, QStringLiteral("1.5"));
+}
+
+// Three quarters of the designed 769 by 527, widened or heightened only where the controls need it to
+// show their texts whole; always within an 800x480 screen with its title bar.
 TEST_F(GoodsPageTest, SmallScreenShowsTheCardAtThreeQuarters) {
     TFGoodEdit normal(main());
     main().config.isEkran800480 = true;
     TFGoodEdit small(main());
-    EXPECT_EQ(normal.size(), QSize(769, 527));
-    EXPECT_EQ(small.size(), QSize(769 * 3 / 4, 527 * 3 / 4));
+    EXPECT_GE(normal.width(), 769);
+    EXPECT_GE(normal.height(), 527);
+    EXPECT_GE(small.width(), 769 * 3 / 4);
+    EXPECT_GE(small.height(), 527 * 3 / 4);
+    EXPECT_LT(small.width(), normal.width());
+    EXPECT_LE(small.height(), 440);
+    EXPECT_EQ(small.form()->EName->font().pointSizeF(), normal.form()->EName->font().pointSizeF() * 3 / 4);
 }
 
 // Opened from the navigation bar, the page gives its list the focus, so Ins, F2, F9 and Shift+Del work

@@ -21,6 +21,7 @@ struct Seen {
     bool skinsActive = true;
     QString name;    // "Имя" in the variable list
     QString boxName; // "Контейнер Имя"
+    QString notice;  // over the page: a template not found
 };
 
 QString listed(TFLabelDesigner& designer, const QString& variable) {
@@ -41,9 +42,13 @@ protected:
     void watch(TFMain& main) {
         messages.dialogScripts.push_back([this, &main](QDialog& dialog) {
             auto& designer = static_cast<TFLabelDesigner&>(dialog);
-            seen = {designer.document().filePath(), main.packing.ifRunEditor,
-                    main.packing.ifRunEditorBox,    main.skins().active(),
-                    listed(designer, "Имя"),        listed(designer, "Контейнер Имя")};
+            seen = {designer.document().filePath(),
+                    main.packing.ifRunEditor,
+                    main.packing.ifRunEditorBox,
+                    main.skins().active(),
+                    listed(designer, "Имя"),
+                    listed(designer, "Контейнер Имя"),
+                    designer.notice()};
             return int(QDialog::Rejected);
         });
     }
@@ -90,6 +95,27 @@ TEST_F(RunLabelDesignerTest, TheCardsValuesShowWhileItIsOpenAndPrintValuesAfter)
     EXPECT_EQ(seen.name, "Последний напечатанный");
     EXPECT_FALSE(main.packing.ifRunEditorBox);
     EXPECT_FALSE(main.skins().active());
+}
+
+// The card's stored reference leads the designer to the file printing uses: other letter case and the
+// Windows paths of databases written on Windows workstations included. A template found nowhere is said
+// over the empty page.
+TEST_F(RunLabelDesignerTest, TheDesignerOpensTheTemplatePrintingUses) {
+    TFMain& main = start(false);
+    for (const char* stored :
+         {"GOOD-FORMAT-60x40.FR3", "C:\\Program Files\\Quorvel\\Formats\\good-format-60x40.fr3"}) {
+        watch(main);
+        main.RunLabelDesigner(QString::fromUtf8(stored), card(LabelDesignerSource::Kind::GoodLabel));
+        EXPECT_EQ(seen.file, path("Formats/good-format-60x40.fr3")) << stored;
+        EXPECT_EQ(seen.notice, QString()) << stored;
+    }
+    watch(main);
+    main.RunLabelDesigner(QStringLiteral("C:\\Quorvel\\Formats\\Сыр.fr3"),
+                          card(LabelDesignerSource::Kind::GoodLabel));
+    EXPECT_EQ(seen.file, QString());
+    EXPECT_TRUE(seen.notice.contains(QStringLiteral("C:\\Quorvel\\Formats\\Сыр.fr3")))
+        << seen.notice.toStdString();
+    EXPECT_TRUE(seen.notice.contains(QStringLiteral("не найден"))) << seen.notice.toStdString();
 }
 
 TEST_F(RunLabelDesignerTest, FlagsAndSkinsComeBackWhenTheDesignerFails) {

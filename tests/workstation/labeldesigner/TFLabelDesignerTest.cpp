@@ -5,6 +5,7 @@
 #include "labels/PdfLabelOutput.h"
 #include "labels/designer/LabelCanvas.h"
 #include "labels/designer/LabelPageDialog.h"
+#include "shell/BoxMessages.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -12,11 +13,14 @@
 #include <QDoubleSpinBox>
 #include <QFile>
 #include <QImage>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QProcess>
 #include <QScrollArea>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+#include <QToolBar>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -89,6 +93,103 @@ TEST_F(TFLabelDesignerTest, DraggingMovesAndResizesOnTheGridAsOneUndoStepEach) {
     QTest::mousePress(&canvas, Qt::LeftButton, {}, onScreen({10, 6}));
     QTest::mouseRelease(&canvas, Qt::LeftButton, {}, onScreen({11.3, 6}));
     EXPECT_NEAR(leftMm(memo), 6.3, 0.15); // within a screen pixel at 200 %
+}
+
+// A click only selects: an object off the grid stays where it is, no undo step, the file unchanged.
+TEST_F(TFLabelDesignerTest, APlainClickSelectsAndMovesNothing) {
+    QFile::copy(GoodTemplate, path("good.fr3"));
+    QFile::setPermissions(path("good.fr3"), QFile::ReadOwner | QFile::WriteOwner);
+    ASSERT_TRUE(designer.openFile(path("good.fr3")));
+    const QRectF offGrid(QPointF(0.8, 20.3) * Mm, designer.document().bounds("BarCode1").size());
+    designer.document().setBounds("BarCode1", offGrid);
+    const QRectF placed = designer.document().bounds("BarCode1");
+    ASSERT_TRUE(designer.save());
+    designer.document().setSelection({});
+    const int steps = designer.document().undoStack().count();
+    LabelCanvas& canvas = designer.canvas();
+
+    const QPoint inside = onScreen(offGrid.center() / Mm);
+    QTest::mouseClick(&canvas, Qt::LeftButton, {}, inside);
+    EXPECT_EQ(designer.document().selection(), QStringList{"BarCode1"});
+    // A hand that trembles by a pixel or two between press and release does not drag either.
+    QTest::mousePress(&canvas, Qt::LeftButton, {}, inside);
+    QTest::mouseMove(&canvas, inside + QPoint(1, 1));
+    QTest::mouseRelease(&canvas, Qt::LeftButton, {}, inside + QPoint(1, 1));
+
+    EXPECT_EQ(designer.document().bounds("BarCode1"), placed);
+    EXPECT_EQ(designer.document().undoStack().count(), steps);
+    EXPECT_FALSE(designer.isWindowModified());
+    EXPECT_FALSE(designer.document().modified());
+}
+
+// The save question can be put off: "Отмена" and Escape go back to editing with every change kept.
+TEST_F(TFLabelDesignerTest, CancellingTheSaveQuestionKeepsTheDesignerOpenWithItsEdits) {
+    QFile::copy(GoodTemplate, path("good.fr3"));
+    QFile::setPermissions(path("good.fr3"), QFile::ReadOwner | QFile::WriteOwner);
+    ASSERT_TRUE(designer.openFile(path("good.fr3")));
+    designer.document().setSelection({"BarCode1"});
+    designer.document().moveSelection(QPointF(0, -Mm));
+    const QRectF moved = designer.document().bounds("BarCode1");
+
+    // Escape on the designer asks; Escape on the question (no answer given) is "Отмена".
+    QTest::keyClick(&designer, Qt::Key_Escape);
+    QTest::keyClick(&designer, Qt::Key_Escape);
+    designer.close();
+    EXPECT_TRUE(designer.isVisible());
+    EXPECT_EQ(messages.kinds, QStringList({"question", "question", "question"}));
+    EXPECT_EQ(messages.texts.first(), "Шаблон этикетки изменён. Сохранить изменения?");
+    EXPECT_TRUE(designer.document().modified());
+    EXPECT_EQ(designer.document().bounds("BarCode1"), moved);
+
+    messages.choices = {Messages::Choice::Yes};
+    designer.close();
+    EXPECT_FALSE(designer.isVisible());
+    const auto saved = Fr3Reader::readFile(path("good.fr3"));
+    ASSERT_TRUE(saved);
+    EXPECT_NEAR(saved->objectBounds(saved->findObject("BarCode1")).top(), moved.top(), 1e-3);
+}
+
+// The real question box: three answers, and Escape is "Отмена".
+TEST(SaveQuestionBox, OffersYesNoCancelAndEscapeCancels) {
+    BoxMessages boxes;
+    QStringList buttons;
+    QTimer::singleShot(0, [&buttons] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        for (QAbstractButton* button : box->buttons())
+            buttons << button->text();
+        QTest::keyClick(box, Qt::Key_Escape);
+    });
+    EXPECT_EQ(boxes.questionYesNoCancel("Шаблон этикетки изменён. Сохранить изменения?"),
+              Messages::Choice::Cancel);
+    buttons.sort();
+    EXPECT_EQ(buttons, QStringList({"Да", "Нет", "Отмена"}));
+}
+
+// The undo entry names the step it undoes ("Отменить Перемещение"); on the tool bar that name is only a
+// tooltip, so the buttons after it never move under the pointer.
+TEST_F(TFLabelDesignerTest, ToolBarButtonsStayPutWhateverTheUndoStepIsCalled) {
+    auto* tools = designer.findChild<QToolBar*>("FileTools");
+    ASSERT_NE(tools, nullptr);
+    QWidget* preview = tools->widgetForAction(designer.action("ActionPreview"));
+    ASSERT_NE(preview, nullptr);
+    QApplication::processEvents();
+    const QRect before = preview->geometry();
+
+    const QString memo = designer.insertObject(LabelObjectKind::Memo);
+    designer.document().setSelection({memo});
+    designer.document().moveSelection(QPointF(Mm, Mm));
+    QApplication::processEvents();
+    EXPECT_EQ(preview->geometry(), before);
+    QAction* undo = designer.findChild<QAction*>("ToolUndo");
+    ASSERT_NE(undo, nullptr);
+    EXPECT_TRUE(undo->isEnabled());
+    EXPECT_EQ(undo->text(), "Отменить");
+    EXPECT_TRUE(undo->toolTip().contains(designer.action("ActionUndo")->text().section(' ', 1)))
+        << undo->toolTip().toStdString();
+    undo->trigger();
+    EXPECT_NEAR(leftMm(memo), 2, 1e-4);
+    EXPECT_EQ(preview->geometry(), before);
 }
 
 TEST_F(TFLabelDesignerTest, ArrowKeysNudgeByATenthOrAMillimetreAndDeleteRemoves) {

@@ -97,6 +97,19 @@ TEST_F(VariablesFixture, ShelfLifeLeftEmptyMeansToday) {
     EXPECT_EQ(vars.value(QStringLiteral("gExpire")), shortDate(today));
 }
 
+// A shelf life read back from the database is a real: "10.0" is ten days, as on the printed label.
+TEST_F(VariablesFixture, AShelfLifeStoredAsARealCountsItsWholeDays) {
+    vars.ifRunEditor = true;
+    const struct {
+        const char* shelfLife;
+        int days;
+    } cases[] = {{"10.0", 10}, {"10", 10}, {" 7 ", 7}, {"0.0", 0}, {"45310.5", 0}, {"десять", 0}};
+    for (const auto& c : cases) {
+        vars.designer.shelfLifeDays = QString::fromUtf8(c.shelfLife);
+        EXPECT_EQ(vars.value(QStringLiteral("gExpire")), shortDate(today.addDays(c.days))) << c.shelfLife;
+    }
+}
+
 TEST(LabelVariablesTable, EveryListedDesignerNameIsAnsweredAndNamesAreUnique) {
     QSet<QString> names;
     for (const auto& v : LabelVariables::table()) {

@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
 
 #include <stdexcept>
 
@@ -75,7 +76,8 @@ TEST_F(NavigationTest, SamePageRules) {
     EXPECT_TRUE(firstSettings.isNull());
     ASSERT_NE(main.CurrentFrame, nullptr);
     EXPECT_EQ(main.CurrentFrame->pageKind(), PageKind::Settings);
-    EXPECT_EQ(main.CurrentFrame->parentWidget(), main.workArea());
+    EXPECT_EQ(main.pageArea()->widget(), main.CurrentFrame);
+    EXPECT_EQ(main.pageArea()->parentWidget(), main.workArea());
 }
 
 TEST_F(NavigationTest, PagePlacementBesideTheNavigationBar) {
@@ -86,7 +88,11 @@ TEST_F(NavigationTest, PagePlacementBesideTheNavigationBar) {
     QApplication::processEvents();
     main.OpenPage(PageKind::Settings);
     const QRect bar = main.navigationBar()->geometry();
-    const QRect page = main.CurrentFrame->geometry();
+    // The page fills the place beside the bar; one higher than the place scrolls there.
+    const QRect page = main.pageArea()->geometry();
+    EXPECT_EQ(main.CurrentFrame->width(), main.pageArea()->viewport()->width());
+    EXPECT_EQ(main.CurrentFrame->height(),
+              std::max(main.pageArea()->viewport()->height(), main.CurrentFrame->minimumSizeHint().height()));
     EXPECT_EQ(page.left(), bar.left() + bar.width() + 6);
     EXPECT_EQ(page.top(), bar.top());
     EXPECT_EQ(page.width(), main.frameGeometry().width() - bar.width() - bar.left() - 24);
@@ -94,7 +100,8 @@ TEST_F(NavigationTest, PagePlacementBesideTheNavigationBar) {
     // Anchored: the page follows the window.
     main.resize(1200, 700);
     QApplication::processEvents();
-    EXPECT_EQ(main.CurrentFrame->width(), main.frameGeometry().width() - bar.width() - bar.left() - 24);
+    EXPECT_EQ(main.pageArea()->width(), main.frameGeometry().width() - bar.width() - bar.left() - 24);
+    EXPECT_EQ(main.CurrentFrame->width(), main.pageArea()->viewport()->width());
 }
 
 TEST_F(NavigationTest, NoRightsMeansAccessDeniedInPlaceOfPacking) {

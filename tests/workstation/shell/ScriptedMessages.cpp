@@ -11,6 +11,19 @@ bool ScriptedMessages::question(const QString& text) {
     return answer;
 }
 
+Messages::Choice ScriptedMessages::questionYesNoCancel(const QString& text) {
+    if (!choices.empty()) {
+        record(QStringLiteral("question"), text);
+        const Choice choice = choices.front();
+        choices.pop_front();
+        return choice;
+    }
+    if (!answers.empty())
+        return question(text) ? Choice::Yes : Choice::No;
+    record(QStringLiteral("question"), text);
+    return Choice::Cancel;
+}
+
 int ScriptedMessages::execDialog(QDialog& dialog) {
     dialogsRun << dialog.objectName();
     if (dialogScripts.empty())

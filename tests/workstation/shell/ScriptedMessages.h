@@ -10,8 +10,9 @@
 
 // Messages for tests: records every text with its kind ("error", "warning", "information",
 // "attention", "question"), counts beeps, answers questions from a queue (no when empty), and runs each
-// modal dialog through the next queued script (rejected when none is queued). Installs itself while
-// it lives.
+// modal dialog through the next queued script (rejected when none is queued). A question with
+// "Отмена" takes the next of `choices`, else the next of `answers` as yes or no, else "Отмена" (Escape).
+// Installs itself while it lives.
 class ScriptedMessages : public Messages {
 public:
     using DialogScript = std::function<int(QDialog&)>;
@@ -28,6 +29,7 @@ public:
         record(QStringLiteral("information"), text);
     }
     bool question(const QString& text) override;
+    Choice questionYesNoCancel(const QString& text) override;
     void beep() override { ++beeps; }
     int execDialog(QDialog& dialog) override;
 
@@ -37,6 +39,7 @@ public:
     int beeps = 0;
     QStringList dialogsRun; // object names of the dialogs shown
     std::deque<bool> answers;
+    std::deque<Choice> choices;
     std::deque<DialogScript> dialogScripts;
 
 private:

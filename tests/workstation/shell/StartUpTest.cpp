@@ -226,11 +226,12 @@ TEST_F(StartUpTest, UnreadableVersionSignsNobodyInAndNoPageOpensOnTheStartingRig
 }
 
 TEST_F(StartUpTest, StoredBoundsApplyOnlyWhenAllFourArePresent) {
-    writeSettings("[UIPOS]\nTop=40\nLeft=30\nWidth=900\nHeight=650\n[SKIN]\nSkinActive=0\n"
+    // Bounds that fit the test's screen (800x600); larger ones are brought onto it (test_screens).
+    writeSettings("[UIPOS]\nTop=40\nLeft=30\nWidth=700\nHeight=500\n[SKIN]\nSkinActive=0\n"
                   "[GLOBAL]\nComboBoxIsGross=0\nNotUseSysData=0\nDataForUse=15.03.2024\nAvtomatON=1\n");
     TFMain& main = start(false);
     EXPECT_EQ(main.pos(), QPoint(30, 40));
-    EXPECT_EQ(main.size(), QSize(900, 650));
+    EXPECT_EQ(main.size(), QSize(700, 500));
     EXPECT_FALSE(main.skins().active());
     EXPECT_FALSE(main.form()->sCheckBoxSkinned->isChecked());
     EXPECT_FALSE(main.form()->sComboBoxSkins->isEnabled());
@@ -244,7 +245,10 @@ TEST_F(StartUpTest, StoredBoundsApplyOnlyWhenAllFourArePresent) {
 TEST_F(StartUpTest, ThreeBoundsAndAnEmptyChosenDateAreIgnored) {
     writeSettings("[UIPOS]\nTop=40\nLeft=30\nWidth=900\n[GLOBAL]\nNotUseSysData=0\nDataForUse=\n");
     TFMain& main = start(false);
-    EXPECT_EQ(main.size(), QSize(1024, 700)); // the designed size
+    // The designed 1024x700, or less where the screen is smaller (test_screens), and not the width read.
+    EXPECT_LE(main.width(), 1024);
+    EXPECT_LE(main.height(), 700);
+    EXPECT_NE(main.width(), 900);
     EXPECT_NE(main.pos(), QPoint(30, 40));
     EXPECT_EQ(main.form()->DateEditForUse->date(), QDate::currentDate());
 }

@@ -16,6 +16,9 @@ const QString LabelCanvas::VariableMimeType = QStringLiteral("application/x-quor
 namespace {
 
 constexpr int HandleSize = 6;
+// How far a pointer may wander, in screen pixels, between press and release of a click; any further and
+// the press is a drag. (The system's drag distance is too coarse at high zoom.)
+constexpr int ClickSlack = 3;
 constexpr double MinZoom = 0.25;
 constexpr double MaxZoom = 8;
 // A new field dropped from the variable list, in millimetres.
@@ -197,6 +200,8 @@ int LabelCanvas::handleAt(const QPointF& widgetPos) const {
 
 QRectF LabelCanvas::resizedRect(const QPointF& paperPos) const {
     QRectF r = startRect;
+    if (!dragMoved)
+        return r;
     const double x = snapped(paperPos.x());
     const double y = snapped(paperPos.y());
     // Handles 0..7 clockwise from top-left: which edges each one drags.
@@ -212,15 +217,24 @@ QRectF LabelCanvas::resizedRect(const QPointF& paperPos) const {
 }
 
 QPointF LabelCanvas::moveDelta(const QPointF& paperPos) const {
+    // Not yet a drag: the object stays where it is, off the grid or not.
+    if (!dragMoved)
+        return {};
     // The first selected object's corner lands on the grid; the others keep their distance to it.
     const QPointF wanted = startRect.topLeft() + (paperPos - dragStart);
     return QPointF(snapped(wanted.x()), snapped(wanted.y())) - startRect.topLeft();
+}
+
+bool LabelCanvas::farFromPress(const QPointF& widgetPos) const {
+    return dragMoved || (widgetPos.toPoint() - pressedAt).manhattanLength() >= ClickSlack;
 }
 
 void LabelCanvas::mousePressEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton)
         return;
     setFocus();
+    dragMoved = false;
+    pressedAt = event->position().toPoint();
     dragStart = dragNow = toPaper(event->position());
     handle = handleAt(event->position());
     if (handle >= 0) {
@@ -264,6 +278,9 @@ void LabelCanvas::mouseMoveEvent(QMouseEvent* event) {
         setCursor(h >= 0 ? shapes[h % 4] : Qt::ArrowCursor);
         return;
     }
+    if (!farFromPress(event->position()))
+        return;
+    dragMoved = true;
     dragNow = paper;
     update();
 }
@@ -271,7 +288,9 @@ void LabelCanvas::mouseMoveEvent(QMouseEvent* event) {
 void LabelCanvas::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton || drag == Drag::None)
         return;
-    dragNow = toPaper(event->position());
+    dragMoved = farFromPress(event->position());
+    if (dragMoved)
+        dragNow = toPaper(event->position());
     const Drag finished = drag;
     drag = Drag::None;
     // An undo while the button was down may have taken the selection away.
@@ -285,7 +304,8 @@ void LabelCanvas::mouseReleaseEvent(QMouseEvent* event) {
             document.moveSelection(delta);
         break;
     case Drag::Resize:
-        document.setBounds(document.selection().first(), resizedRect(dragNow));
+        if (dragMoved)
+            document.setBounds(document.selection().first(), resizedRect(dragNow));
         break;
     case Drag::Rubber: {
         const QRectF band = QRectF(dragStart, dragNow).normalized();

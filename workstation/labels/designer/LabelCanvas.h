@@ -11,7 +11,8 @@ class LabelDesignerDocument;
 
 // The label page at its true size times the zoom, drawn by the same renderer as printing, with the
 // grid, the objects' outlines and the selection's handles over it. Mouse and keys select, move and
-// resize; moves and resizes snap to the grid while snapping is on and become one undo step each.
+// resize; moves and resizes snap to the grid while snapping is on and become one undo step each. A
+// press that does not travel a few pixels is a click: it selects and changes nothing.
 class LabelCanvas : public QWidget {
     Q_OBJECT
 
@@ -73,6 +74,8 @@ private:
     QList<QPointF> handlePoints(const QRectF& paperRect) const;
     QRectF resizedRect(const QPointF& paperPos) const;
     QPointF moveDelta(const QPointF& paperPos) const;
+    // The pointer has gone further than a click's slack from where the button went down (or did so since).
+    bool farFromPress(const QPointF& widgetPos) const;
 
     LabelDesignerDocument& document;
     LabelExpression::Lookup lookup;
@@ -83,7 +86,9 @@ private:
     bool snap = true;
 
     Drag drag = Drag::None;
-    QPointF dragStart; // paper pixels
+    bool dragMoved = false; // the pointer has gone the drag distance since the press
+    QPoint pressedAt;       // widget pixels
+    QPointF dragStart;      // paper pixels
     QPointF dragNow;
     int handle = -1;
     QRectF startRect; // the first selected object's frame when the drag began

@@ -12,11 +12,12 @@
 #include "labels/LabelVariables.h"
 #include "shell/FileDialogs.h"
 #include "shell/Messages.h"
+#include "shell/ScreenFit.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
-#include <QCloseEvent>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -30,6 +31,8 @@
 #include <QToolBar>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -78,7 +81,6 @@ TFLabelDesigner::TFLabelDesigner(const LabelExpression::Lookup& values, QWidget*
     , values(values) {
     setObjectName(QStringLiteral("TFLabelDesigner"));
     setWindowFlags(windowFlags() | Qt::WindowMaximizeButtonHint | Qt::WindowMinimizeButtonHint);
-    resize(1100, 700);
 
     pageCanvas = new LabelCanvas(doc);
     pageCanvas->setLookup(values);
@@ -114,16 +116,29 @@ TFLabelDesigner::TFLabelDesigner(const LabelExpression::Lookup& values, QWidget*
     splitter->addWidget(pageArea);
     splitter->addWidget(propertyScroll);
     splitter->setStretchFactor(1, 1);
-    propertyScroll->setMinimumWidth(properties->sizeHint().width() + 24);
-    splitter->setSizes({250, 550, 300});
+    // The property panel is never narrower than its fields, whichever object it shows; only its height
+    // scrolls.
+    const auto fitProperties = [propertyScroll, this] {
+        propertyScroll->setMinimumWidth(
+            std::max(properties->minimumSizeHint().width(), properties->sizeHint().width()) +
+            propertyScroll->verticalScrollBar()->sizeHint().width() + 2 * propertyScroll->frameWidth());
+    };
+    fitProperties();
+    connect(&doc, &LabelDesignerDocument::selectionChanged, propertyScroll, fitProperties);
 
     status = new QLabel;
     status->setObjectName(QStringLiteral("DesignerStatus"));
+    missingNotice = new QLabel;
+    missingNotice->setObjectName(QStringLiteral("DesignerNotice"));
+    missingNotice->setWordWrap(true);
+    missingNotice->setStyleSheet(QStringLiteral("QLabel { background: #fff3c4; padding: 4px; }"));
+    missingNotice->hide();
     menuBar = new QMenuBar;
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
     layout->setMenuBar(menuBar);
     createActions();
+    layout->addWidget(missingNotice);
     layout->addWidget(splitter, 1);
     layout->addWidget(status);
 
@@ -146,6 +161,12 @@ TFLabelDesigner::TFLabelDesigner(const LabelExpression::Lookup& values, QWidget*
 
     doc.reset(LabelTemplate::blank(BlankWidthMm, BlankHeightMm), {});
     updateRulers();
+    // Roomy where the screen allows, never larger than the screen it opens on; the page takes what the
+    // variable list and the property panel leave.
+    resize(ScreenFit::fittingSize(*this, QSize(1100, 700)));
+    const int variablesWidth = std::min(250, width() / 4);
+    splitter->setSizes({variablesWidth, width() - variablesWidth - propertyScroll->minimumWidth(),
+                        propertyScroll->minimumWidth()});
 }
 
 TFLabelDesigner::~TFLabelDesigner() = default;
@@ -197,6 +218,22 @@ void TFLabelDesigner::createActions() {
     redo->setShortcut(QKeySequence::Redo);
     edit->addActions({undo, redo});
     QWidget::addActions({undo, redo});
+    // The menu entries grow with the step they undo ("Отменить Перемещение"); the tool bar keeps a
+    // fixed caption and names the step in its tooltip, so no button after them ever shifts.
+    const auto toolFor = [this](QAction* menuAction, const QString& name, const QString& caption) {
+        auto* tool = new QAction(caption, this);
+        tool->setObjectName(name);
+        const auto follow = [tool, menuAction] {
+            tool->setEnabled(menuAction->isEnabled());
+            tool->setToolTip(menuAction->text());
+        };
+        connect(menuAction, &QAction::changed, tool, follow);
+        connect(tool, &QAction::triggered, menuAction, &QAction::trigger);
+        follow();
+        return tool;
+    };
+    QAction* undoTool = toolFor(undo, QStringLiteral("ToolUndo"), tr("Отменить"));
+    QAction* redoTool = toolFor(redo, QStringLiteral("ToolRedo"), tr("Повторить"));
     edit->addSeparator();
     addAction(edit, QStringLiteral("ActionCut"), tr("Вырезать"), QKeySequence::Cut, [this] { cut(); });
     addAction(edit, QStringLiteral("ActionCopy"), tr("Копировать"), QKeySequence::Copy, [this] { copy(); });
@@ -213,7 +250,9 @@ void TFLabelDesigner::createActions() {
     });
 
     QMenu* insert = menuBar->addMenu(tr("Вставка"));
+    // Two rows of tools, so each fits a small screen: the objects to insert, then file and edit.
     QToolBar* tools = new QToolBar;
+    tools->setObjectName(QStringLiteral("InsertTools"));
     const auto inserter = [&](const QString& name, const QString& text, LabelObjectKind kind,
                               const QList<Fr3Element::Attribute>& extra = {}) {
         QAction* a = addAction(insert, name, text, {}, [this, kind, extra] {
@@ -272,10 +311,12 @@ void TFLabelDesigner::createActions() {
     snap->setChecked(pageCanvas->snapToGrid());
     connect(snap, &QAction::toggled, pageCanvas, &LabelCanvas::setSnapToGrid);
 
-    tools->addSeparator();
-    tools->addActions({action(QStringLiteral("ActionSave")), undo, redo,
-                       action(QStringLiteral("ActionPreview")), action(QStringLiteral("ActionTestPrint")),
-                       snap});
+    auto* fileTools = new QToolBar;
+    fileTools->setObjectName(QStringLiteral("FileTools"));
+    fileTools->addActions({action(QStringLiteral("ActionSave")), undoTool, redoTool,
+                           action(QStringLiteral("ActionPreview")), action(QStringLiteral("ActionTestPrint")),
+                           snap});
+    static_cast<QVBoxLayout*>(layout())->addWidget(fileTools);
     static_cast<QVBoxLayout*>(layout())->addWidget(tools);
 }
 
@@ -304,10 +345,17 @@ void TFLabelDesigner::updateRulers() {
     verticalRuler->setScale(at.y() + LabelCanvas::Border, perMm);
 }
 
-bool TFLabelDesigner::openFile(const QString& path) {
+bool TFLabelDesigner::openFile(const QString& path, const QString& storedName) {
     const LabelTemplate blank = LabelTemplate::blank(BlankWidthMm, BlankHeightMm);
+    missingNotice->hide();
+    missingNotice->clear();
     if (!QFileInfo::exists(path)) {
         doc.reset(blank, {});
+        missingNotice->setText(tr("Шаблон «%1» не найден (%2). Начата новая этикетка; «Сохранить» спросит, "
+                                  "куда её записать.")
+                                   .arg(storedName.isEmpty() ? QFileInfo(path).fileName() : storedName,
+                                        QDir::toNativeSeparators(path)));
+        missingNotice->show();
         return false;
     }
     QString reason;
@@ -321,6 +369,10 @@ bool TFLabelDesigner::openFile(const QString& path) {
     }
     doc.reset(*report, path);
     return true;
+}
+
+QString TFLabelDesigner::notice() const {
+    return missingNotice->text();
 }
 
 void TFLabelDesigner::open() {
@@ -461,19 +513,20 @@ void TFLabelDesigner::paste() {
 bool TFLabelDesigner::confirmDiscard() {
     if (!doc.modified())
         return true;
-    if (!Messages::current().question(tr("Шаблон этикетки изменён. Сохранить изменения?")))
+    switch (Messages::current().questionYesNoCancel(tr("Шаблон этикетки изменён. Сохранить изменения?"))) {
+    case Messages::Choice::Yes:
+        return save();
+    case Messages::Choice::No:
         return true;
-    return save();
+    case Messages::Choice::Cancel:
+        break;
+    }
+    return false; // back to editing, every change kept
 }
 
+// Escape, "Закрыть" and the window's close button all come here (a dialog's close event rejects), so
+// the question is asked once.
 void TFLabelDesigner::reject() {
     if (confirmDiscard())
         QDialog::reject();
-}
-
-void TFLabelDesigner::closeEvent(QCloseEvent* event) {
-    if (confirmDiscard())
-        QDialog::closeEvent(event);
-    else
-        event->ignore();
 }

@@ -35,9 +35,12 @@ public:
     // Where test and calibration labels go and the printer's offset in millimetres.
     void setPrinting(const std::function<std::unique_ptr<LabelOutput>()>& output, const QPointF& offsetMm);
 
-    // Opens a template. A missing file gives an empty page without a word; a file that is no template
-    // is named in an error message and the designer starts on an empty page, the file untouched.
-    bool openFile(const QString& path);
+    // Opens a template. A missing file gives an empty page and a notice above it naming the template
+    // (as `storedName` when given, the name a card stored); a file that is no template is named in an
+    // error message and the designer starts on an empty page, the file untouched.
+    bool openFile(const QString& path, const QString& storedName = {});
+    // The notice over the page; empty while none is shown.
+    QString notice() const;
 
     // File commands; false when nothing was saved (cancelled or failed, the failure told).
     bool save();
@@ -62,9 +65,6 @@ public:
 
     void reject() override;
 
-protected:
-    void closeEvent(QCloseEvent* event) override;
-
 private:
     void createActions();
     void fillVariables();
@@ -88,5 +88,6 @@ private:
     QTreeWidget* variables = nullptr;
     LabelPropertyPanel* properties = nullptr;
     QLabel* status = nullptr;
+    QLabel* missingNotice = nullptr;
     class QMenuBar* menuBar = nullptr;
 };
