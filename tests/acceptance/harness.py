@@ -663,10 +663,7 @@ def server(size):
 
 # Mends of faults found with real keys that have not reached this branch yet, by name. A check that needs
 # one is left out (and says so) until the mend lands and its name is taken off this list.
-AWAITED_MENDS = {
-    "designer-keeps-work": "a plain click moves nothing; Esc on the save question goes back to editing",
-    "small-screen": "every page and card fits an 800x480 screen",
-}
+AWAITED_MENDS = {}
 
 
 GOODS = [
