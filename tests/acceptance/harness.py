@@ -343,6 +343,11 @@ class Dump:
     def find(self, name=None, cls=None, text=None):
         return [w for top in self.windows for w in top.find(name, cls, text)]
 
+    def section_headers(self, caption):
+        """The navigation bar's header buttons with this caption (the bar keeps them in a scroll area)."""
+        return [w for w in self.find(cls="QToolButton", text=caption)
+                if any(a.cls == "LookBar" for a in w.ancestors())]
+
     def one(self, name=None, cls=None, text=None):
         found = self.find(name, cls, text)
         if len(found) != 1:

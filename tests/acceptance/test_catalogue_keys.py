@@ -15,7 +15,7 @@ class CatalogueKeysTest(Scenario):
         ws = self.ws
         dump = ws.dump()
         if not dump.find(name=button):
-            header = [w for w in dump.find(cls="QToolButton", text=section) if w.parent and w.parent.cls == "LookBar"]
+            header = dump.section_headers(section)
             ws.click(header[0])
             dump = ws.wait_for(lambda d: d.find(name=button), 5, "the section " + section)
         ws.click(dump.one(name=button))

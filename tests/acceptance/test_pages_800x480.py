@@ -108,7 +108,15 @@ class Pages800x480Test(Scenario):
         dump = self.ws.dump()
         if dump.find(name=button):
             return
-        headers = [w for w in dump.find(cls="QToolButton", text=caption) if w.parent and w.parent.cls == "LookBar"]
+        # As an operator on a small screen does: the open sections are closed first, so the new one's
+        # buttons are not scrolled out of the bar.
+        for other in dump.find(cls="QToolButton"):
+            if other.checked and other.text != caption and any(a.cls == "LookBar" for a in other.ancestors()):
+                self.ws.click(other)
+                self.ws.wait_for(lambda d, text=other.text: not any(
+                    h.checked for h in d.section_headers(text)), 5, "the section " + other.text + " closed")
+        dump = self.ws.dump()
+        headers = dump.section_headers(caption)
         self.assertEqual(len(headers), 1, "the navigation section " + caption)
         self.ws.click(headers[0])
         self.ws.wait_for(lambda d: d.find(name=button), 5, "the section " + caption)
