@@ -258,10 +258,11 @@ TEST_P(EventSourceTest, SourceNamesTheConnectionOnlyWhenAsked) {
     protocol = makeSimProtocol(c.type);
     protocol->SetReading(shows(1.0));
     auto byName = SimEndpoint::OpenPty(std::move(protocol), kBaud);
+    // The sink outlives the list, whose reader threads call it until the list is gone.
+    RecordingSink sink;
     ListWithSettings scales(
         std::string(c.driverSection) + "[SCALES0]\nfNum=1\nfType=" + std::to_string(c.type) +
         "\nfComPortName=" + fromSettings->SlavePath() + "\nfComBaudRate=" + std::to_string(kBaud) + "\n");
-    RecordingSink sink;
     scales.list.SetEventSink(&sink);
     scales.list.LoadSettings();
     ASSERT_EQ(scales.list.OpenByName(byName->SlavePath().c_str(), kBaud, c.type, false), 0);
