@@ -84,9 +84,16 @@ void LabelPrintSettings::write(const QString& file) const {
     IniWriteString(PRINT, QStringLiteral("PdfFolder"), PdfFolder, file);
     writeOffset(QStringLiteral("OffsetX"), OffsetX, file);
     writeOffset(QStringLiteral("OffsetY"), OffsetY, file);
-    IniWriteString(PRINT, QStringLiteral("PrinterLanguage"), languageName(PrinterLanguage), file);
-    IniWriteString(PRINT, QStringLiteral("PrinterUri"), PrinterUri, file);
-    IniWriteString(PRINT, QStringLiteral("PrinterDpi"), QString::number(PrinterDpi), file);
-    IniWriteString(PRINT, QStringLiteral("Darkness"), Darkness < 0 ? QString() : QString::number(Darkness),
-                   file);
+    // The printer language keys are written only when they differ from what the file gives, so a file
+    // that never named them (every file from a Windows installation) gains no keys at the close.
+    const LabelPrintSettings inFile = read(file);
+    if (PrinterLanguage != inFile.PrinterLanguage)
+        IniWriteString(PRINT, QStringLiteral("PrinterLanguage"), languageName(PrinterLanguage), file);
+    if (PrinterUri != inFile.PrinterUri)
+        IniWriteString(PRINT, QStringLiteral("PrinterUri"), PrinterUri, file);
+    if (PrinterDpi != inFile.PrinterDpi)
+        IniWriteString(PRINT, QStringLiteral("PrinterDpi"), QString::number(PrinterDpi), file);
+    if (Darkness != inFile.Darkness)
+        IniWriteString(PRINT, QStringLiteral("Darkness"),
+                       Darkness < 0 ? QString() : QString::number(Darkness), file);
 }
