@@ -4,6 +4,7 @@
 #include <QTableView>
 
 #include <algorithm>
+#include <memory>
 
 void ColumnFit::fit(QTableView& view) {
     QHeaderView* header = view.horizontalHeader();
@@ -24,12 +25,29 @@ void ColumnFit::fit(QTableView& view) {
 }
 
 void ColumnFit::keepFitted(QTableView& view) {
-    const auto later = [&view] {
+    // One fit at a time, run once the view has taken the change: a journal loading in slices inserts
+    // rows hundreds of times, and each fit measures the texts of many rows.
+    auto pending = std::make_shared<bool>(false);
+    const auto later = [&view, pending] {
+        if (*pending)
+            return;
+        *pending = true;
         QMetaObject::invokeMethod(
-            &view, [&view] { fit(view); }, Qt::QueuedConnection);
+            &view,
+            [&view, pending] {
+                *pending = false;
+                fit(view);
+            },
+            Qt::QueuedConnection);
     };
     QObject::connect(view.model(), &QAbstractItemModel::modelReset, &view, later);
-    QObject::connect(view.model(), &QAbstractItemModel::rowsInserted, &view, later);
     QObject::connect(view.model(), &QAbstractItemModel::headerDataChanged, &view, later);
+    // A view measures at most its first rows for a column's width, so rows added after them widen
+    // nothing.
+    QObject::connect(view.model(), &QAbstractItemModel::rowsInserted, &view,
+                     [&view, later](const QModelIndex&, int first, int) {
+                         if (first < view.horizontalHeader()->resizeContentsPrecision())
+                             later();
+                     });
     fit(view);
 }

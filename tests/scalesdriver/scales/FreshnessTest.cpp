@@ -25,7 +25,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using Ms = std::chrono::milliseconds;
 constexpr int kBaud = 38400;
-constexpr int kReaderPauseMs = 100; // Part 9.5: the reader pauses this long after each frame
+constexpr int kReaderPauseMs = 100; // the reader pauses this long after each frame
 constexpr int kGoalSlackMs = 5;
 // What a loaded two-core machine may add to a thread's wake-up; far below the seconds the fault adds.
 constexpr int kLoadMarginMs = 150;

@@ -163,7 +163,7 @@ class CupsPrinting : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         cups = std::make_unique<PrivateCups>();
-        zebra = std::make_unique<FakeLabelPrinter>();
+        zplPrinter = std::make_unique<FakeLabelPrinter>();
         if (!cups->error().isEmpty())
             return;
         QFile ppd(cups->path(QStringLiteral("label-pdf.ppd")));
@@ -174,15 +174,15 @@ protected:
                                      QStringLiteral("-v"),
                                      QStringLiteral("file://") + cups->path(QStringLiteral("out/label.pdf")),
                                      QStringLiteral("-P"), ppd.fileName()});
-        setupError +=
-            cups->addQueue({QStringLiteral("-p"), QStringLiteral("zebra"), QStringLiteral("-E"),
-                            QStringLiteral("-v"), QStringLiteral("socket://127.0.0.1:%1").arg(zebra->port()),
-                            QStringLiteral("-m"), QStringLiteral("drv:///sample.drv/zebra.ppd")});
+        setupError += cups->addQueue({QStringLiteral("-p"), QStringLiteral("zpl-label"), QStringLiteral("-E"),
+                                      QStringLiteral("-v"),
+                                      QStringLiteral("socket://127.0.0.1:%1").arg(zplPrinter->port()),
+                                      QStringLiteral("-m"), QStringLiteral("drv:///sample.drv/zebra.ppd")});
         CupsClient::useServer(cups->server());
     }
     static void TearDownTestSuite() {
         CupsClient::useServer(QString());
-        zebra.reset();
+        zplPrinter.reset();
         cups.reset();
     }
     void SetUp() override {
@@ -191,24 +191,24 @@ protected:
     }
 
     static std::unique_ptr<PrivateCups> cups;
-    static std::unique_ptr<FakeLabelPrinter> zebra;
+    static std::unique_ptr<FakeLabelPrinter> zplPrinter;
     static QString setupError;
 };
 
 std::unique_ptr<PrivateCups> CupsPrinting::cups;
-std::unique_ptr<FakeLabelPrinter> CupsPrinting::zebra;
+std::unique_ptr<FakeLabelPrinter> CupsPrinting::zplPrinter;
 QString CupsPrinting::setupError;
 
 } // namespace
 
 TEST_F(CupsPrinting, ALabelPrinterQueueGetsTheLabelOnItsOwn203DotsWithBarsOfWholeDots) {
     ItemLabel label;
-    PrinterLabelOutput output(QStringLiteral("zebra"));
+    PrinterLabelOutput output(QStringLiteral("zpl-label"));
     ASSERT_EQ(label.print(output, 2), QString());
     EXPECT_EQ(output.lastDpi(), 203);
     EXPECT_TRUE(output.lastWasRaster());
 
-    const QList<QByteArray> jobs = zebra->jobs();
+    const QList<QByteArray> jobs = zplPrinter->jobs();
     ASSERT_EQ(jobs.size(), 1) << cups->log().right(3000).toStdString();
     const QByteArray& zpl = jobs[0];
     EXPECT_TRUE(zpl.contains("^PW480")) << zpl.right(300).toStdString(); // 60 mm at 203 dpi
@@ -239,17 +239,17 @@ TEST_F(CupsPrinting, APdfQueueWritesTheLabelAtItsExactSize) {
 }
 
 TEST_F(CupsPrinting, LabelRenderPrintsThroughTheSamePath) {
-    const qsizetype before = zebra->jobs(0, 0).size();
+    const qsizetype before = zplPrinter->jobs(0, 0).size();
     QProcess tool;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("CUPS_SERVER"), cups->server());
     tool.setProcessEnvironment(environment);
     tool.start(QStringLiteral(LABEL_RENDER_TOOL),
                {QStringLiteral(QUORVEL_FORMATS_DIR "/good-format-60x40.fr3"), QStringLiteral("--printer"),
-                QStringLiteral("zebra"), QStringLiteral("--barcode"), ItemCode});
+                QStringLiteral("zpl-label"), QStringLiteral("--barcode"), ItemCode});
     tool.waitForFinished(60000);
     ASSERT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
-    const QList<QByteArray> jobs = zebra->jobs(int(before) + 1);
+    const QList<QByteArray> jobs = zplPrinter->jobs(int(before) + 1);
     ASSERT_EQ(jobs.size(), before + 1);
     const QList<LabelBitmap> graphics = zplGraphics(jobs.back(), 203);
     ASSERT_EQ(graphics.size(), 1);
