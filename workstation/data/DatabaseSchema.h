@@ -4,7 +4,7 @@
 #include <QVector>
 
 // The nine tables of the packing database, in creation order. The creation statements are stored in
-// the file's schema, so they are written exactly as files of the original program carry them.
+// the file's schema, so they are written exactly as databases from a Windows installation carry them.
 struct TableSchema {
     QString name;
     QString createStatement;

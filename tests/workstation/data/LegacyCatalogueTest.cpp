@@ -5,8 +5,8 @@
 
 namespace {
 
-// The data store on a file the original program wrote: its texts are Windows-1251 bytes and its
-// numbers went in as literals.
+// The data store on a database written by a Windows installation: its texts are Windows-1251 bytes and
+// its numbers went in as literals.
 class LegacyCatalogueTest : public testing::Test {
 protected:
     LegacyDatabase legacy{{QStringLiteral("legacy_catalogue.sql")}};

@@ -75,7 +75,7 @@ TEST_F(TTSqlBDTest, NewDatabaseHasTheNineTablesSeedRowsAndVersion) {
     EXPECT_EQ(host.writtenPaths, QStringList{path});
     EXPECT_EQ(sqlBD.getVersionDB(), 7);
 
-    // The schema text is the one files of the original program carry.
+    // The schema text is the one databases written by a Windows installation carry.
     LegacyDatabase legacy;
     auto ours = declarations(path);
     // Beside the nine: the totals the file keeps for the packing page (DatabasePreparation).
@@ -125,7 +125,7 @@ TEST_F(TTSqlBDTest, NewDatabaseHasTheNineTablesSeedRowsAndVersion) {
     EXPECT_EQ(queryFile(path, "SELECT fName || '/' || fDesc FROM tblObjects").value(0, 0),
               QString::fromUtf8("Основной склад/"));
 
-    // Texts are Windows-1251 bytes, the same bytes the original program's files hold.
+    // Texts are Windows-1251 bytes, the same bytes a database written by a Windows installation holds.
     const QString rawTexts = "SELECT hex(CAST(fName AS BLOB)) FROM tblOperTypes ORDER BY fId";
     const QueryResult ourTypes = queryFile(path, rawTexts);
     ASSERT_EQ(ourTypes.rowCount(), 9);

@@ -172,7 +172,7 @@ TEST_F(UsersDataTest, ListsAreOrderedByLogin) {
     EXPECT_EQ(sqlBD.selectUsersToListComboBox(0), QStringList({"Admin", "Anna", "boris"}));
 }
 
-// Databases of the original program: Windows-1251 names and legacy digests.
+// Databases written by a Windows installation: Windows-1251 names and legacy digests.
 TEST(LegacyOperators, LegacyDigestsSignInByTheirOldRuleAndStayUntilANewPasswordIsSet) {
     LegacyDatabase legacy({"legacy_users.sql"});
     TTSqlBD sqlBD;
