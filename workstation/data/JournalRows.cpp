@@ -208,32 +208,9 @@ void JournalRows::Reader::add(const RawRow& row) {
         quint64& value = block.values[r][c];
         quint8& kind = block.kinds[r][c];
         const quint8 expression = expressionKind[size_t(c)];
-        const RawRow::Kind stored = row.kind(c);
-        if (expression == 0xFF) {
-            switch (stored) {
-            case RawRow::Kind::Null:
-                kind = Null;
-                value = 0;
-                break;
-            case RawRow::Kind::Integer:
-                kind = Integer;
-                value = quint64(row.integer(c));
-                break;
-            case RawRow::Kind::Real:
-                kind = Real;
-                value = doubleBits(row.real(c));
-                break;
-            case RawRow::Kind::Text: {
-                kind = Text;
-                const QByteArrayView bytes = row.bytes(c);
-                rows.addText(value, c, bytes.data(), bytes.size());
-                break;
-            }
-            }
-            continue;
-        }
-        // The first row's kind reads every row of an expression column.
-        switch (RawRow::Kind(expression)) {
+        // Declared columns, and expressions whose first row was text, keep each value as it is stored.
+        const bool asStored = expression == 0xFF || RawRow::Kind(expression) == RawRow::Kind::Text;
+        switch (asStored ? row.kind(c) : RawRow::Kind(expression)) {
         case RawRow::Kind::Null:
             kind = Null;
             value = 0;
@@ -243,24 +220,14 @@ void JournalRows::Reader::add(const RawRow& row) {
             value = quint64(row.integer(c));
             break;
         case RawRow::Kind::Real:
-            kind = RealExpression;
+            // An expression read as real by its first row takes the general form, a stored real its own.
+            kind = asStored ? Real : RealExpression;
             value = doubleBits(row.real(c));
             break;
         case RawRow::Kind::Text: {
-            if (stored == RawRow::Kind::Null) {
-                kind = Null;
-                value = 0;
-            } else if (stored == RawRow::Kind::Integer) {
-                kind = Integer;
-                value = quint64(row.integer(c));
-            } else if (stored == RawRow::Kind::Real) {
-                kind = Real;
-                value = doubleBits(row.real(c));
-            } else {
-                kind = Text;
-                const QByteArrayView bytes = row.bytes(c);
-                rows.addText(value, c, bytes.data(), bytes.size());
-            }
+            kind = Text;
+            const QByteArrayView bytes = row.bytes(c);
+            rows.addText(value, c, bytes.data(), bytes.size());
             break;
         }
         }
