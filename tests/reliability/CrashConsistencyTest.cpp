@@ -1,8 +1,7 @@
 // A packing process killed at random moments never leaves the database damaged or an item half-stored:
 // after each kill the file passes the engine's integrity check, every item has its barcode and running
 // numbers, no running number is given twice, and the data store opens the file as usual.
-#include "data/DataStoreHost.h"
-#include "data/GoodParameters.h"
+#include "PackingFile.h"
 #include "data/SqlDatabase.h"
 #include "data/TTSqlBD.h"
 
@@ -17,13 +16,6 @@
 
 namespace {
 
-class StillHost : public DataStoreHost {
-public:
-    QString GlobalUserId() const override { return QStringLiteral("1"); }
-    QDateTime conteynerClosingTime() const override { return QDateTime::currentDateTime(); }
-    void writeDbPath(const QString&) override {}
-};
-
 QString firstCell(SqlDatabase& db, const QString& sql) {
     return db.query(sql).value(0, 0);
 }
@@ -31,24 +23,7 @@ QString firstCell(SqlDatabase& db, const QString& sql) {
 TEST(CrashConsistency, KilledWhilePackingLeavesEveryStoredItemWhole) {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("packing.sl3"));
-    StillHost host;
-    QString goodId;
-    {
-        TTSqlBD bd;
-        bd.setHost(&host);
-        bd.CreateClearBD(path);
-        GoodParameters good;
-        good.sName = QStringLiteral("Сыр");
-        good.sCode = QStringLiteral("15");
-        good.sPrice = QStringLiteral("25");
-        good.sDate = QStringLiteral("0");
-        good.sExpire = QStringLiteral("5");
-        good.sEan13 = QStringLiteral("0");
-        good.sShablonBarCode = QStringLiteral("21AAAAAAAAAA");
-        good.sEan132 = QStringLiteral("0");
-        good.sANumType = QStringLiteral("1");
-        goodId = QString::number(bd.NewGoodParameters(good));
-    }
+    const QString goodId = createPackingFileWithOneGood(path);
 
     constexpr int kKills = 50;
     for (int kill = 0; kill < kKills; ++kill) {
@@ -87,7 +62,6 @@ TEST(CrashConsistency, KilledWhilePackingLeavesEveryStoredItemWhole) {
         db.close();
 
         TTSqlBD reopened;
-        reopened.setHost(&host);
         EXPECT_NO_THROW(reopened.OpenBD(path)) << "kill " << kill;
     }
     SqlDatabase db;

@@ -1,10 +1,8 @@
 // Two workstations packing the same good flat out into one database file: every item is stored, and no
 // running number is given twice, outside containers (the good's numbers) as inside a shared container
 // (the container's numbers and the good's).
-#include "data/DataStoreHost.h"
-#include "data/GoodParameters.h"
+#include "PackingFile.h"
 #include "data/SqlDatabase.h"
-#include "data/TTSqlBD.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
@@ -16,13 +14,6 @@
 #include <string>
 
 namespace {
-
-class StillHost : public DataStoreHost {
-public:
-    QString GlobalUserId() const override { return QStringLiteral("1"); }
-    QDateTime conteynerClosingTime() const override { return QDateTime::currentDateTime(); }
-    void writeDbPath(const QString&) override {}
-};
 
 std::string firstCell(SqlDatabase& db, const QString& sql) {
     return db.query(sql).value(0, 0).toStdString();
@@ -43,27 +34,8 @@ TEST_P(TwoStations, NoRunningNumberIsGivenTwice) {
     constexpr int ItemsEach = 300;
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("shared.sl3"));
-    StillHost host;
-    QString goodId;
     qint64 box = 0;
-    {
-        TTSqlBD bd;
-        bd.setHost(&host);
-        bd.CreateClearBD(path);
-        GoodParameters good;
-        good.sName = QStringLiteral("Сыр");
-        good.sCode = QStringLiteral("15");
-        good.sPrice = QStringLiteral("25");
-        good.sDate = QStringLiteral("0");
-        good.sExpire = QStringLiteral("5");
-        good.sEan13 = QStringLiteral("0");
-        good.sShablonBarCode = QStringLiteral("21AAAAAAAAAA");
-        good.sEan132 = QStringLiteral("0");
-        good.sANumType = QStringLiteral("1");
-        goodId = QString::number(bd.NewGoodParameters(good));
-        if (GetParam().inContainer)
-            box = bd.createBox(QStringLiteral("1"));
-    }
+    const QString goodId = createPackingFileWithOneGood(path, GetParam().inContainer ? &box : nullptr);
 
     std::unique_ptr<QProcess> stations[2];
     for (auto& station : stations) {
