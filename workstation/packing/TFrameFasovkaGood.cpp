@@ -93,7 +93,7 @@ void TFrameFasovkaGood::connectControls() {
         field->installEventFilter(this);
 }
 
-bool TFrameFasovkaGood::withoutConteyner() const {
+bool TFrameFasovkaGood::withoutContainer() const {
     return main.config.workWithoutConteyner;
 }
 
@@ -128,13 +128,13 @@ void TFrameFasovkaGood::OnCreateForm() {
     RefreshGoodList(0);
     RefreshConteinerState();
     sSpeedButton2Click();
-    if (withoutConteyner()) {
+    if (withoutContainer()) {
         for (QWidget* control :
              {static_cast<QWidget*>(ui->sButtonOpenCont), static_cast<QWidget*>(ui->sLabelOpened),
               static_cast<QWidget*>(ui->sImageOpened), static_cast<QWidget*>(ui->sImageClosed)})
             control->hide();
     }
-    if (main.config.AvtomatON && withoutConteyner())
+    if (main.config.AvtomatON && withoutContainer())
         sBitBtnAvtoFasClick();
     const int listWidth = main.config.sPanelAnderListW;
     ui->Splitter1->setSizes({listWidth, qMax(1, ui->Splitter1->width() - listWidth)});
@@ -215,7 +215,7 @@ void TFrameFasovkaGood::RefreshGoodParemeters() {
         ui->ETara->clear();
     }
     ui->ENote->clear();
-    if (withoutConteyner())
+    if (withoutContainer())
         RefreshConteinerState();
 }
 
@@ -365,7 +365,7 @@ void TFrameFasovkaGood::sBitBtnAvtoFasClick() {
     if (!automaticPackingOn()) {
         if (main.packing.sGoodId.isEmpty())
             return;
-        if (!withoutConteyner() && (main.packing.ConteinerID == 0 || !main.packing.ConteinerOpened)) {
+        if (!withoutContainer() && (main.packing.ConteinerID == 0 || !main.packing.ConteinerOpened)) {
             Messages::current().beep();
             Messages::current().attention(QStringLiteral("Сначала откройте новый контейнер!"));
             return;

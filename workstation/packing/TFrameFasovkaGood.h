@@ -78,8 +78,8 @@ private:
     void connectControls();
     void buildBoxNameMenu();
     void setAutomaticPacking(bool on);
-    void openConteynerOfType(qint64 boxNameId);
-    void closeConteynerOfGood();
+    void openContainerOfType(qint64 boxNameId);
+    void closeContainerOfGood();
     void printItemLabel(const QString& id, int copies);
     void printSummaryLabel(const QString& id);
     void focusRule();
@@ -88,7 +88,7 @@ private:
     int selectedRow() const;
     void openGoodCard();
     bool searchKey(QKeyEvent* event);
-    bool withoutConteyner() const;
+    bool withoutContainer() const;
 
     std::unique_ptr<Ui::TFrameFasovkaGood> ui;
     TFMain& main;

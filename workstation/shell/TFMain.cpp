@@ -230,7 +230,7 @@ void TFMain::FormClose() {
     }
 }
 
-QDateTime TFMain::conteynerClosingTime() const {
+QDateTime TFMain::containerClosingTime() const {
     if (ui->CheckBoxSysDate->isChecked())
         return QDateTime::currentDateTime();
     return QDateTime(ui->DateEditForUse->date(), QTime(0, 0));

@@ -59,7 +59,7 @@ public:
 
     // DataStoreHost
     QString GlobalUserId() const override { return user.GlobalUserId; }
-    QDateTime conteynerClosingTime() const override;
+    QDateTime containerClosingTime() const override;
     void writeDbPath(const QString& path) override;
     // Runs the preparation of a large file on a thread of its own behind a progress window.
     void prepareDatabase(const PreparationWork& work) override;

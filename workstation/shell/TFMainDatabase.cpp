@@ -73,7 +73,7 @@ void TFMain::popupDatabaseMenu() {
 }
 
 void TFMain::afterDatabaseChange(bool checkVersion) {
-    packing.resetConteyner();
+    packing.resetContainer();
     // Their numbers belong to the database left behind; reprinting or deleting by them here would reach
     // another item or container.
     packing.lastInsertID.clear();
@@ -108,7 +108,7 @@ bool TFMain::changeDatabase(const std::function<void()>& change) {
         if (sqlBD->IsOpen()) {
             text += QStringLiteral("Работа продолжается с прежней базой данных:\n") + sqlBD->GetActivBase();
         } else {
-            packing.resetConteyner();
+            packing.resetContainer();
             destroyCurrentFrame();
             user.GlobalUserId.clear();
             user.GlobalUserLogin.clear();
@@ -152,7 +152,7 @@ void TFMain::N5ShowPathClick() {
 
 void TFMain::N9LockUserClick() {
     destroyCurrentFrame();
-    packing.resetConteyner();
+    packing.resetContainer();
     if (!outdatedDatabaseRefused())
         Login();
     if (user.signedIn())
