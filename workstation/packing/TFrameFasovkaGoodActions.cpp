@@ -85,7 +85,7 @@ void TFrameFasovkaGood::UpdateNexNumbers() {
                                        packing.sNextNum1, packing.sNextNum2);
 }
 
-void TFrameFasovkaGood::sBitBtn1Click() {
+void TFrameFasovkaGood::createAndPrint() {
     PackingContext& packing = main.packing;
     ScaleState& scale = main.scale;
     Messages& messages = Messages::current();
@@ -108,7 +108,7 @@ void TFrameFasovkaGood::sBitBtn1Click() {
         messages.beep();
         if (messages.question(QStringLiteral("Вес должен быть больше нуля!   Хотите вести вес вручную?"))) {
             ui->CheckBoxAcess->setChecked(true);
-            CheckBoxAcessClick();
+            toggleManualPanel();
             ui->EVes->setFocus();
         }
         return;
@@ -232,7 +232,7 @@ void TFrameFasovkaGood::printSummaryLabel(const QString& id) {
     }
 }
 
-void TFrameFasovkaGood::sBitBtn2Click() {
+void TFrameFasovkaGood::reprintLastLabel() {
     if (!main.packing.lastInsertID.isEmpty()) {
         printItemLabel(main.packing.lastInsertID, 1);
     } else {
@@ -243,7 +243,7 @@ void TFrameFasovkaGood::sBitBtn2Click() {
     focusRule();
 }
 
-void TFrameFasovkaGood::sBitBtn3Click() {
+void TFrameFasovkaGood::deleteLastLabel() {
     PackingContext& packing = main.packing;
     Messages& messages = Messages::current();
     if (packing.lastInsertID.isEmpty()) {
@@ -273,7 +273,7 @@ void TFrameFasovkaGood::sBitBtn3Click() {
     focusRule();
 }
 
-void TFrameFasovkaGood::sButtonOpenContClick() {
+void TFrameFasovkaGood::openNewContainer() {
     if (withoutContainer())
         return;
     if (automaticPackingOn())
@@ -285,7 +285,7 @@ void TFrameFasovkaGood::sButtonOpenContClick() {
     openContainerOfType(main.packing.ConteinerNameID);
 }
 
-void TFrameFasovkaGood::BoxNameMenuItemClick(qint64 boxNameId) {
+void TFrameFasovkaGood::openContainerOfChosenType(qint64 boxNameId) {
     openContainerOfType(boxNameId);
 }
 
@@ -308,7 +308,7 @@ void TFrameFasovkaGood::openContainerOfType(qint64 boxNameId) {
     focusRule();
 }
 
-void TFrameFasovkaGood::sButtonCloseContClick() {
+void TFrameFasovkaGood::closeContainerAndPrintSummary() {
     PackingContext& packing = main.packing;
     if (!withoutContainer()) {
         if (automaticPackingOn())
