@@ -147,26 +147,27 @@ qint64 ContainerData::UpdateGoodInNewConteyner0(const QString& pUserId, const QS
 int ContainerData::CloseConteyner(qint64 pId, const QString& sShablonBarCode) {
     ContainerState state;
     GetConteinerState(pId, state);
-    double typeTara = 0;
+    double typeTare = 0;
     QString kind;
-    QString shablon;
-    GetConteinerTaraAndBC(QString::number(state.containerNameId), typeTara, kind, shablon);
-    if (shablon == BarCodeTemplate::CopyKeyword)
-        shablon = sShablonBarCode;
+    QString barcodeTemplate;
+    GetConteinerTaraAndBC(QString::number(state.containerNameId), typeTare, kind, barcodeTemplate);
+    if (barcodeTemplate == BarCodeTemplate::CopyKeyword)
+        barcodeTemplate = sShablonBarCode;
     if (!session.host)
         throw DbError(QStringLiteral("Время закрытия контейнера не определено."));
     const QDateTime closingTime = session.host->containerClosingTime();
 
     const double net = numberOf(state.sVesNetto);
-    const QString barCode =
-        shablon.isEmpty() ? QString() : GetActivBarCodeBox(pId, kind, shablon, net, numberOf(state.sCost));
+    const QString barCode = barcodeTemplate.isEmpty()
+                                ? QString()
+                                : GetActivBarCodeBox(pId, kind, barcodeTemplate, net, numberOf(state.sCost));
     // The container's own tare is counted once, on top of the items' tares.
-    const double totalTara =
-        double(BarCodeTemplate::roundHalfEven((numberOf(state.sVesGross) + typeTara - net) * 10000)) / 10000;
+    const double totalTare =
+        double(BarCodeTemplate::roundHalfEven((numberOf(state.sVesGross) + typeTare - net) * 10000)) / 10000;
 
     const SqlParams values{NumberText::toSqlNumber(state.sCount),
                            NumberText::toSqlNumber(state.sVesNetto),
-                           NumberText::toSqlNumber(NumberText::generalForm(totalTara)),
+                           NumberText::toSqlNumber(NumberText::generalForm(totalTare)),
                            NumberText::toSqlSerial(closingTime),
                            barCode,
                            pId};

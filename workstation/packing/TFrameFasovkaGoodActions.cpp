@@ -331,8 +331,8 @@ void TFrameFasovkaGood::closeContainerOfGood() {
             printSummaryLabel(packing.lastInsertContID);
         return;
     }
-    QString shablon;
-    const qint64 id = main.SqlBD().createBoxForGoodId(packing.sGoodId, QStringLiteral("1"), shablon);
+    QString barcodeTemplate;
+    const qint64 id = main.SqlBD().createBoxForGoodId(packing.sGoodId, QStringLiteral("1"), barcodeTemplate);
     if (id <= 0) {
         Messages::current().error(QStringLiteral("Ошибка создания контейнера для товара Код=") +
                                   packing.sGoodId);
@@ -343,7 +343,7 @@ void TFrameFasovkaGood::closeContainerOfGood() {
         Messages::current().error(QStringLiteral("Ошибка перемещения товаров в контейнер с кодом ") + boxId);
         return;
     }
-    main.SqlBD().CloseConteyner(id, shablon);
+    main.SqlBD().CloseConteyner(id, barcodeTemplate);
     RefreshConteinerState();
     printSummaryLabel(boxId);
 }
