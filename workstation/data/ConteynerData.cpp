@@ -5,6 +5,7 @@
 #include "GoodsData.h"
 #include "GridRows.h"
 #include "NumberText.h"
+#include "SqlDialect.h"
 #include "packing/BarCodeTemplate.h"
 
 namespace {
@@ -145,6 +146,10 @@ qint64 ConteynerData::UpdateGoodInNewConteyner0(const QString& pUserId, const QS
 }
 
 int ConteynerData::CloseConteyner(qint64 pId, const QString& sShablonBarCode) {
+    // The totals are read and stored in one transaction with the container locked: an item another
+    // station packs meanwhile goes in before (and is counted) or is refused as closed.
+    Transaction transaction(session.db);
+    lockNumberedScope(session.db, pId, 0);
     ConteinerState state;
     GetConteinerState(pId, state);
     double typeTara = 0;
@@ -170,7 +175,6 @@ int ConteynerData::CloseConteyner(qint64 pId, const QString& sShablonBarCode) {
                            NumberText::toSqlSerial(closingTime),
                            barCode,
                            pId};
-    Transaction transaction(session.db);
     session.db.exec(QStringLiteral("UPDATE tblBox SET fIsClose=1, fCount=?, fVes=?, fTara=?, fDateClose=?, "
                                    "fBarCode=? WHERE (fId = ?);"),
                     values);
