@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QVector>
 
 // The nine tables of the packing database, in creation order. The creation statements are stored in
@@ -11,6 +12,16 @@ struct TableSchema {
 };
 
 const QVector<TableSchema>& databaseTables();
+
+// The same tables on a database server, with the server's own types: identity integer keys, 64-bit
+// integers, double precision reals, texts in UTF-8 that compare without case where the file's do (the
+// file ignores declared text lengths, so the server keeps none either).
+const QVector<TableSchema>& serverTables();
+// What the server's tables and the shared statements need before the first table: case-free text, the
+// 0/1 flag type (an integer, read as the file's BOOLEAN is), and round(real, digits).
+QStringList serverSchemaPreamble();
+// The server's indexes: those the file gets when it is prepared, and unique running numbers.
+QStringList serverIndexes();
 
 // The database format this program works on.
 constexpr int currentDbVersion = 7;

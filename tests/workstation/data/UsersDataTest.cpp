@@ -3,7 +3,7 @@
 #include "data/DbError.h"
 #include "data/MD5Hash.h"
 #include "data/PasswordDigest.h"
-#include "data/SqlDatabase.h"
+#include "data/SqliteDatabase.h"
 #include "data/TTSqlBD.h"
 #include "data/UserRights.h"
 
@@ -27,7 +27,7 @@ SignIn signIn(TTSqlBD& sqlBD, const QString& user, const QString& password) {
 }
 
 QString storedDigest(const QString& path, const QString& login) {
-    SqlDatabase db;
+    SqliteDatabase db;
     db.open(path);
     return db.query("SELECT fPass FROM tblUsers WHERE fLogin = ?", {login}).value(0, 0);
 }
@@ -41,7 +41,7 @@ protected:
     void SetUp() override { sqlBD.CreateClearBD(path); }
 
     QString count(const QString& sql) {
-        SqlDatabase db;
+        SqliteDatabase db;
         db.open(path);
         return db.query(sql).value(0, 0);
     }
@@ -134,7 +134,7 @@ TEST_F(UsersDataTest, DeleteIsRefusedWhileOperationsOrContainersReferToTheOperat
     for (int i = 0; i < 4; ++i)
         sqlBD.CreateNewUser();
     {
-        SqlDatabase db;
+        SqliteDatabase db;
         db.open(path);
         db.exec("INSERT INTO tblOperations (fOperType, fAcct, fGoodId, fPartnerID, fObjectId, fOperatorID, "
                 "fSign, "
@@ -275,7 +275,7 @@ TEST_F(UsersDataTest, SignInWithACostlyDigestSaysToSetThePasswordAgain) {
     const qint64 id = sqlBD.CreateNewUser();
     sqlBD.SetUserParams(QString::number(id), "Petrov", 65);
     {
-        SqlDatabase raw;
+        SqliteDatabase raw;
         raw.open(path);
         raw.exec("UPDATE tblUsers SET fPass=? WHERE fId=?",
                  {QStringLiteral("$argon2id$v=19$m=4194304,t=2,p=1$c29tZXNhbHQ$aGFzaA"), qint64(id)});
