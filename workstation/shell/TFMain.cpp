@@ -171,12 +171,7 @@ void TFMain::FormShow() {
     formShown = true;
     FillSkinsList();
     runHandler([this] {
-        const QString path =
-            IniReadString(QStringLiteral("DB"), QStringLiteral("PathToDB"), SettingsFilePath);
-        if (!path.isEmpty())
-            sqlBD->OpenBD(path);
-        else
-            sqlBD->CreateClearBD(AppPaths::defaultDatabase());
+        openStartDatabase();
         if (!outdatedDatabaseRefused())
             Login();
         if (!user.signedIn())

@@ -82,6 +82,9 @@ public:
     void createEmptyDatabase();
     void createDatabaseWithCatalogue();
     void showDatabasePath();
+    // "Подключиться к серверу…": the dialog, the connection, and on success the settings (and the
+    // password file when asked).
+    void connectToServer();
     void popupDatabaseMenu();
     QMenu* databaseMenu() const { return menuDB; }
 
@@ -171,6 +174,11 @@ private:
     // What every change of database does before signing in again.
     void afterDatabaseChange(bool checkVersion);
     bool outdatedDatabaseRefused();
+    // The database of the settings at start: the server of [DB] Server when Engine says so (retried or
+    // given up for the local file at the operator's choice), else the file of PathToDB.
+    void openStartDatabase();
+    // True when the server database just connected to has no table yet.
+    bool serverDatabaseEmpty();
     // Empties the status panels of the last action (all but the operator's).
     void clearActionStatus();
     void placeNavigationAndPage();
@@ -190,6 +198,7 @@ private:
     int navigationWidth = NavigationWidth;
     QScrollArea* pageHost = nullptr;
     QMenu* menuDB = nullptr;
+    QAction* serverConnectAction = nullptr;
     QLabel* statusPanels[4] = {};
     // A wait for another workstation's lock is shown in the first status panel.
     std::unique_ptr<DatabaseWaits::LockWaitLine> lockWaitLine;

@@ -2,14 +2,19 @@
 #include "TFMain.h"
 #include "ui_TFMain.h"
 
+#include "AppPaths.h"
+#include "DatabaseEngineIni.h"
 #include "DbFileName.h"
 #include "DisplayFormats.h"
 #include "FileDialogs.h"
 #include "HandlerGuard.h"
 #include "Messages.h"
+#include "PasswordFile.h"
 #include "TFPasw.h"
+#include "TFServerConnect.h"
 #include "TFramePage.h"
 #include "data/DbError.h"
+#include "data/IniFile.h"
 #include "data/TTSqlBD.h"
 
 #include <QLabel>
@@ -29,6 +34,10 @@ void TFMain::createDatabaseMenu() {
     menuDB->setObjectName(QStringLiteral("PopupMenuDB"));
     menuDB->setToolTipsVisible(true);
     menuDB->addAction(ui->N1OpenDB);
+    serverConnectAction = menuDB->addAction(QStringLiteral("Подключиться к серверу…"));
+    serverConnectAction->setObjectName(QStringLiteral("NServerConnect"));
+    serverConnectAction->setToolTip(
+        QStringLiteral("Работа с общей базой данных на сервере PostgreSQL, одной для нескольких столов"));
     menuDB->addSeparator();
     menuDB->addAction(ui->N3NewClearDB);
     menuDB->addAction(ui->N4NewDBWithNomenklatures);
@@ -45,6 +54,8 @@ void TFMain::createDatabaseMenu() {
         action->setShortcutContext(Qt::WindowShortcut);
 
     connect(ui->N1OpenDB, &QAction::triggered, this, [this] { runHandler([this] { openDatabase(); }); });
+    connect(serverConnectAction, &QAction::triggered, this,
+            [this] { runHandler([this] { connectToServer(); }); });
     connect(ui->N3NewClearDB, &QAction::triggered, this,
             [this] { runHandler([this] { createEmptyDatabase(); }); });
     connect(ui->N4NewDBWithNomenklatures, &QAction::triggered, this,
@@ -107,7 +118,8 @@ bool TFMain::changeDatabase(const std::function<void()>& change) {
         // nobody stays signed in on pages that could not work.
         QString text = e.shownText() + QStringLiteral("\n\n");
         if (sqlBD->IsOpen()) {
-            text += QStringLiteral("Работа продолжается с прежней базой данных:\n") + sqlBD->GetActivBase();
+            text +=
+                QStringLiteral("Работа продолжается с прежней базой данных:\n") + sqlBD->activeDescription();
         } else {
             packing.resetContainer();
             destroyCurrentFrame();
@@ -127,28 +139,100 @@ void TFMain::openDatabase() {
     const QString path = FileDialogs::current().openFileName(this, DatabaseFilter);
     if (path.isEmpty())
         return;
-    if (changeDatabase([&] { sqlBD->OpenBD(path); }))
+    if (changeDatabase([&] { sqlBD->OpenBD(path); })) {
+        DatabaseEngineIni::writeFile(SettingsFilePath);
         afterDatabaseChange(true);
+    }
 }
 
 void TFMain::createEmptyDatabase() {
     const QString name = FileDialogs::current().saveFileName(this, DatabaseFilter);
     if (name.isEmpty())
         return;
-    if (changeDatabase([&] { sqlBD->CreateClearBD(withDatabaseExtension(name)); }))
+    if (changeDatabase([&] { sqlBD->CreateClearBD(withDatabaseExtension(name)); })) {
+        DatabaseEngineIni::writeFile(SettingsFilePath);
         afterDatabaseChange(false);
+    }
 }
 
 void TFMain::createDatabaseWithCatalogue() {
     const QString name = FileDialogs::current().saveFileName(this, DatabaseFilter);
     if (name.isEmpty())
         return;
-    if (changeDatabase([&] { sqlBD->CreateClearBDWithNomenklatures(withDatabaseExtension(name)); }))
+    if (changeDatabase([&] { sqlBD->CreateClearBDWithNomenklatures(withDatabaseExtension(name)); })) {
+        DatabaseEngineIni::writeFile(SettingsFilePath);
         afterDatabaseChange(false);
+    }
 }
 
 void TFMain::showDatabasePath() {
-    Messages::current().information(sqlBD->IsOpen() ? sqlBD->GetActivBase() : NoDatabaseText);
+    Messages::current().information(sqlBD->IsOpen() ? sqlBD->activeDescription() : NoDatabaseText);
+}
+
+void TFMain::openStartDatabase() {
+    const DatabaseEngineSettings engine = DatabaseEngineIni::read(SettingsFilePath);
+    sqlBD->setEngineSettings(engine);
+    if (engine.engine == DatabaseEngineSettings::Engine::Postgres) {
+        for (;;) {
+            try {
+                sqlBD->OpenServer(engine.server);
+                return;
+            } catch (const DbError& e) {
+                // The settings keep the server: the local file serves this run only, and the next start
+                // tries the server again.
+                if (!Messages::current().question(
+                        e.shownText() +
+                        QStringLiteral("\n\nПовторить подключение к серверу?\n«Да» — повторить, «Нет» — "
+                                       "работать с локальным файлом базы данных.")))
+                    break;
+            }
+        }
+    }
+    const QString path = IniReadString(QStringLiteral("DB"), QStringLiteral("PathToDB"), SettingsFilePath);
+    if (!path.isEmpty())
+        sqlBD->OpenBD(path);
+    else
+        sqlBD->CreateClearBD(AppPaths::defaultDatabase());
+}
+
+void TFMain::connectToServer() {
+    DatabaseEngineSettings engine = DatabaseEngineIni::read(SettingsFilePath);
+    TFServerConnect dialog(ServerLogin::fromConnectionString(engine.server), this);
+    if (Messages::current().execDialog(dialog) != QDialog::Accepted)
+        return;
+    const ServerLogin login = dialog.login();
+    sqlBD->setEngineSettings(engine);
+    // The password goes to the server with this connection only; the settings get the string without it.
+    if (!changeDatabase([&] { sqlBD->OpenServer(login.connectionString(dialog.password())); }))
+        return;
+    DatabaseEngineIni::writeServer(SettingsFilePath, login.connectionString());
+    if (dialog.keepPassword()) {
+        // The connection stands; a password file that cannot be written costs only the next typing.
+        try {
+            PasswordFile::store(PasswordFile::defaultPath(), login, dialog.password());
+        } catch (const std::exception& e) {
+            Messages::current().warning(QString::fromStdString(e.what()));
+        }
+    }
+    if (serverDatabaseEmpty() &&
+        Messages::current().question(
+            QStringLiteral("База данных «%1» на сервере пуста.\nСоздать в ней таблицы новой базы?")
+                .arg(login.database))) {
+        sqlBD->CreateClearBD(QString());
+        afterDatabaseChange(false);
+        return;
+    }
+    afterDatabaseChange(true);
+}
+
+bool TFMain::serverDatabaseEmpty() {
+    try {
+        sqlBD->getVersionDB();
+        return false;
+    } catch (const DbError& e) {
+        // Any other failure is reported by the version check that follows.
+        return e.cause() == DbError::Cause::EmptyFile;
+    }
 }
 
 void TFMain::N9LockUserClick() {

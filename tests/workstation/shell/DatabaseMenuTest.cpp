@@ -19,9 +19,10 @@ TEST_F(DatabaseMenuTest, MenuHoldsItsItemsInOrder) {
     QStringList captions;
     for (QAction* action : main.databaseMenu()->actions())
         captions << (action->isSeparator() ? QStringLiteral("-") : action->text());
-    EXPECT_EQ(captions, QStringList({"Открыть базу...", "-", "Создать новую пустую базу",
-                                     "Создать новую базу со справочниками", "Показать путь к активной базе",
-                                     "-", "Редактор этикеток…", "-", "Изменить оператора", "-", "Выход"}));
+    EXPECT_EQ(captions,
+              QStringList({"Открыть базу...", "Подключиться к серверу…", "-", "Создать новую пустую базу",
+                           "Создать новую базу со справочниками", "Показать путь к активной базе", "-",
+                           "Редактор этикеток…", "-", "Изменить оператора", "-", "Выход"}));
     EXPECT_EQ(main.form()->N1OpenDB->shortcut(), QKeySequence(QStringLiteral("Ctrl+O")));
     EXPECT_EQ(main.form()->N0PopupMenu->shortcut(), QKeySequence(Qt::Key_F10));
     EXPECT_EQ(main.form()->N11Exit->shortcut(), QKeySequence(QStringLiteral("Alt+F4")));
