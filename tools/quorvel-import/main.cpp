@@ -1,0 +1,89 @@
+// quorvel-import FILE.sl3 --server "CONNINFO" [--merge]: moves a station's database file onto a database
+// server, printing its progress and the rows of each table. Exit status: 0 done, 1 refused or failed
+// (nothing written), 2 wrong arguments.
+#include "DatabaseImport.h"
+
+#include "data/DbError.h"
+#include "data/PostgresDatabase.h"
+#include "data/SqliteDatabase.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QStringList>
+
+#include <cstdio>
+
+#include <unistd.h>
+
+namespace {
+
+void print(FILE* stream, const QString& line) {
+    std::fputs(line.toLocal8Bit().constData(), stream);
+    std::fputc('\n', stream);
+    std::fflush(stream);
+}
+
+int usage() {
+    print(stderr,
+          QStringLiteral(
+              "Использование: quorvel-import ФАЙЛ.sl3 --server \"host=… dbname=… user=…\" [--merge]"));
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments().mid(1);
+    QString fileName;
+    QString server;
+    bool merge = false;
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        if (args[i] == QLatin1String("--server") && i + 1 < args.size())
+            server = args[++i];
+        else if (args[i] == QLatin1String("--merge"))
+            merge = true;
+        else if (!args[i].startsWith(QLatin1String("--")) && fileName.isEmpty())
+            fileName = args[i];
+        else
+            return usage();
+    }
+    if (fileName.isEmpty() || server.isEmpty())
+        return usage();
+
+    try {
+        // The engine would make a missing file, and an empty database is nothing to move.
+        if (!QFileInfo(fileName).isFile())
+            throw DbError(QStringLiteral("Файл %1 не найден.").arg(fileName));
+        SqliteDatabase file;
+        file.open(fileName);
+        PostgresDatabase target;
+        target.open(server);
+        const bool terminal = ::isatty(fileno(stdout));
+        DatabaseImport import(file, target, [terminal](const QString& table, qint64 rows) {
+            // On a terminal the line is rewritten in place; in a log each step is a line of its own.
+            const QString line = QStringLiteral("%1: %2").arg(table).arg(rows);
+            std::fputs((terminal ? "\r" + line + "   " : line + '\n').toLocal8Bit().constData(), stdout);
+            std::fflush(stdout);
+        });
+        const DatabaseImport::Summary summary = merge ? import.merge() : import.copy();
+        if (terminal)
+            std::fputc('\n', stdout);
+        print(stdout,
+              merge ? QStringLiteral("Файл %1 добавлен в базу %2:").arg(fileName, target.description())
+                    : QStringLiteral("Файл %1 перенесён в базу %2:").arg(fileName, target.description()));
+        for (const DatabaseImport::TableCount& table : summary.tables) {
+            QString line = QStringLiteral("  %1 %2").arg(table.table + u':', -16).arg(table.added);
+            if (merge && table.matched > 0)
+                line += QStringLiteral(" (уже были на сервере: %1)").arg(table.matched);
+            print(stdout, line);
+        }
+        for (const QString& note : summary.notes)
+            print(stdout, note);
+        return 0;
+    } catch (const DbError& e) {
+        print(stderr, e.text());
+        print(stderr, QStringLiteral("Ничего не записано."));
+        return 1;
+    }
+}
