@@ -24,6 +24,11 @@ SOURCE_DIR = os.path.dirname(os.path.abspath(__file__))
 BIN_DIR = os.environ.get("QUORVEL_BIN_DIR", os.path.join(SOURCE_DIR, "..", "..", "build", "bin"))
 OUT_DIR = os.environ.get("QUORVEL_ACCEPTANCE_OUT", os.path.join(BIN_DIR, "..", "tests", "acceptance"))
 SHOTS_DIR = os.path.join(OUT_DIR, "screenshots")
+# A PostgreSQL cluster to run the scenarios on instead of the workstation's own file: a libpq connection
+# string, or the file scripts/pg-cluster writes it into. Each scenario then gets a database of its own
+# there, made from the suite's database file with quorvel-import, and the program's settings.ini says
+# Engine=postgresql.
+SERVER = os.environ.get("QUORVEL_ACCEPTANCE_SERVER", "")
 
 # An office monitor, and the small panel the workstation adapts itself to.
 OFFICE_SCREEN = (1024, 768)
@@ -438,6 +443,61 @@ class Database:
         )
 
 
+def _server_connection():
+    if os.path.isfile(SERVER):
+        with open(SERVER, encoding="utf-8") as f:
+            return next(line.strip() for line in f if line.startswith("host="))
+    return SERVER
+
+
+class ServerDatabase(Database):
+    """A scenario's database on the cluster, read with the same statements as the file: "?" becomes the
+    driver's placeholder, and texts come back as texts."""
+
+    _serial = 0
+
+    def __init__(self, path):
+        import psycopg2  # only the server runs need it
+
+        self._driver = psycopg2
+        super().__init__(path)
+        ServerDatabase._serial += 1
+        self.name = "acceptance_%d_%d" % (os.getpid(), ServerDatabase._serial)
+        self.cluster = _server_connection()
+        self.connection = re.sub(r"dbname=\S+", "dbname=" + self.name, self.cluster)
+        self._admin("CREATE DATABASE %s" % self.name)
+        atexit.register(self._admin, "DROP DATABASE IF EXISTS %s WITH (FORCE)" % self.name)
+        subprocess.run(
+            [os.path.join(BIN_DIR, "quorvel-import"), path, "--server", self.connection],
+            check=True,
+            stdout=subprocess.DEVNULL,
+        )
+        print("\n  on the server: database %s" % self.name, flush=True)
+
+    def _admin(self, sql):
+        db = self._driver.connect(self.cluster)
+        try:
+            db.autocommit = True
+            db.cursor().execute(sql)
+        finally:
+            db.close()
+
+    def _run(self, sql, params, fetch):
+        db = self._driver.connect(self.connection)
+        try:
+            with db, db.cursor() as cursor:
+                cursor.execute(sql.replace(TEXT, "?").replace("?", "%s"), params)
+                return cursor.fetchall() if fetch else None
+        finally:
+            db.close()
+
+    def rows(self, sql, params=()):
+        return [tuple(row) for row in self._run(sql, params, True)]
+
+    def execute(self, sql, params=()):
+        self._run(sql, params, False)
+
+
 def _decode(value):
     return value.decode(ENCODING) if isinstance(value, bytes) else value
 
@@ -538,6 +598,8 @@ class Workstation:
             },
             "PRINT": {"PdfFolder": self.labels},
         }
+        if isinstance(self.database, ServerDatabase):
+            sections["DB"].update({"Engine": "postgresql", "Server": self.database.connection})
         for key, value in overrides.items():
             section, name = key.split("__")
             sections.setdefault(section, {})[name] = value
@@ -725,6 +787,8 @@ class Scenario(unittest.TestCase):
         self.folder = tempfile.mkdtemp(prefix="quorvel-%s-" % self.scenario)
         self.ws = Workstation(self.screen, self.folder)
         shutil.copy2(template_database(), self.ws.database.path)
+        if SERVER:
+            self.ws.database = ServerDatabase(self.ws.database.path)
         self.scale = None
         self.addCleanup(self._clean)
 

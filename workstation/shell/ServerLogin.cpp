@@ -31,7 +31,7 @@ QString ServerLogin::connectionString() const {
     add(parts, "port", QString::number(port));
     add(parts, "dbname", database);
     add(parts, "user", user);
-    return parts.join(u' ');
+    return (parts + otherKeys).join(u' ');
 }
 
 QString ServerLogin::connectionString(const QString& password) const {
@@ -74,6 +74,8 @@ ServerLogin ServerLogin::fromConnectionString(const QString& text) {
             login.database = value;
         else if (key == QLatin1String("user"))
             login.user = value;
+        else if (key != QLatin1String("password"))
+            login.otherKeys << key + u'=' + quoted(value);
     }
     return login;
 }

@@ -196,7 +196,7 @@ void TFMain::openStartDatabase() {
 }
 
 void TFMain::connectToServer() {
-    DatabaseEngineSettings engine = DatabaseEngineIni::read(SettingsFilePath);
+    const DatabaseEngineSettings engine = DatabaseEngineIni::read(SettingsFilePath);
     TFServerConnect dialog(ServerLogin::fromConnectionString(engine.server), this);
     if (Messages::current().execDialog(dialog) != QDialog::Accepted)
         return;

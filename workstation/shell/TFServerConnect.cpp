@@ -16,6 +16,7 @@ TFServerConnect::TFServerConnect(const ServerLogin& start, QWidget* parent)
     ui->SpinPort->setValue(start.port);
     ui->EditDatabase->setText(start.database);
     ui->EditUser->setText(start.user);
+    otherKeys = start.otherKeys;
     connect(ui->ButtonConnect, &QPushButton::clicked, this, &TFServerConnect::ButtonConnectClick);
     connect(ui->ButtonCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
@@ -24,7 +25,7 @@ TFServerConnect::~TFServerConnect() = default;
 
 ServerLogin TFServerConnect::login() const {
     return {ui->EditHost->text().trimmed(), ui->SpinPort->value(), ui->EditDatabase->text().trimmed(),
-            ui->EditUser->text().trimmed()};
+            ui->EditUser->text().trimmed(), otherKeys};
 }
 
 QString TFServerConnect::password() const {

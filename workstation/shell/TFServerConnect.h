@@ -29,4 +29,5 @@ private:
     void ButtonConnectClick();
 
     std::unique_ptr<Ui::TFServerConnect> ui;
+    QStringList otherKeys; // of the recorded connection, kept through the dialog
 };

@@ -31,7 +31,7 @@ protected:
 
     QTemporaryDir dir;
     QString path = dir.filePath(QStringLiteral("pgpass"));
-    ServerLogin shop{QStringLiteral("db.local"), 5433, QStringLiteral("shop"), QStringLiteral("packing")};
+    ServerLogin shop{QStringLiteral("db.local"), 5433, QStringLiteral("shop"), QStringLiteral("packing"), {}};
 };
 
 TEST_F(PasswordFileTest, NewFileHoldsOneLineOnlyItsOwnerMayRead) {
@@ -43,7 +43,7 @@ TEST_F(PasswordFileTest, NewFileHoldsOneLineOnlyItsOwnerMayRead) {
 // libpq splits the fields at ":" and takes "\" as an escape: a socket folder or a password holding
 // either must read back as typed. No host is "localhost" to libpq.
 TEST_F(PasswordFileTest, ColonsAndBackslashesAreEscaped) {
-    const ServerLogin socket{QString(), 5432, QStringLiteral("a:b"), QStringLiteral("u\\v")};
+    const ServerLogin socket{QString(), 5432, QStringLiteral("a:b"), QStringLiteral("u\\v"), {}};
     PasswordFile::store(path, socket, QStringLiteral("p:w\\d"));
     EXPECT_EQ(content(), QByteArray("localhost:5432:a\\:b:u\\\\v:p\\:w\\\\d\n"));
 }
@@ -64,8 +64,8 @@ TEST_F(PasswordFileTest, ReplacesTheLoginsLineAndKeepsTheRest) {
                                     "db.local:5433:other:packing:keep"));
     EXPECT_EQ(mode(), 0600u);
 
-    const ServerLogin other{QStringLiteral("db.local"), 5432, QStringLiteral("shop"),
-                            QStringLiteral("packing")};
+    const ServerLogin other{
+        QStringLiteral("db.local"), 5432, QStringLiteral("shop"), QStringLiteral("packing"), {}};
     PasswordFile::store(path, other, QStringLiteral("p2"));
     EXPECT_TRUE(content().endsWith("db.local:5433:other:packing:keep\ndb.local:5432:shop:packing:p2\n"));
 }
@@ -88,9 +88,17 @@ TEST_F(PasswordFileTest, UnwritablePlaceIsReportedAndWritesNothing) {
 // password must never be part of the stored string.
 TEST(ServerLoginTest, ConnectionStringRoundTrips) {
     const ServerLogin cases[] = {
-        {QStringLiteral("db.local"), 5433, QStringLiteral("shop"), QStringLiteral("packing")},
-        {QStringLiteral("/var/run/postgresql"), 5432, QStringLiteral("склад 2"), QStringLiteral("o'neil")},
-        {QString(), 5432, QStringLiteral("a\\b"), QStringLiteral("x=y")},
+        {QStringLiteral("db.local"),
+         5433,
+         QStringLiteral("shop"),
+         QStringLiteral("packing"),
+         {QStringLiteral("sslmode=require")}},
+        {QStringLiteral("/var/run/postgresql"),
+         5432,
+         QStringLiteral("склад 2"),
+         QStringLiteral("o'neil"),
+         {}},
+        {QString(), 5432, QStringLiteral("a\\b"), QStringLiteral("x=y"), {}},
     };
     for (const ServerLogin& login : cases) {
         const QString text = login.connectionString();
@@ -100,12 +108,20 @@ TEST(ServerLoginTest, ConnectionStringRoundTrips) {
         EXPECT_EQ(back.port, login.port);
         EXPECT_EQ(back.database, login.database);
         EXPECT_EQ(back.user, login.user);
+        EXPECT_EQ(back.otherKeys, login.otherKeys);
         EXPECT_FALSE(text.contains(QStringLiteral("password")));
     }
     EXPECT_EQ(cases[1].connectionString(),
               QStringLiteral("host=/var/run/postgresql port=5432 dbname='склад 2' user='o\\'neil'"));
-    EXPECT_EQ(cases[0].connectionString(QStringLiteral("p w")),
-              QStringLiteral("host=db.local port=5433 dbname=shop user=packing password='p w'"));
+    // Keys written by hand survive a change made in the dialog; a password never does.
+    ServerLogin handWritten = ServerLogin::fromConnectionString(
+        QStringLiteral("service='my shop' host=a dbname=b user=c sslmode=require password=x"));
+    handWritten.host = QStringLiteral("db2");
+    EXPECT_EQ(handWritten.connectionString(),
+              QStringLiteral("host=db2 port=5432 dbname=b user=c service='my shop' sslmode=require"));
+    EXPECT_EQ(
+        cases[0].connectionString(QStringLiteral("p w")),
+        QStringLiteral("host=db.local port=5433 dbname=shop user=packing sslmode=require password='p w'"));
 }
 
 // Only "postgresql" chooses the server; a timeout that is missing, not a number or below a second would
