@@ -8,6 +8,7 @@
 
 #include <CScalesListGate.h>
 #include <CScalesManager.h>
+#include <ScalesResult.h>
 
 #include <climits>
 #include <cstring>
@@ -37,7 +38,7 @@ template <typename Body> auto NoThrow(Body body, decltype(body()) failure) -> de
     }
 }
 
-constexpr int32_t kOutOfMemoryResult = 1;
+constexpr int32_t kOutOfMemoryResult = ResultCode(ScalesResult::LinkFailed);
 
 // Host programs call the plain exports from several threads. A call has its scale to itself, calls on
 // different scales run side by side, and a reload (vr1) waits only for the calls in progress.
@@ -49,7 +50,7 @@ template <typename Call> int32_t OnExportScale(int32_t number, Call call) {
             CScalesManager& scales = CAddInApp::Instance().ExportScales();
             const std::string text = std::to_string(number);
             const CScalesListGate::ScaleTurn turn(exportGate, scales, text.c_str());
-            return int32_t(call(scales, text.c_str()));
+            return int32_t{ResultCode(call(scales, text.c_str()))};
         },
         kOutOfMemoryResult);
 }
@@ -102,7 +103,7 @@ VESOKOM_EXPORT int32_t vr1() {
     return NoThrow(
         [] {
             const CScalesListGate::ReloadTurn turn(exportGate);
-            return CAddInApp::Instance().ExportScales().LoadSettings();
+            return int32_t{ResultCode(CAddInApp::Instance().ExportScales().LoadSettings())};
         },
         kOutOfMemoryResult);
 }

@@ -12,29 +12,29 @@ CTarvikComLanPort::~CTarvikComLanPort() {
     Close();
 }
 
-int CTarvikComLanPort::OpenCom(const std::string& portName) {
+ScalesResult CTarvikComLanPort::OpenCom(const std::string& portName) {
     Close();
     try {
         m_pSerialPort = std::make_unique<CSerialPort>();
         m_pSerialPort->Open(portName);
-        return 0;
+        return ScalesResult::Ok;
     } catch (const std::exception&) {
         Close();
-        return 1;
+        return ScalesResult::LinkFailed;
     }
 }
 
-int CTarvikComLanPort::OpenTcp(const std::string& host, int port) {
+ScalesResult CTarvikComLanPort::OpenTcp(const std::string& host, int port) {
     Close();
     m_pSocket = std::make_unique<CTarvikClientSocket>();
     if (m_pSocket->Connect(host, port) != 0) {
         Close();
-        return 1;
+        return ScalesResult::LinkFailed;
     }
-    return 0;
+    return ScalesResult::Ok;
 }
 
-int CTarvikComLanPort::Close() {
+void CTarvikComLanPort::Close() {
     m_pSocket.reset();
     if (m_pSerialPort) {
         try {
@@ -43,72 +43,64 @@ int CTarvikComLanPort::Close() {
         }
         m_pSerialPort.reset();
     }
-    return 0;
+}
+
+template <typename OnSocket, typename OnSerial>
+int CTarvikComLanPort::Transfer(OnSocket onSocket, OnSerial onSerial, int serialFailed, int closed) {
+    if (m_pSocket) {
+        long n = onSocket(*m_pSocket);
+        if (n >= 0)
+            return static_cast<int>(n);
+        Close();
+        return 0;
+    }
+    if (m_pSerialPort) {
+        try {
+            return static_cast<int>(onSerial(*m_pSerialPort));
+        } catch (const std::exception&) {
+            Close();
+            return serialFailed;
+        }
+    }
+    return closed;
 }
 
 int CTarvikComLanPort::Read(std::uint8_t* buffer, std::size_t count) {
-    if (m_pSocket) {
-        long n = m_pSocket->Receive(buffer, count, 0);
-        if (n >= 0)
-            return static_cast<int>(n);
-        Close();
-        return 0;
-    }
-    if (m_pSerialPort) {
-        try {
-            return static_cast<int>(m_pSerialPort->Read(buffer, count));
-        } catch (const std::exception&) {
-            Close();
-            return 0;
-        }
-    }
-    return 0;
+    return Transfer([&](CTarvikClientSocket& socket) { return socket.Receive(buffer, count, 0); },
+                    [&](CSerialPort& port) { return port.Read(buffer, count); }, 0, 0);
 }
 
 int CTarvikComLanPort::Write(const std::uint8_t* buffer, std::size_t count) {
-    if (m_pSocket) {
-        long n = m_pSocket->Send(buffer, count, 0);
-        if (n >= 0)
-            return static_cast<int>(n);
-        Close();
-        return 0;
-    }
-    if (m_pSerialPort) {
-        try {
-            return static_cast<int>(m_pSerialPort->Write(buffer, count));
-        } catch (const std::exception&) {
-            Close();
-            return -2;
-        }
-    }
-    return -1;
+    return Transfer([&](CTarvikClientSocket& socket) { return socket.Send(buffer, count, 0); },
+                    [&](CSerialPort& port) { return port.Write(buffer, count); }, IScalesLink::kWriteFailed,
+                    IScalesLink::kWriteClosed);
 }
 
-template <typename Setter> int CTarvikComLanPort::SetLine(Setter setter) {
+template <typename Setter> ScalesResult CTarvikComLanPort::SetLine(Setter setter) {
     if (!m_pSerialPort)
-        return -1;
+        return ScalesResult::NotSupported;
     try {
         setter(*m_pSerialPort);
-        return 0;
+        return ScalesResult::Ok;
     } catch (const std::exception&) {
         Close();
-        return -2;
+        return ScalesResult::LinkFailed;
     }
 }
 
-int CTarvikComLanPort::SetBaudRate(int rate) {
+ScalesResult CTarvikComLanPort::SetBaudRate(int rate) {
     return SetLine([rate](CSerialPort& port) { port.SetBaudRate(rate); });
 }
 
-int CTarvikComLanPort::SetParity(int parity) {
+ScalesResult CTarvikComLanPort::SetParity(int parity) {
     return SetLine([parity](CSerialPort& port) { port.SetParity(parity); });
 }
 
-int CTarvikComLanPort::SetByteSize(int bits) {
+ScalesResult CTarvikComLanPort::SetByteSize(int bits) {
     return SetLine([bits](CSerialPort& port) { port.SetByteSize(bits); });
 }
 
-int CTarvikComLanPort::SetStopBits(int stopBits) {
+ScalesResult CTarvikComLanPort::SetStopBits(int stopBits) {
     return SetLine([stopBits](CSerialPort& port) { port.SetStopBits(stopBits); });
 }
 

@@ -14,39 +14,38 @@ void IScalesObject::SetLink(std::unique_ptr<IScalesLink> link) {
     m_pLink = std::move(link);
 }
 
-int IScalesObject::OpenPort(const char* name, int baudRate, IScalesEventSink* sink) {
+ScalesResult IScalesObject::OpenPort(const char* name, int baudRate, IScalesEventSink* sink) {
     m_pEventSink = sink;
     if (name == nullptr)
-        return 1;
+        return ScalesResult::LinkFailed;
     m_sName = name;
     m_nTcpPort = 0;
     m_nBaudRate = baudRate;
-    int result = Connect();
+    ScalesResult result = Connect();
     if (!m_bLeaveConnect)
         Disconnect();
     return result;
 }
 
-int IScalesObject::OpenEthernetPort(const char* host, int tcpPort, IScalesEventSink* sink) {
+ScalesResult IScalesObject::OpenEthernetPort(const char* host, int tcpPort, IScalesEventSink* sink) {
     m_pEventSink = sink;
     if (host == nullptr)
-        return 1;
+        return ScalesResult::LinkFailed;
     m_sName = host;
     m_nBaudRate = 0;
     m_nTcpPort = tcpPort;
-    int result = Connect();
+    ScalesResult result = Connect();
     ReleaseConnection();
     return result;
 }
 
-int IScalesObject::Connect() {
+ScalesResult IScalesObject::Connect() {
     Disconnect();
-    int opened = m_nTcpPort < 1 ? m_pLink->OpenCom(m_sName) : m_pLink->OpenTcp(m_sName, m_nTcpPort);
-    return opened == 0 ? 0 : 1;
+    return m_nTcpPort < 1 ? m_pLink->OpenCom(m_sName) : m_pLink->OpenTcp(m_sName, m_nTcpPort);
 }
 
-int IScalesObject::ConnectWithLine(int parity, int byteSize, int stopBits) {
-    int result = IScalesObject::Connect();
+ScalesResult IScalesObject::ConnectWithLine(int parity, int byteSize, int stopBits) {
+    ScalesResult result = IScalesObject::Connect();
     m_pLink->SetBaudRate(m_nBaudRate);
     m_pLink->SetParity(parity);
     m_pLink->SetByteSize(byteSize);
@@ -54,36 +53,36 @@ int IScalesObject::ConnectWithLine(int parity, int byteSize, int stopBits) {
     return result;
 }
 
-int IScalesObject::Disconnect() {
+ScalesResult IScalesObject::Disconnect() {
     m_pLink->Close();
-    return 0;
+    return ScalesResult::Ok;
 }
 
-int IScalesObject::PressT() {
-    return 5;
+ScalesResult IScalesObject::PressT() {
+    return ScalesResult::NotSupported;
 }
 
-int IScalesObject::SetZero() {
-    return 5;
+ScalesResult IScalesObject::SetZero() {
+    return ScalesResult::NotSupported;
 }
 
-int IScalesObject::SetPrice(int /*price*/) {
-    return 5;
+ScalesResult IScalesObject::SetPrice(int /*price*/) {
+    return ScalesResult::NotSupported;
 }
 
 bool IScalesObject::IsMatch(const char* text) const {
     return text != nullptr && (m_sNum == text || m_sName == text);
 }
 
-int IScalesObject::SetNum(const char* num) {
+ScalesResult IScalesObject::SetNum(const char* num) {
     if (num != nullptr)
         m_sNum = num;
-    return 0;
+    return ScalesResult::Ok;
 }
 
-int IScalesObject::SetLeaveConnect(int leaveConnect) {
+ScalesResult IScalesObject::SetLeaveConnect(int leaveConnect) {
     m_bLeaveConnect = leaveConnect;
-    return 0;
+    return ScalesResult::Ok;
 }
 
 int IScalesObject::GetLinkState() const {
@@ -96,14 +95,14 @@ std::string IScalesObject::EventSource() const {
     return "EventScales:" + m_sName + (m_nTcpPort >= 1 ? ":" + std::to_string(m_nTcpPort) : std::string());
 }
 
-int IScalesObject::EnsureConnected() {
+ScalesResult IScalesObject::EnsureConnected() {
     if (GetLinkState() == 0)
-        return 0;
+        return ScalesResult::Ok;
     return Connect();
 }
 
-int IScalesObject::ReleaseConnection() {
+ScalesResult IScalesObject::ReleaseConnection() {
     if (!m_bLeaveConnect)
         Disconnect();
-    return 0;
+    return ScalesResult::Ok;
 }

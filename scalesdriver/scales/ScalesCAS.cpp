@@ -10,7 +10,7 @@ constexpr int kEnqPauseMs = 150;
 } // namespace
 
 CPolledScales::Attempt ScalesCAS::WeighOnce(double& weight, double& price, double& cost, int& stable,
-                                            int& result) {
+                                            ScalesResult& result) {
     WriteBytes(Link(), {binaryframes::kCasEnq});
     PauseMs(Link(), kEnqPauseMs);
     WriteBytes(Link(), {binaryframes::kCasDc2});
@@ -27,6 +27,6 @@ CPolledScales::Attempt ScalesCAS::WeighOnce(double& weight, double& price, doubl
     cost = decoded->reading.cost;
     stable = decoded->reading.stable;
     // The scale answered; asking again would only bring the same error.
-    result = decoded->missingField ? 7 : 0;
+    result = decoded->missingField ? ScalesResult::ErrorStatus : ScalesResult::Ok;
     return Attempt::Finished;
 }

@@ -23,60 +23,61 @@ ScalesVN_220_Thread_v1107::~ScalesVN_220_Thread_v1107() {
     m_pLink->Close();
 }
 
-int ScalesVN_220_Thread_v1107::OpenPort(const char* name, int baudRate, IScalesEventSink* sink) {
+ScalesResult ScalesVN_220_Thread_v1107::OpenPort(const char* name, int baudRate, IScalesEventSink* sink) {
     // The previous reader must be gone before anything changes under it, and a new one must never run
     // beside it.
     StopReader();
     if (name == nullptr)
-        return 1;
+        return ScalesResult::LinkFailed;
     {
         CAutoLockMutex hold(m_lock);
         m_sName = name;
         m_nTcpPort = 0;
         m_nBaudRate = baudRate;
         m_pEventSink = sink;
-        int opened = Connect();
+        ScalesResult opened = Connect();
         m_pLink->Close();
-        if (opened != 0)
-            return 1;
+        if (opened != ScalesResult::Ok)
+            return ScalesResult::LinkFailed;
     }
     m_bStop = false;
     try {
         m_reader = std::thread(&ScalesVN_220_Thread_v1107::ReadLoop, this);
     } catch (const std::system_error&) {
-        return 9;
+        return ScalesResult::Refused;
     }
-    return 0;
+    return ScalesResult::Ok;
 }
 
-int ScalesVN_220_Thread_v1107::OpenEthernetPort(const char* host, int tcpPort, IScalesEventSink* sink) {
+ScalesResult ScalesVN_220_Thread_v1107::OpenEthernetPort(const char* host, int tcpPort,
+                                                         IScalesEventSink* sink) {
     StopReader();
     if (host == nullptr)
-        return 1;
+        return ScalesResult::LinkFailed;
     CAutoLockMutex hold(m_lock);
     m_sName = host;
     m_nBaudRate = 0;
     m_nTcpPort = tcpPort;
     m_pEventSink = sink;
-    return 0;
+    return ScalesResult::Ok;
 }
 
-int ScalesVN_220_Thread_v1107::Connect() {
+ScalesResult ScalesVN_220_Thread_v1107::Connect() {
     CAutoLockMutex hold(m_lock);
-    if (m_pLink->OpenCom(m_sName) != 0)
-        return 1;
+    if (m_pLink->OpenCom(m_sName) != ScalesResult::Ok)
+        return ScalesResult::LinkFailed;
     m_pLink->SetBaudRate(m_nBaudRate);
     m_pLink->SetParity(LineCode::NoParity);
     m_pLink->SetByteSize(8);
     m_pLink->SetStopBits(LineCode::OneStopBit);
-    return 0;
+    return ScalesResult::Ok;
 }
 
-int ScalesVN_220_Thread_v1107::Disconnect() {
+ScalesResult ScalesVN_220_Thread_v1107::Disconnect() {
     // Not under the lock: the reader takes it again at once after every step, so a closer waiting for
     // it could wait for seconds. The flag alone ends the reader, which closes the link itself.
     m_bStop = true;
-    return 0;
+    return ScalesResult::Ok;
 }
 
 int ScalesVN_220_Thread_v1107::GetLinkState() const {
@@ -84,25 +85,25 @@ int ScalesVN_220_Thread_v1107::GetLinkState() const {
     return IScalesObject::GetLinkState();
 }
 
-int ScalesVN_220_Thread_v1107::GetWeight(double&, double&, double&, int&) {
-    return 9;
+ScalesResult ScalesVN_220_Thread_v1107::GetWeight(double&, double&, double&, int&) {
+    return ScalesResult::Refused;
 }
 
-int ScalesVN_220_Thread_v1107::PressT() {
+ScalesResult ScalesVN_220_Thread_v1107::PressT() {
     return SendCommand('T');
 }
 
-int ScalesVN_220_Thread_v1107::SetZero() {
+ScalesResult ScalesVN_220_Thread_v1107::SetZero() {
     return SendCommand('0');
 }
 
-int ScalesVN_220_Thread_v1107::SetPrice(int /*price*/) {
+ScalesResult ScalesVN_220_Thread_v1107::SetPrice(int /*price*/) {
     CAutoLockMutex hold(m_lock);
     m_bCommandPending = true;
-    return 0;
+    return ScalesResult::Ok;
 }
 
-int ScalesVN_220_Thread_v1107::SendCommand(std::uint8_t letter) {
+ScalesResult ScalesVN_220_Thread_v1107::SendCommand(std::uint8_t letter) {
     const std::uint8_t command[] = {0x3C, m_address, letter, 0x3E};
     int written = 0;
     {
@@ -116,7 +117,7 @@ int ScalesVN_220_Thread_v1107::SendCommand(std::uint8_t letter) {
     std::this_thread::sleep_for(std::chrono::milliseconds(kCommandPauseMs));
     // The link is open only while the reader runs; a command that did not reach the scale is a failure,
     // not a tare done.
-    return written == static_cast<int>(sizeof command) ? 0 : 1;
+    return written == static_cast<int>(sizeof command) ? ScalesResult::Ok : ScalesResult::LinkFailed;
 }
 
 void ScalesVN_220_Thread_v1107::SendPendingCommand() {
@@ -167,7 +168,7 @@ void ScalesVN_220_Thread_v1107::ReadLoop() {
         bool connected = false;
         {
             CAutoLockMutex hold(m_lock);
-            connected = GetLinkState() == 0 || Connect() == 0;
+            connected = GetLinkState() == 0 || Connect() == ScalesResult::Ok;
         }
         if (!connected) {
             stream.Clear();

@@ -22,10 +22,10 @@ ScalesVTA_Thread_Sbarco::~ScalesVTA_Thread_Sbarco() {
     m_pLink->Close();
 }
 
-template <typename Open> int ScalesVTA_Thread_Sbarco::Reopen(Open open) {
+template <typename Open> ScalesResult ScalesVTA_Thread_Sbarco::Reopen(Open open) {
     StopReader();
     m_bStop = false;
-    int result = 0;
+    ScalesResult result = ScalesResult::Ok;
     {
         CAutoLockMutex hold(m_lock);
         result = open();
@@ -36,23 +36,24 @@ template <typename Open> int ScalesVTA_Thread_Sbarco::Reopen(Open open) {
         return result;
     }
     // The reader keeps retrying a link that failed to open, so a started reader is a success.
-    return 0;
+    return ScalesResult::Ok;
 }
 
-int ScalesVTA_Thread_Sbarco::OpenPort(const char* name, int baudRate, IScalesEventSink* sink) {
+ScalesResult ScalesVTA_Thread_Sbarco::OpenPort(const char* name, int baudRate, IScalesEventSink* sink) {
     return Reopen([&] { return IScalesObject::OpenPort(name, baudRate, sink); });
 }
 
-int ScalesVTA_Thread_Sbarco::OpenEthernetPort(const char* host, int tcpPort, IScalesEventSink* sink) {
+ScalesResult ScalesVTA_Thread_Sbarco::OpenEthernetPort(const char* host, int tcpPort,
+                                                       IScalesEventSink* sink) {
     return Reopen([&] { return IScalesObject::OpenEthernetPort(host, tcpPort, sink); });
 }
 
-int ScalesVTA_Thread_Sbarco::Connect() {
+ScalesResult ScalesVTA_Thread_Sbarco::Connect() {
     CAutoLockMutex hold(m_lock);
     return ConnectWithLine(LineCode::NoParity, 8, LineCode::OneStopBit);
 }
 
-int ScalesVTA_Thread_Sbarco::Disconnect() {
+ScalesResult ScalesVTA_Thread_Sbarco::Disconnect() {
     CAutoLockMutex hold(m_lock);
     return IScalesObject::Disconnect();
 }
@@ -62,19 +63,19 @@ int ScalesVTA_Thread_Sbarco::GetLinkState() const {
     return IScalesObject::GetLinkState();
 }
 
-int ScalesVTA_Thread_Sbarco::GetWeight(double&, double&, double&, int&) {
-    return 5;
+ScalesResult ScalesVTA_Thread_Sbarco::GetWeight(double&, double&, double&, int&) {
+    return ScalesResult::NotSupported;
 }
-int ScalesVTA_Thread_Sbarco::PressT() {
-    return 5;
+ScalesResult ScalesVTA_Thread_Sbarco::PressT() {
+    return ScalesResult::NotSupported;
 }
-int ScalesVTA_Thread_Sbarco::SetZero() {
-    return 5;
+ScalesResult ScalesVTA_Thread_Sbarco::SetZero() {
+    return ScalesResult::NotSupported;
 }
 
-int ScalesVTA_Thread_Sbarco::SetPrice(int /*price*/) {
+ScalesResult ScalesVTA_Thread_Sbarco::SetPrice(int /*price*/) {
     CAutoLockMutex hold(m_lock);
-    return 5;
+    return ScalesResult::NotSupported;
 }
 
 void ScalesVTA_Thread_Sbarco::StopReader() {
@@ -111,7 +112,7 @@ void ScalesVTA_Thread_Sbarco::ReadLoop() {
         bool connected = false;
         {
             CAutoLockMutex hold(m_lock);
-            connected = EnsureConnected() == 0;
+            connected = EnsureConnected() == ScalesResult::Ok;
         }
         if (!connected) {
             stream.Clear();
