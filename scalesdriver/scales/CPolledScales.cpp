@@ -1,5 +1,7 @@
 #include "CPolledScales.h"
 
+#include "BinaryFrames.h"
+
 ScalesResult CPolledScales::Connect() {
     return ConnectWithLine(m_line.parity, m_line.byteSize, m_line.stopBits);
 }
@@ -9,6 +11,15 @@ void CPolledScales::PresetOutputs(double& weight, double& price, double& cost, i
     price = 0.0;
     cost = 0.0;
     stable = 0;
+}
+
+CPolledScales::Attempt CPolledScales::TakeReading(const binaryframes::Reading& reading, double& weight,
+                                                  double& price, double& cost, int& stable) {
+    weight = reading.weight;
+    price = reading.price;
+    cost = reading.cost;
+    stable = reading.stable;
+    return Attempt::Finished;
 }
 
 ScalesResult CPolledScales::GetWeight(double& weight, double& price, double& cost, int& stable) {

@@ -6,6 +6,10 @@
 
 #include <stdexcept>
 
+namespace binaryframes {
+struct Reading;
+}
+
 // Raised by a protocol step when the link failed in a way the exchange cannot absorb; the exchange then
 // disconnects and answers LinkFailed.
 class ScalesIoError : public std::runtime_error {
@@ -44,6 +48,10 @@ protected:
     // must close the link and answer LinkFailed.
     virtual Attempt WeighOnce(double& weight, double& price, double& cost, int& stable,
                               ScalesResult& result) = 0;
+
+    // Gives a whole decoded reading (weight, price, cost, stability) to the caller's outputs; Finished.
+    static Attempt TakeReading(const binaryframes::Reading& reading, double& weight, double& price,
+                               double& cost, int& stable);
 
     // Runs one command of the type (tare, zero, price): EnsureConnected, the steps, ReleaseConnection.
     // Ok, the failed EnsureConnected result, or LinkFailed with the link closed when the steps throw.

@@ -22,11 +22,7 @@ CPolledScales::Attempt ScalesCAS::WeighOnce(double& weight, double& price, doubl
     const auto decoded = binaryframes::decodeCas(frame.data());
     if (!decoded)
         return Attempt::Retry;
-    weight = decoded->reading.weight;
-    price = decoded->reading.price;
-    cost = decoded->reading.cost;
-    stable = decoded->reading.stable;
     // The scale answered; asking again would only bring the same error.
     result = decoded->missingField ? ScalesResult::ErrorStatus : ScalesResult::Ok;
-    return Attempt::Finished;
+    return TakeReading(decoded->reading, weight, price, cost, stable);
 }

@@ -29,10 +29,6 @@ CPolledScales::Attempt ScalesCASLP16::WeighOnce(double& weight, double& price, d
     case binaryframes::CasLp16Verdict::Reading:
         break;
     }
-    weight = decoded.reading.weight;
-    price = decoded.reading.price;
-    cost = decoded.reading.cost;
-    stable = decoded.reading.stable;
     result = ScalesResult::Ok;
-    return Attempt::Finished;
+    return TakeReading(decoded.reading, weight, price, cost, stable);
 }

@@ -29,11 +29,7 @@ CPolledScales::Attempt ScalesMASSAK_MK_TB__MK_TH::WeighOnce(double& weight, doub
     const auto frame = CollectFrame(Link(), FrameSpec::Fixed(binaryframes::kMassakFrameSize), budget);
     if (frame.size() < binaryframes::kMassakFrameSize)
         return Attempt::Retry;
-    const auto reading = binaryframes::decodeMassak(frame.data());
-    weight = reading.weight;
-    price = 0.0;
-    cost = 0.0;
-    stable = 0;
+    // The two bytes carry the weight only: price, cost and stability read 0.
     result = ScalesResult::Ok;
-    return Attempt::Finished;
+    return TakeReading(binaryframes::decodeMassak(frame.data()), weight, price, cost, stable);
 }

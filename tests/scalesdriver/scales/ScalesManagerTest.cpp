@@ -3,6 +3,7 @@
 #include "CTarvikComLanPort.h"
 #include "IScalesObject.h"
 #include "ResultPrinter.h"
+#include "ScaleTypes.h"
 #include "ScalesFactory.h"
 #include "ScriptedSimProtocol.h"
 #include "SimEndpoint.h"
@@ -92,6 +93,19 @@ TEST_F(ScalesManagerTest, HundredScalesFillTheList) {
     EXPECT_EQ(list.FindScales("COM100"), nullptr);
     // Replacing one on a name in use still finds its freed slot.
     EXPECT_EQ(list.OpenByName("COM42", 9600, kEmulator, false), Ok);
+}
+
+// The driver and the simulator build their scales from one table of types: a type there that either side
+// cannot build would open in the list and never be tested, or be tested and never open.
+TEST(ScaleTypes, EveryWiredTypeHasADriverClassAndASimulator) {
+    for (int type = -1; type <= 21; ++type) {
+        SCOPED_TRACE(type);
+        const FrameFamily family = FrameFamilyOf(type);
+        const bool wired = family == FrameFamily::Text || family == FrameFamily::Binary;
+        std::unique_ptr<IScalesObject> scale(CreateScalesObject(type));
+        EXPECT_EQ(scale != nullptr, family != FrameFamily::None);
+        EXPECT_EQ(makeSimProtocol(type) != nullptr, wired);
+    }
 }
 
 TEST_F(ScalesManagerTest, RefusalsTouchNoScale) {
