@@ -109,20 +109,21 @@ VESOKOM_EXPORT int32_t vr1() {
 }
 
 VESOKOM_EXPORT int32_t gw1(int32_t number, double* weight, double* price, double* cost, int32_t* stable) {
-    double w = 0.0;
-    double p = 0.0;
-    double c = 0.0;
+    double readWeight = 0.0;
+    double readPrice = 0.0;
+    double readCost = 0.0;
     int ignoredStable = 0;
     // The caller's stable value is handed straight on: only a scale that reports stability writes it.
-    int& s = stable != nullptr ? *stable : ignoredStable;
-    const int32_t result = OnExportScale(
-        number, [&](CScalesManager& scales, const char* text) { return scales.GetWeight(text, w, p, c, s); });
+    int& readStable = stable != nullptr ? *stable : ignoredStable;
+    const int32_t result = OnExportScale(number, [&](CScalesManager& scales, const char* text) {
+        return scales.GetWeight(text, readWeight, readPrice, readCost, readStable);
+    });
     if (weight != nullptr)
-        *weight = w;
+        *weight = readWeight;
     if (price != nullptr)
-        *price = p;
+        *price = readPrice;
     if (cost != nullptr)
-        *cost = c;
+        *cost = readCost;
     return result;
 }
 

@@ -55,7 +55,7 @@ CScalesManager::CScalesManager()
     : m_factory(&CreateScalesObject) {}
 
 std::string CScalesManager::SettingsPath() const {
-    return m_sSettingsPath.empty() ? DriverSettingsPath() : m_sSettingsPath;
+    return m_settingsPath.empty() ? DriverSettingsPath() : m_settingsPath;
 }
 
 CScalesManager::~CScalesManager() {
@@ -86,7 +86,7 @@ IScalesObject* CScalesManager::PlaceScales(const char* name, int type, const cha
     }
     scale->SetNum(num);
     scale->SetLeaveConnect(leaveConnect);
-    scale->SetEventSourceWithPort(m_bEventSourceWithPort);
+    scale->SetEventSourceWithPort(m_eventSourceWithPort);
     m_slots[free] = std::move(scale);
     return m_slots[free].get();
 }
@@ -97,8 +97,8 @@ ScalesResult CScalesManager::AddScales(const char* name, int rateOrPort, int typ
     IScalesObject* added = PlaceScales(name, type, num, leaveConnect, result);
     if (added == nullptr)
         return result;
-    return tcp ? added->OpenEthernetPort(name, rateOrPort, m_pEventSink)
-               : added->OpenPort(name, rateOrPort, m_pEventSink);
+    return tcp ? added->OpenEthernetPort(name, rateOrPort, m_eventSink)
+               : added->OpenPort(name, rateOrPort, m_eventSink);
 }
 
 ScalesResult CScalesManager::OpenByName(const char* name, int rateOrPort, int type, bool tcp) {
@@ -136,7 +136,7 @@ IScalesObject* CScalesManager::FindScales(const char* text) const {
 ScalesResult CScalesManager::LoadSettings() {
     CloseAll();
     CProfileFile settings(SettingsPath());
-    m_bEventSourceWithPort = settings.GetInt("DRIVER", "EventSourceWithPort", 0) != 0;
+    m_eventSourceWithPort = settings.GetInt("DRIVER", "EventSourceWithPort", 0) != 0;
     // Serial scales open one after another, in the order of the file: two sections may name one port.
     // A TCP connect to a scale that does not answer waits out its whole limit, so those are only placed
     // here and connect all at once afterwards; a later section may still replace one placed earlier.
@@ -176,7 +176,7 @@ ScalesResult CScalesManager::LoadSettings() {
         if (open == tcpOpens.end())
             continue;
         IScalesObject* scale = slot.get();
-        IScalesEventSink* sink = m_pEventSink;
+        IScalesEventSink* sink = m_eventSink;
         const TcpOpen& where = open->second;
         const auto run = [scale, sink, &where] {
             scale->OpenEthernetPort(where.host.c_str(), where.port, sink);

@@ -44,18 +44,18 @@ public:
     ScalesResult PressT(const char* text);
     ScalesResult SetZero(const char* text);
     // For the scales created from now on.
-    void SetEventSink(IScalesEventSink* sink) { m_pEventSink = sink; }
-    IScalesEventSink* EventSink() const { return m_pEventSink; }
+    void SetEventSink(IScalesEventSink* sink) { m_eventSink = sink; }
+    IScalesEventSink* EventSink() const { return m_eventSink; }
 
     // The add-in's properties read these; nothing changes them.
-    int Weight() const { return m_nWeight; }
-    int Price() const { return m_nPrice; }
-    int Cost() const { return m_nCost; }
-    int IsStab() const { return m_nStable; }
+    int Weight() const { return m_weight; }
+    int Price() const { return m_price; }
+    int Cost() const { return m_cost; }
+    int IsStab() const { return m_stable; }
     ScalesResult Res() const { return m_result; }
 
     // The settings file: DriverSettingsPath() at each load unless set otherwise (tests do).
-    void SetSettingsPath(std::string path) { m_sSettingsPath = std::move(path); }
+    void SetSettingsPath(std::string path) { m_settingsPath = std::move(path); }
     std::string SettingsPath() const;
     // Replaces the type factory (tests put scale classes of their own in the list).
     void SetFactory(Factory factory) { m_factory = std::move(factory); }
@@ -68,15 +68,15 @@ private:
     IScalesObject* PlaceScales(const char* name, int type, const char* num, int leaveConnect,
                                ScalesResult& result);
 
-    int m_nWeight = 0;
-    int m_nPrice = 0;
-    int m_nCost = 0;
-    int m_nStable = 0;
+    int m_weight = 0;
+    int m_price = 0;
+    int m_cost = 0;
+    int m_stable = 0;
     ScalesResult m_result = ScalesResult::Refused;
-    IScalesEventSink* m_pEventSink = nullptr;
-    bool m_bEventSourceWithPort = false;
+    IScalesEventSink* m_eventSink = nullptr;
+    bool m_eventSourceWithPort = false;
     std::array<std::unique_ptr<IScalesObject>, kMaxScales> m_slots;
-    std::string m_sSettingsPath;
+    std::string m_settingsPath;
     Factory m_factory;
 };
 

@@ -15,8 +15,8 @@ CTarvikComLanPort::~CTarvikComLanPort() {
 ScalesResult CTarvikComLanPort::OpenCom(const std::string& portName) {
     Close();
     try {
-        m_pSerialPort = std::make_unique<CSerialPort>();
-        m_pSerialPort->Open(portName);
+        m_serialPort = std::make_unique<CSerialPort>();
+        m_serialPort->Open(portName);
         return ScalesResult::Ok;
     } catch (const std::exception&) {
         Close();
@@ -26,8 +26,8 @@ ScalesResult CTarvikComLanPort::OpenCom(const std::string& portName) {
 
 ScalesResult CTarvikComLanPort::OpenTcp(const std::string& host, int port) {
     Close();
-    m_pSocket = std::make_unique<CTarvikClientSocket>();
-    if (m_pSocket->Connect(host, port) != 0) {
+    m_socket = std::make_unique<CTarvikClientSocket>();
+    if (m_socket->Connect(host, port) != 0) {
         Close();
         return ScalesResult::LinkFailed;
     }
@@ -35,28 +35,28 @@ ScalesResult CTarvikComLanPort::OpenTcp(const std::string& host, int port) {
 }
 
 void CTarvikComLanPort::Close() {
-    m_pSocket.reset();
-    if (m_pSerialPort) {
+    m_socket.reset();
+    if (m_serialPort) {
         try {
-            m_pSerialPort->Close();
+            m_serialPort->Close();
         } catch (const std::exception&) {
         }
-        m_pSerialPort.reset();
+        m_serialPort.reset();
     }
 }
 
 template <typename OnSocket, typename OnSerial>
 int CTarvikComLanPort::Transfer(OnSocket onSocket, OnSerial onSerial, int serialFailed, int closed) {
-    if (m_pSocket) {
-        long n = onSocket(*m_pSocket);
+    if (m_socket) {
+        long n = onSocket(*m_socket);
         if (n >= 0)
             return static_cast<int>(n);
         Close();
         return 0;
     }
-    if (m_pSerialPort) {
+    if (m_serialPort) {
         try {
-            return static_cast<int>(onSerial(*m_pSerialPort));
+            return static_cast<int>(onSerial(*m_serialPort));
         } catch (const std::exception&) {
             Close();
             return serialFailed;
@@ -77,10 +77,10 @@ int CTarvikComLanPort::Write(const std::uint8_t* buffer, std::size_t count) {
 }
 
 template <typename Setter> ScalesResult CTarvikComLanPort::SetLine(Setter setter) {
-    if (!m_pSerialPort)
+    if (!m_serialPort)
         return ScalesResult::NotSupported;
     try {
-        setter(*m_pSerialPort);
+        setter(*m_serialPort);
         return ScalesResult::Ok;
     } catch (const std::exception&) {
         Close();
@@ -105,21 +105,21 @@ ScalesResult CTarvikComLanPort::SetStopBits(int stopBits) {
 }
 
 int CTarvikComLanPort::GetLinkState() const {
-    if (m_pSocket && m_pSocket->Handle() != -1)
+    if (m_socket && m_socket->Handle() != -1)
         return 0;
-    if (m_pSerialPort)
+    if (m_serialPort)
         return 0;
     return 2;
 }
 
 bool CTarvikComLanPort::WaitReadable(int timeoutMs) {
     int fd = -1;
-    if (m_pSocket)
-        fd = m_pSocket->Handle();
-    else if (m_pSerialPort)
-        fd = m_pSerialPort->Handle();
+    if (m_socket)
+        fd = m_socket->Handle();
+    else if (m_serialPort)
+        fd = m_serialPort->Handle();
     if (fd < 0)
         return false;
-    pollfd p{fd, POLLIN, 0};
-    return ::poll(&p, 1, timeoutMs) > 0 && (p.revents & POLLIN);
+    pollfd wanted{fd, POLLIN, 0};
+    return ::poll(&wanted, 1, timeoutMs) > 0 && (wanted.revents & POLLIN);
 }

@@ -35,6 +35,6 @@ private:
     template <typename OnSocket, typename OnSerial>
     int Transfer(OnSocket onSocket, OnSerial onSerial, int serialFailed, int closed);
 
-    std::unique_ptr<CTarvikClientSocket> m_pSocket;
-    std::unique_ptr<CSerialPort> m_pSerialPort;
+    std::unique_ptr<CTarvikClientSocket> m_socket;
+    std::unique_ptr<CSerialPort> m_serialPort;
 };

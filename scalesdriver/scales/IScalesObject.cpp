@@ -3,37 +3,37 @@
 #include "CTarvikComLanPort.h"
 
 IScalesObject::IScalesObject()
-    : m_pLink(std::make_unique<CTarvikComLanPort>()) {}
+    : m_link(std::make_unique<CTarvikComLanPort>()) {}
 
 IScalesObject::~IScalesObject() {
-    m_pLink->Close();
+    m_link->Close();
 }
 
 void IScalesObject::SetLink(std::unique_ptr<IScalesLink> link) {
-    m_pLink->Close();
-    m_pLink = std::move(link);
+    m_link->Close();
+    m_link = std::move(link);
 }
 
 ScalesResult IScalesObject::OpenPort(const char* name, int baudRate, IScalesEventSink* sink) {
-    m_pEventSink = sink;
+    m_eventSink = sink;
     if (name == nullptr)
         return ScalesResult::LinkFailed;
-    m_sName = name;
-    m_nTcpPort = 0;
-    m_nBaudRate = baudRate;
+    m_name = name;
+    m_tcpPort = 0;
+    m_baudRate = baudRate;
     ScalesResult result = Connect();
-    if (!m_bLeaveConnect)
+    if (!m_leaveConnect)
         Disconnect();
     return result;
 }
 
 ScalesResult IScalesObject::OpenEthernetPort(const char* host, int tcpPort, IScalesEventSink* sink) {
-    m_pEventSink = sink;
+    m_eventSink = sink;
     if (host == nullptr)
         return ScalesResult::LinkFailed;
-    m_sName = host;
-    m_nBaudRate = 0;
-    m_nTcpPort = tcpPort;
+    m_name = host;
+    m_baudRate = 0;
+    m_tcpPort = tcpPort;
     ScalesResult result = Connect();
     ReleaseConnection();
     return result;
@@ -41,20 +41,20 @@ ScalesResult IScalesObject::OpenEthernetPort(const char* host, int tcpPort, ISca
 
 ScalesResult IScalesObject::Connect() {
     Disconnect();
-    return m_nTcpPort < 1 ? m_pLink->OpenCom(m_sName) : m_pLink->OpenTcp(m_sName, m_nTcpPort);
+    return m_tcpPort < 1 ? m_link->OpenCom(m_name) : m_link->OpenTcp(m_name, m_tcpPort);
 }
 
 ScalesResult IScalesObject::ConnectWithLine(int parity, int byteSize, int stopBits) {
     ScalesResult result = IScalesObject::Connect();
-    m_pLink->SetBaudRate(m_nBaudRate);
-    m_pLink->SetParity(parity);
-    m_pLink->SetByteSize(byteSize);
-    m_pLink->SetStopBits(stopBits);
+    m_link->SetBaudRate(m_baudRate);
+    m_link->SetParity(parity);
+    m_link->SetByteSize(byteSize);
+    m_link->SetStopBits(stopBits);
     return result;
 }
 
 ScalesResult IScalesObject::Disconnect() {
-    m_pLink->Close();
+    m_link->Close();
     return ScalesResult::Ok;
 }
 
@@ -71,28 +71,28 @@ ScalesResult IScalesObject::SetPrice(int /*price*/) {
 }
 
 bool IScalesObject::IsMatch(const char* text) const {
-    return text != nullptr && (m_sNum == text || m_sName == text);
+    return text != nullptr && (m_num == text || m_name == text);
 }
 
 ScalesResult IScalesObject::SetNum(const char* num) {
     if (num != nullptr)
-        m_sNum = num;
+        m_num = num;
     return ScalesResult::Ok;
 }
 
 ScalesResult IScalesObject::SetLeaveConnect(int leaveConnect) {
-    m_bLeaveConnect = leaveConnect;
+    m_leaveConnect = leaveConnect;
     return ScalesResult::Ok;
 }
 
 int IScalesObject::GetLinkState() const {
-    return m_pLink->GetLinkState();
+    return m_link->GetLinkState();
 }
 
 std::string IScalesObject::EventSource() const {
-    if (!m_bEventSourceWithPort)
+    if (!m_eventSourceWithPort)
         return "EventScales";
-    return "EventScales:" + m_sName + (m_nTcpPort >= 1 ? ":" + std::to_string(m_nTcpPort) : std::string());
+    return "EventScales:" + m_name + (m_tcpPort >= 1 ? ":" + std::to_string(m_tcpPort) : std::string());
 }
 
 ScalesResult IScalesObject::EnsureConnected() {
@@ -102,7 +102,7 @@ ScalesResult IScalesObject::EnsureConnected() {
 }
 
 ScalesResult IScalesObject::ReleaseConnection() {
-    if (!m_bLeaveConnect)
+    if (!m_leaveConnect)
         Disconnect();
     return ScalesResult::Ok;
 }

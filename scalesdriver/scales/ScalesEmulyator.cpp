@@ -37,7 +37,7 @@ ScalesResult ScalesEmulyator::GetWeight(double& weight, double& price, double& c
         grams = 95000 + Below(10000);
         break;
     }
-    const long long hundredths = m_nPrice < 0 ? Below(99999) : m_nPrice;
+    const long long hundredths = m_price < 0 ? Below(99999) : m_price;
     weight = grams / 1000.0;
     price = hundredths / 100.0;
     cost = static_cast<double>(hundredths * grams / 1000) / 100;
@@ -53,7 +53,7 @@ ScalesResult ScalesEmulyator::SetZero() {
 }
 
 ScalesResult ScalesEmulyator::SetPrice(int price) {
-    m_nPrice = price;
+    m_price = price;
     return ScalesResult::Ok;
 }
 

@@ -24,5 +24,5 @@ private:
     int Below(int n);
 
     std::mt19937 m_random;
-    int m_nPrice = -1; // hundredths; negative: every reading draws its own price
+    int m_price = -1; // hundredths; negative: every reading draws its own price
 };

@@ -10,7 +10,7 @@ constexpr int kCommandPauseMs = 150;
 
 CPolledScales::Attempt ScalesVN_220_CI_OLD::WeighOnce(double& weight, double& /*price*/, double& /*cost*/,
                                                       int& stable, ScalesResult& result) {
-    WriteBytes(Link(), binaryframes::addressedCommand(m_nAddress, binaryframes::kAddressedWeigh));
+    WriteBytes(Link(), binaryframes::addressedCommand(m_address, binaryframes::kAddressedWeigh));
     int budget = kBudgetMs;
     const auto frame = CollectFrame(Link(), FrameSpec::Fixed(binaryframes::kVn220FrameSize, {0x3C}), budget);
     if (frame.size() < binaryframes::kVn220FrameSize)
@@ -37,7 +37,7 @@ CPolledScales::Attempt ScalesVN_220_CI_OLD::WeighOnce(double& weight, double& /*
 
 ScalesResult ScalesVN_220_CI_OLD::PressT() {
     return RunCommand([this] {
-        WriteBytes(Link(), binaryframes::addressedCommand(m_nAddress, binaryframes::kAddressedTare));
+        WriteBytes(Link(), binaryframes::addressedCommand(m_address, binaryframes::kAddressedTare));
         PauseMs(Link(), kCommandPauseMs);
     });
 }

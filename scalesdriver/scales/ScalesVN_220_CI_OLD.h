@@ -17,5 +17,5 @@ protected:
                       ScalesResult& result) override;
 
 private:
-    std::uint8_t m_nAddress = 0; // never changed; the requests carry it
+    std::uint8_t m_address = 0; // never changed; the requests carry it
 };

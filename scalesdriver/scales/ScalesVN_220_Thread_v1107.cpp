@@ -20,7 +20,7 @@ constexpr int kCommandPauseMs = 150;
 ScalesVN_220_Thread_v1107::~ScalesVN_220_Thread_v1107() {
     StopReader();
     CAutoLockMutex hold(m_lock);
-    m_pLink->Close();
+    m_link->Close();
 }
 
 ScalesResult ScalesVN_220_Thread_v1107::OpenPort(const char* name, int baudRate, IScalesEventSink* sink) {
@@ -31,16 +31,16 @@ ScalesResult ScalesVN_220_Thread_v1107::OpenPort(const char* name, int baudRate,
         return ScalesResult::LinkFailed;
     {
         CAutoLockMutex hold(m_lock);
-        m_sName = name;
-        m_nTcpPort = 0;
-        m_nBaudRate = baudRate;
-        m_pEventSink = sink;
+        m_name = name;
+        m_tcpPort = 0;
+        m_baudRate = baudRate;
+        m_eventSink = sink;
         ScalesResult opened = Connect();
-        m_pLink->Close();
+        m_link->Close();
         if (opened != ScalesResult::Ok)
             return ScalesResult::LinkFailed;
     }
-    m_bStop = false;
+    m_stop = false;
     try {
         m_reader = std::thread(&ScalesVN_220_Thread_v1107::ReadLoop, this);
     } catch (const std::system_error&) {
@@ -55,28 +55,28 @@ ScalesResult ScalesVN_220_Thread_v1107::OpenEthernetPort(const char* host, int t
     if (host == nullptr)
         return ScalesResult::LinkFailed;
     CAutoLockMutex hold(m_lock);
-    m_sName = host;
-    m_nBaudRate = 0;
-    m_nTcpPort = tcpPort;
-    m_pEventSink = sink;
+    m_name = host;
+    m_baudRate = 0;
+    m_tcpPort = tcpPort;
+    m_eventSink = sink;
     return ScalesResult::Ok;
 }
 
 ScalesResult ScalesVN_220_Thread_v1107::Connect() {
     CAutoLockMutex hold(m_lock);
-    if (m_pLink->OpenCom(m_sName) != ScalesResult::Ok)
+    if (m_link->OpenCom(m_name) != ScalesResult::Ok)
         return ScalesResult::LinkFailed;
-    m_pLink->SetBaudRate(m_nBaudRate);
-    m_pLink->SetParity(LineCode::NoParity);
-    m_pLink->SetByteSize(8);
-    m_pLink->SetStopBits(LineCode::OneStopBit);
+    m_link->SetBaudRate(m_baudRate);
+    m_link->SetParity(LineCode::NoParity);
+    m_link->SetByteSize(8);
+    m_link->SetStopBits(LineCode::OneStopBit);
     return ScalesResult::Ok;
 }
 
 ScalesResult ScalesVN_220_Thread_v1107::Disconnect() {
     // Not under the lock: the reader takes it again at once after every step, so a closer waiting for
     // it could wait for seconds. The flag alone ends the reader, which closes the link itself.
-    m_bStop = true;
+    m_stop = true;
     return ScalesResult::Ok;
 }
 
@@ -99,7 +99,7 @@ ScalesResult ScalesVN_220_Thread_v1107::SetZero() {
 
 ScalesResult ScalesVN_220_Thread_v1107::SetPrice(int /*price*/) {
     CAutoLockMutex hold(m_lock);
-    m_bCommandPending = true;
+    m_commandPending = true;
     return ScalesResult::Ok;
 }
 
@@ -110,9 +110,9 @@ ScalesResult ScalesVN_220_Thread_v1107::SendCommand(std::uint8_t letter) {
         CAutoLockMutex hold(m_lock);
         // Right after OpenPort the reader may not have opened the port yet; while it runs, the port is
         // meant to be open, so the command opens it rather than fail.
-        if (!m_bStop && GetLinkState() != 0)
+        if (!m_stop && GetLinkState() != 0)
             Connect();
-        written = m_pLink->Write(command, sizeof command);
+        written = m_link->Write(command, sizeof command);
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(kCommandPauseMs));
     // The link is open only while the reader runs; a command that did not reach the scale is a failure,
@@ -123,17 +123,17 @@ ScalesResult ScalesVN_220_Thread_v1107::SendCommand(std::uint8_t letter) {
 void ScalesVN_220_Thread_v1107::SendPendingCommand() {
     {
         CAutoLockMutex hold(m_lock);
-        if (!m_bCommandPending)
+        if (!m_commandPending)
             return;
-        m_bCommandPending = false;
+        m_commandPending = false;
         const std::uint8_t command[] = {0x3C, m_address, 'A', 0x3E};
-        m_pLink->Write(command, sizeof command);
+        m_link->Write(command, sizeof command);
     }
     PauseUnlessStopped(kCommandPauseMs);
 }
 
 void ScalesVN_220_Thread_v1107::StopReader() {
-    m_bStop = true;
+    m_stop = true;
     // Every wait of the reader is one short step that looks at the flag; it is joined rather than
     // abandoned so that it never outlives the object it reads for.
     if (m_reader.joinable())
@@ -143,7 +143,7 @@ void ScalesVN_220_Thread_v1107::StopReader() {
 void ScalesVN_220_Thread_v1107::PauseUnlessStopped(int ms) {
     // Against a deadline, so that the short sleeps that look at the flag do not add up to more.
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    for (auto now = std::chrono::steady_clock::now(); now < end && !m_bStop;
+    for (auto now = std::chrono::steady_clock::now(); now < end && !m_stop;
          now = std::chrono::steady_clock::now())
         std::this_thread::sleep_for(
             std::min<std::chrono::steady_clock::duration>(end - now, std::chrono::milliseconds(10)));
@@ -161,10 +161,10 @@ void ScalesVN_220_Thread_v1107::ReadLoop() {
     // collection takes the newest whole frame waiting and lets the older ones go: an event always shows
     // what the scale shows now.
     StreamBuffer stream(kFrame, IsVn220Frame);
-    const StreamReadHooks hooks{&m_lock, &m_bStop, [this] {
+    const StreamReadHooks hooks{&m_lock, &m_stop, [this] {
                                     SendPendingCommand();
                                 }};
-    while (!m_bStop) {
+    while (!m_stop) {
         bool connected = false;
         {
             CAutoLockMutex hold(m_lock);
@@ -176,8 +176,8 @@ void ScalesVN_220_Thread_v1107::ReadLoop() {
             continue;
         }
         int budget = kFrameBudgetMs;
-        const auto frame = CollectNewestFrame(*m_pLink, stream, budget, hooks);
-        if (m_bStop)
+        const auto frame = CollectNewestFrame(*m_link, stream, budget, hooks);
+        if (m_stop)
             break;
         if (!frame) {
             stream.Clear();
@@ -194,6 +194,6 @@ void ScalesVN_220_Thread_v1107::ReadLoop() {
         PauseUnlessStopped(kPauseMs);
     }
     CAutoLockMutex hold(m_lock);
-    m_bStop = true;
-    m_pLink->Close();
+    m_stop = true;
+    m_link->Close();
 }

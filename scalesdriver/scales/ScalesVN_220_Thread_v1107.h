@@ -40,8 +40,8 @@ private:
     void PauseUnlessStopped(int ms);
 
     mutable std::recursive_mutex m_lock;
-    std::atomic<bool> m_bStop{false};
-    bool m_bCommandPending = false; // under m_lock
+    std::atomic<bool> m_stop{false};
+    bool m_commandPending = false; // under m_lock
     std::uint8_t m_address = 0;
     std::thread m_reader;
 };

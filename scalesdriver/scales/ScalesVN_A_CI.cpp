@@ -10,7 +10,7 @@ constexpr int kCommandPauseMs = 150;
 
 CPolledScales::Attempt ScalesVN_A_CI::WeighOnce(double& weight, double& /*price*/, double& /*cost*/,
                                                 int& stable, ScalesResult& result) {
-    WriteBytes(Link(), binaryframes::addressedCommand(m_nAddress, binaryframes::kAddressedWeigh));
+    WriteBytes(Link(), binaryframes::addressedCommand(m_address, binaryframes::kAddressedWeigh));
     int budget = kBudgetMs;
     const auto frame = CollectFrame(Link(), FrameSpec::Fixed(binaryframes::kVnACiFrameSize, {0x3C}), budget);
     if (frame.size() < binaryframes::kVnACiFrameSize)
@@ -26,7 +26,7 @@ CPolledScales::Attempt ScalesVN_A_CI::WeighOnce(double& weight, double& /*price*
 
 ScalesResult ScalesVN_A_CI::PressT() {
     return RunCommand([this] {
-        WriteBytes(Link(), binaryframes::addressedCommand(m_nAddress, binaryframes::kAddressedTare));
+        WriteBytes(Link(), binaryframes::addressedCommand(m_address, binaryframes::kAddressedTare));
         PauseMs(Link(), kCommandPauseMs);
     });
 }

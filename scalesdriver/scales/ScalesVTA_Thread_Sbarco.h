@@ -35,6 +35,6 @@ private:
     void PauseUnlessStopped(int ms);
 
     mutable std::recursive_mutex m_lock;
-    std::atomic<bool> m_bStop{false};
+    std::atomic<bool> m_stop{false};
     std::thread m_reader;
 };
