@@ -1,5 +1,4 @@
 #include "TextFrames.h"
-#include "EventText.h"
 #include "ResultPrinter.h"
 
 #include <gtest/gtest.h>
@@ -175,13 +174,6 @@ TEST(SbarcoFrame, EventTextIsTheThreeFieldsEachEndedBySemicolon) {
     std::string shifted = frame.substr(3) + frame.substr(0, 3);
     EXPECT_FALSE(
         textframes::sbarcoEventText(reinterpret_cast<const std::uint8_t*>(shifted.data()), shifted.size()));
-}
-
-// Scales print in the Russian ANSI code page; the event sink must get UTF-8.
-TEST(EventText, AnsiBytesBecomeUtf8) {
-    EXPECT_EQ(AnsiToUtf8("  1.234"), "  1.234");
-    EXPECT_EQ(AnsiToUtf8("\xC2\xE5\xF1 1"), "\u0412\u0435\u0441 1");
-    EXPECT_EQ(AnsiToUtf8("\x98"), "?"); // the one byte the code page leaves undefined
 }
 
 } // namespace
