@@ -3,6 +3,8 @@
 #include "CSerialPort.h"
 #include "CTarvikClientSocket.h"
 
+#include <algorithm>
+#include <climits>
 #include <poll.h>
 #include <stdexcept>
 
@@ -45,6 +47,11 @@ void CTarvikComLanPort::Close() {
     }
 }
 
+namespace {
+// The count of bytes moved comes back as an int, so one call never moves more than an int can count.
+constexpr std::size_t kMaxTransfer = INT_MAX;
+} // namespace
+
 template <typename OnSocket, typename OnSerial>
 int CTarvikComLanPort::Transfer(OnSocket onSocket, OnSerial onSerial, int serialFailed, int closed) {
     if (m_socket) {
@@ -66,11 +73,13 @@ int CTarvikComLanPort::Transfer(OnSocket onSocket, OnSerial onSerial, int serial
 }
 
 int CTarvikComLanPort::Read(std::uint8_t* buffer, std::size_t count) {
+    count = std::min<std::size_t>(count, kMaxTransfer);
     return Transfer([&](CTarvikClientSocket& socket) { return socket.Receive(buffer, count, 0); },
                     [&](CSerialPort& port) { return port.Read(buffer, count); }, 0, 0);
 }
 
 int CTarvikComLanPort::Write(const std::uint8_t* buffer, std::size_t count) {
+    count = std::min<std::size_t>(count, kMaxTransfer);
     return Transfer([&](CTarvikClientSocket& socket) { return socket.Send(buffer, count, 0); },
                     [&](CSerialPort& port) { return port.Write(buffer, count); }, IScalesLink::kWriteFailed,
                     IScalesLink::kWriteClosed);

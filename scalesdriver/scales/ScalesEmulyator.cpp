@@ -38,8 +38,8 @@ ScalesResult ScalesEmulyator::GetWeight(double& weight, double& price, double& c
         break;
     }
     const long long hundredths = m_price < 0 ? Below(99999) : m_price;
-    weight = grams / 1000.0;
-    price = hundredths / 100.0;
+    weight = static_cast<double>(grams) / 1000.0;
+    price = static_cast<double>(hundredths) / 100.0;
     cost = static_cast<double>(hundredths * grams / 1000) / 100;
     return Below(10) == 0 ? ScalesResult::NoAnswer : ScalesResult::Ok;
 }
