@@ -74,7 +74,7 @@ public:
     ScalesResult SetStopBits(int) override { return ScalesResult::Ok; }
     int GetLinkState() const override {
         std::lock_guard lock(m_mutex);
-        return m_open ? 0 : 2;
+        return m_open ? kLinkOpen : kLinkClosed;
     }
     bool WaitReadable(int timeoutMs) override {
         std::lock_guard lock(m_mutex);

@@ -115,10 +115,10 @@ ScalesResult CTarvikComLanPort::SetStopBits(int stopBits) {
 
 int CTarvikComLanPort::GetLinkState() const {
     if (m_socket && m_socket->Handle() != -1)
-        return 0;
+        return kLinkOpen;
     if (m_serialPort)
-        return 0;
-    return 2;
+        return kLinkOpen;
+    return kLinkClosed;
 }
 
 bool CTarvikComLanPort::WaitReadable(int timeoutMs) {

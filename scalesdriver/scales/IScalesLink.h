@@ -26,6 +26,9 @@ class IScalesLink {
 public:
     virtual ~IScalesLink() = default;
 
+    // GetLinkState's answers.
+    static constexpr int kLinkOpen = 0;
+    static constexpr int kLinkClosed = 2;
     // Write's answers when nothing was written.
     static constexpr int kWriteClosed = -1;
     static constexpr int kWriteFailed = -2;
@@ -41,7 +44,7 @@ public:
     virtual ScalesResult SetParity(int parity) = 0;
     virtual ScalesResult SetByteSize(int bits) = 0;
     virtual ScalesResult SetStopBits(int stopBits) = 0;
-    virtual int GetLinkState() const = 0; // 0 open, 2 closed
+    virtual int GetLinkState() const = 0; // kLinkOpen or kLinkClosed
 
     // Waits up to timeoutMs for bytes to read; true when some are waiting. Lets a collection react to an
     // answer at once instead of sleeping a whole step; a closed link returns false at once.

@@ -96,7 +96,7 @@ std::string IScalesObject::EventSource() const {
 }
 
 ScalesResult IScalesObject::EnsureConnected() {
-    if (GetLinkState() == 0)
+    if (GetLinkState() == IScalesLink::kLinkOpen)
         return ScalesResult::Ok;
     return Connect();
 }

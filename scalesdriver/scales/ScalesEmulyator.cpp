@@ -58,5 +58,5 @@ ScalesResult ScalesEmulyator::SetPrice(int price) {
 }
 
 int ScalesEmulyator::GetLinkState() const {
-    return 0;
+    return IScalesLink::kLinkOpen;
 }

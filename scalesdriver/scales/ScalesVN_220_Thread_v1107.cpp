@@ -110,7 +110,7 @@ ScalesResult ScalesVN_220_Thread_v1107::SendCommand(std::uint8_t letter) {
         CAutoLockMutex hold(m_lock);
         // Right after OpenPort the reader may not have opened the port yet; while it runs, the port is
         // meant to be open, so the command opens it rather than fail.
-        if (!m_stop && GetLinkState() != 0)
+        if (!m_stop && GetLinkState() != IScalesLink::kLinkOpen)
             Connect();
         written = m_link->Write(command, sizeof command);
     }
@@ -168,7 +168,7 @@ void ScalesVN_220_Thread_v1107::ReadLoop() {
         bool connected = false;
         {
             CAutoLockMutex hold(m_lock);
-            connected = GetLinkState() == 0 || Connect() == ScalesResult::Ok;
+            connected = GetLinkState() == IScalesLink::kLinkOpen || Connect() == ScalesResult::Ok;
         }
         if (!connected) {
             stream.Clear();

@@ -370,9 +370,9 @@ TEST(BinaryPackedDecimal, HalfByteTenClosesAKeptLink) {
     SimulatedScale scale(4, makeSimProtocol(4), false, 1);
     scale.sim->SetFault(SimFault::Garbage);
     ASSERT_EQ(scale.opened, Ok);
-    ASSERT_EQ(scale.list.FindScales("1")->GetLinkState(), 0);
+    ASSERT_EQ(scale.list.FindScales("1")->GetLinkState(), IScalesLink::kLinkOpen);
     EXPECT_EQ(scale.Weigh().result, NoAnswer);
-    EXPECT_EQ(scale.list.FindScales("1")->GetLinkState(), 2);
+    EXPECT_EQ(scale.list.FindScales("1")->GetLinkState(), IScalesLink::kLinkClosed);
 
     // The next weighing opens the line again.
     scale.sim->SetFault(SimFault::None);

@@ -57,7 +57,7 @@ public:
     ScalesResult SetParity(int parity) override { return SetLine(1, parity); }
     ScalesResult SetByteSize(int bits) override { return SetLine(2, bits); }
     ScalesResult SetStopBits(int stopBits) override { return SetLine(3, stopBits); }
-    int GetLinkState() const override { return open ? 0 : 2; }
+    int GetLinkState() const override { return open ? kLinkOpen : kLinkClosed; }
     // Bytes already scripted are there at once; otherwise the whole wait passes.
     bool WaitReadable(int timeoutMs) override {
         ++waits;

@@ -66,7 +66,7 @@ TEST(SerialLink, PortThatCannotBeOpenedLeavesTheLinkClosed) {
         SCOPED_TRACE(name);
         CTarvikComLanPort link;
         EXPECT_EQ(link.OpenCom(name), LinkFailed);
-        EXPECT_EQ(link.GetLinkState(), 2);
+        EXPECT_EQ(link.GetLinkState(), IScalesLink::kLinkClosed);
     }
     ::unlink(path);
 }
@@ -86,7 +86,7 @@ TEST(SerialLink, ReadReturnsAtOnceWithWhatIsWaiting) {
     auto sim = PtySim();
     CTarvikComLanPort link;
     ASSERT_EQ(link.OpenCom(sim->SlavePath()), Ok);
-    EXPECT_EQ(link.GetLinkState(), 0);
+    EXPECT_EQ(link.GetLinkState(), IScalesLink::kLinkOpen);
     std::uint8_t buffer[300];
     EXPECT_EQ(link.Read(buffer, sizeof buffer), 0);
     sim->Inject({1, 2, 3, 4, 5});
@@ -130,7 +130,7 @@ TEST(SerialLink, LineSettingsThatTheDeviceRefusesCloseTheLink) {
         CTarvikComLanPort link;
         ASSERT_EQ(link.OpenCom(sim->SlavePath()), Ok);
         EXPECT_EQ((link.*c.set)(c.value), c.result);
-        EXPECT_EQ(link.GetLinkState(), c.result == Ok ? 0 : 2);
+        EXPECT_EQ(link.GetLinkState(), c.result == Ok ? IScalesLink::kLinkOpen : IScalesLink::kLinkClosed);
     }
 }
 
@@ -142,13 +142,13 @@ TEST(SerialLink, LineGoneClosesTheLink) {
     sim.reset(); // the other end of the line disappears
     std::uint8_t buffer[8] = {};
     EXPECT_EQ(reader.Read(buffer, 8), 0);
-    EXPECT_EQ(reader.GetLinkState(), 2);
+    EXPECT_EQ(reader.GetLinkState(), IScalesLink::kLinkClosed);
 
     sim = PtySim();
     ASSERT_EQ(writer.OpenCom(sim->SlavePath()), Ok);
     sim.reset();
     EXPECT_EQ(writer.Write(buffer, 8), -2);
-    EXPECT_EQ(writer.GetLinkState(), 2);
+    EXPECT_EQ(writer.GetLinkState(), IScalesLink::kLinkClosed);
 }
 
 TEST(SerialPort, FailuresAreRaisedWithTheirTexts) {
@@ -176,7 +176,7 @@ TEST(TcpLink, NothingListeningGivesOne) {
     auto started = std::chrono::steady_clock::now();
     EXPECT_EQ(link.OpenTcp("127.0.0.1", PortWithNothingListening()), LinkFailed);
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(4));
-    EXPECT_EQ(link.GetLinkState(), 2);
+    EXPECT_EQ(link.GetLinkState(), IScalesLink::kLinkClosed);
 }
 
 TEST(TcpLink, ConnectResultsOfTheSocket) {
@@ -197,7 +197,7 @@ TEST(TcpLink, ExchangesBytesAndIgnoresLineSettings) {
     ASSERT_EQ(link.OpenTcp(sim->Host(), sim->Port()), Ok);
     EXPECT_EQ(link.SetParity(2), NotSupported);
     EXPECT_EQ(link.SetBaudRate(9600), NotSupported);
-    EXPECT_EQ(link.GetLinkState(), 0);
+    EXPECT_EQ(link.GetLinkState(), IScalesLink::kLinkOpen);
     const Bytes request = {'S', 'I', '\r', '\n'};
     EXPECT_EQ(link.Write(request.data(), request.size()), 4);
     ASSERT_TRUE(sim->WaitReceived(4, 1000));
@@ -216,15 +216,15 @@ TEST(TcpLink, PeerThatClosedReadsAsSilenceUntilASendFails) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     std::uint8_t buffer[16];
     EXPECT_EQ(link.Read(buffer, sizeof buffer), 0);
-    EXPECT_EQ(link.GetLinkState(), 0); // the socket is kept
+    EXPECT_EQ(link.GetLinkState(), IScalesLink::kLinkOpen); // the socket is kept
     // The first send may still be taken by the system; a later one meets the reset and closes the link.
     int result = 0;
-    for (int i = 0; i < 20 && link.GetLinkState() == 0; ++i) {
+    for (int i = 0; i < 20 && link.GetLinkState() == IScalesLink::kLinkOpen; ++i) {
         result = link.Write(buffer, 4);
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     EXPECT_EQ(result, 0);
-    EXPECT_EQ(link.GetLinkState(), 2);
+    EXPECT_EQ(link.GetLinkState(), IScalesLink::kLinkClosed);
     EXPECT_EQ(link.Write(buffer, 4), -1);
     EXPECT_EQ(link.Read(buffer, 4), 0);
 }

@@ -79,7 +79,7 @@ TEST(PolledExchange, FailureEscapingTheLinkClosesItAndGivesOne) {
     double weight = 0;
     int stable = 0;
     EXPECT_EQ(e.Weigh(weight, stable), LinkFailed);
-    EXPECT_EQ(e.scale.GetLinkState(), 2);
+    EXPECT_EQ(e.scale.GetLinkState(), IScalesLink::kLinkClosed);
     EXPECT_EQ(e.scale.attemptsRun, 1);
 }
 
@@ -87,7 +87,8 @@ TEST(PolledExchange, LeaveConnectedDecidesWhetherTheLinkStaysOpen) {
     for (int leave : {0, 1}) {
         SCOPED_TRACE(leave);
         Exchange e(leave);
-        EXPECT_EQ(e.scale.GetLinkState(), leave ? 0 : 2) << "after the test open";
+        EXPECT_EQ(e.scale.GetLinkState(), leave ? IScalesLink::kLinkOpen : IScalesLink::kLinkClosed)
+            << "after the test open";
         e.link->onWrite = [](FakeLink& link, const std::vector<std::uint8_t>&) {
             link.Feed(TestPolledScales::Answer(5));
         };
@@ -95,7 +96,7 @@ TEST(PolledExchange, LeaveConnectedDecidesWhetherTheLinkStaysOpen) {
         int stable = 0;
         for (int call = 0; call < 3; ++call)
             ASSERT_EQ(e.Weigh(weight, stable), Ok);
-        EXPECT_EQ(e.scale.GetLinkState(), leave ? 0 : 2);
+        EXPECT_EQ(e.scale.GetLinkState(), leave ? IScalesLink::kLinkOpen : IScalesLink::kLinkClosed);
         EXPECT_EQ(e.link->opens, leave ? 1 : 4); // the test open, then one per call unless kept open
     }
 }
@@ -109,7 +110,7 @@ TEST(ScalesObject, OpenStoresWhereItIsConnectedAndRefusesANullName) {
     EXPECT_EQ(scale.Name(), "10.0.0.7");
     EXPECT_EQ(scale.TcpPort(), 5001);
     EXPECT_EQ(scale.BaudRate(), 0);
-    EXPECT_EQ(scale.GetLinkState(), 2); // released: leave-connected is off
+    EXPECT_EQ(scale.GetLinkState(), IScalesLink::kLinkClosed); // released: leave-connected is off
     EXPECT_EQ(scale.OpenPort("COM3", 19200, nullptr), Ok);
     EXPECT_EQ(scale.TcpPort(), 0);
     EXPECT_EQ(scale.BaudRate(), 19200);

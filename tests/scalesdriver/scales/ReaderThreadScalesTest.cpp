@@ -163,7 +163,7 @@ TEST(Vn220Reader, NonDigitEndsTheReader) {
     StreamingScale scale(5, shows(1.0), SimFault::ErrorStatus);
     StreamingScale::WatchAWhile();
     EXPECT_TRUE(scale.sink.Events().empty());
-    EXPECT_EQ(scale.list.FindScales(scale.name.c_str())->GetLinkState(), 2);
+    EXPECT_EQ(scale.list.FindScales(scale.name.c_str())->GetLinkState(), IScalesLink::kLinkClosed);
     EXPECT_EQ(scale.list.PressT(scale.name.c_str()), LinkFailed);
 }
 
