@@ -75,7 +75,7 @@ TEST_F(OperationsDataTest, RecordedItemReadsBackForItsLabel) {
     // Whole numbers get their decimals: a stored real reads 25.0, an expression 1 or 25.
     EXPECT_EQ(fields.sPrintPrice, QStringLiteral("25.0"));
     EXPECT_EQ(fields.sPrintCost, QStringLiteral("25.00"));
-    EXPECT_EQ(fields.sPintVes, QStringLiteral("1.0"));
+    EXPECT_EQ(fields.sPrintWeight, QStringLiteral("1.0"));
     EXPECT_EQ(fields.sPrintTara, QStringLiteral("0.0"));
     EXPECT_EQ(fields.sPrintGross, QStringLiteral("1.0"));
     EXPECT_EQ(fields.sPrintDate, DisplayText::shortDate(packingDay()));
@@ -87,7 +87,7 @@ TEST_F(OperationsDataTest, RecordedItemReadsBackForItsLabel) {
     EXPECT_EQ(fields.sPrintMemo3, QStringLiteral("третье"));
     EXPECT_EQ(fields.sPrintMemo10, QString());
     EXPECT_EQ(fields.sPrintEtiketka, QStringLiteral("good-format-60x40.fr3"));
-    EXPECT_EQ(fields.sPintTypeBC, QStringLiteral("0"));
+    EXPECT_EQ(fields.sPrintTypeBC, QStringLiteral("0"));
     EXPECT_EQ(fields.sPrintOperatorName, QStringLiteral("Admin"));
     EXPECT_EQ(fields.sPrintNumer1, QStringLiteral("1"));
     EXPECT_EQ(fields.sPrintNumer2, QStringLiteral("1"));
@@ -109,7 +109,7 @@ TEST_F(OperationsDataTest, ItemBarCodeIsSetAfterRecording) {
     ItemPrintFields fields;
     bd.GetPrintParams(QString::number(id), fields);
     EXPECT_EQ(fields.sPrintBarCode, QStringLiteral("2600000015028"));
-    EXPECT_EQ(fields.sPintVes, QStringLiteral("0.35"));
+    EXPECT_EQ(fields.sPrintWeight, QStringLiteral("0.35"));
 }
 
 TEST_F(OperationsDataTest, UnknownItemEmptiesOnlyTheLabelFile) {
@@ -417,7 +417,7 @@ TEST_F(OperationsDataTest, PressGivesItsNumbersAndReadsBackWhatWasStored) {
         EXPECT_EQ(item.label.sPrintNumer2, item.num2);
         EXPECT_EQ(item.label.sPrintAutoNum, QString::number(item.id));
         EXPECT_EQ(item.label.sPrintName, s.good == cheese ? QStringLiteral("Сыр") : QStringLiteral("Молоко"));
-        EXPECT_EQ(item.label.sPintVes, QStringLiteral("1.5"));
+        EXPECT_EQ(item.label.sPrintWeight, QStringLiteral("1.5"));
     }
     // A write by another connection between two presses: the next press counts it.
     raw.exec(QStringLiteral(

@@ -17,7 +17,7 @@ public:
     QDateTime closingTime = QDateTime(QDate(2024, 3, 15), QTime(18, 30));
 
     QString GlobalUserId() const override { return userId; }
-    QDateTime conteynerClosingTime() const override { return closingTime; }
+    QDateTime containerClosingTime() const override { return closingTime; }
     void writeDbPath(const QString&) override {}
 };
 

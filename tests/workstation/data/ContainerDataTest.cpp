@@ -5,9 +5,9 @@
 
 namespace {
 
-using ConteynerDataTest = PackingDbTest;
+using ContainerDataTest = PackingDbTest;
 
-TEST_F(ConteynerDataTest, ContainerTypesRoundTrip) {
+TEST_F(ContainerDataTest, ContainerTypesRoundTrip) {
     const qint64 id = bd.createBoxName(QStringLiteral("Ящик 'большой'; 60x40"), QStringLiteral("Описание"),
                                        QStringLiteral("box.fr3"), QStringLiteral("0"),
                                        QStringLiteral("26AAAAAAAAAA"), QStringLiteral("0.5"));
@@ -45,7 +45,7 @@ TEST_F(ConteynerDataTest, ContainerTypesRoundTrip) {
     EXPECT_EQ(shablon, QStringLiteral("26AAAAAAAAAA"));
 }
 
-TEST_F(ConteynerDataTest, TypeValuesThatAreNotNumbersAreRefused) {
+TEST_F(ContainerDataTest, TypeValuesThatAreNotNumbersAreRefused) {
     EXPECT_THROW(bd.createBoxName(QStringLiteral("a"), QString(), QString(), QStringLiteral("0"), QString(),
                                   QStringLiteral("0,5")),
                  DbError);
@@ -60,7 +60,7 @@ TEST_F(ConteynerDataTest, TypeValuesThatAreNotNumbersAreRefused) {
               QStringLiteral("Служебный контейнер"));
 }
 
-TEST_F(ConteynerDataTest, LiveTotalsAndClosingFreezeThem) {
+TEST_F(ContainerDataTest, LiveTotalsAndClosingFreezeThem) {
     const qint64 type =
         bd.createBoxName(QStringLiteral("Ящик"), QString(), QStringLiteral("box.fr3"), QStringLiteral("0"),
                          QStringLiteral("28SSSSSSWWWW"), QStringLiteral("0.5"));
@@ -70,14 +70,14 @@ TEST_F(ConteynerDataTest, LiveTotalsAndClosingFreezeThem) {
     pack(box, good, QStringLiteral("1.234"), QStringLiteral("0.01"), QStringLiteral("10"));
     pack(box, good, QStringLiteral("0.766"), QStringLiteral("0.02"), QStringLiteral("45.99"));
 
-    ConteinerState state;
+    ContainerState state;
     ASSERT_EQ(bd.GetConteinerState(box, state), 1);
     EXPECT_EQ(state.sCount, QStringLiteral("2"));
     EXPECT_EQ(state.sVesNetto, QStringLiteral("2")); // a whole sum reads without a decimal point
     EXPECT_EQ(state.sVesGross, QStringLiteral("2.03"));
     EXPECT_EQ(state.sCost, QStringLiteral("47.57")); // 12.34 + 35.23, each item rounded first
     EXPECT_EQ(state.sName, QStringLiteral("Ящик"));
-    EXPECT_EQ(state.fIdConteynerName, type);
+    EXPECT_EQ(state.containerNameId, type);
     EXPECT_TRUE(state.isOpened);
     EXPECT_FALSE(bd.ifConteynerClosed(box));
 
@@ -98,11 +98,11 @@ TEST_F(ConteynerDataTest, LiveTotalsAndClosingFreezeThem) {
     EXPECT_FALSE(state.isOpened);
 }
 
-TEST_F(ConteynerDataTest, EmptyContainerClosesWithItsOwnTare) {
+TEST_F(ContainerDataTest, EmptyContainerClosesWithItsOwnTare) {
     const qint64 type = bd.createBoxName(QStringLiteral("Лоток"), QString(), QString(), QStringLiteral("0"),
                                          QString(), QStringLiteral("0.5"));
     const qint64 box = bd.createBox(QString::number(type));
-    ConteinerState state;
+    ContainerState state;
     bd.GetConteinerState(box, state);
     EXPECT_EQ(QStringList({state.sCount, state.sVesNetto, state.sVesGross, state.sCost}),
               QStringList({"0", "0", "0", "0"}));
@@ -116,7 +116,7 @@ TEST_F(ConteynerDataTest, EmptyContainerClosesWithItsOwnTare) {
     EXPECT_EQ(row.value(0, 3), QString()); // no template, no barcode
 }
 
-TEST_F(ConteynerDataTest, CopyTemplateTakesTheCallersTemplateOrNothing) {
+TEST_F(ContainerDataTest, CopyTemplateTakesTheCallersTemplateOrNothing) {
     raw.exec(QStringLiteral("UPDATE tblBoxName SET fFormatBC = 'COPY', fTypeBC = 0 WHERE fId = 1"));
     const QString good = addGood(QStringLiteral("Сыр"), QStringLiteral("7"));
 
@@ -133,7 +133,7 @@ TEST_F(ConteynerDataTest, CopyTemplateTakesTheCallersTemplateOrNothing) {
               QStringLiteral("291500CCPPPP3"));
 }
 
-TEST_F(ConteynerDataTest, ReopenAndCloseAgainCountsTheNewItem) {
+TEST_F(ContainerDataTest, ReopenAndCloseAgainCountsTheNewItem) {
     const QString good = addGood(QStringLiteral("Сыр"));
     const qint64 box = bd.createBox(QStringLiteral("1"));
     pack(box, good, QStringLiteral("1"));
@@ -156,7 +156,7 @@ TEST_F(ConteynerDataTest, ReopenAndCloseAgainCountsTheNewItem) {
     EXPECT_EQ(closed.value(0, 2), serialText(host.closingTime));
 }
 
-TEST_F(ConteynerDataTest, ClosedTestsByContainerAndByItem) {
+TEST_F(ContainerDataTest, ClosedTestsByContainerAndByItem) {
     const QString good = addGood(QStringLiteral("Сыр"));
     const qint64 open = bd.createBox(QStringLiteral("1"));
     const qint64 closed = bd.createBox(QStringLiteral("1"));
@@ -174,8 +174,8 @@ TEST_F(ConteynerDataTest, ClosedTestsByContainerAndByItem) {
     EXPECT_FALSE(bd.ifGoodInConteynerClosed(QStringLiteral("999")));
 }
 
-TEST_F(ConteynerDataTest, UnknownContainerReadsZeroAndClosingWritesNothing) {
-    ConteinerState state;
+TEST_F(ContainerDataTest, UnknownContainerReadsZeroAndClosingWritesNothing) {
+    ContainerState state;
     state.sName = QStringLiteral("stale");
     state.isOpened = true;
     EXPECT_EQ(bd.GetConteinerState(77, state), 1);
@@ -186,7 +186,7 @@ TEST_F(ConteynerDataTest, UnknownContainerReadsZeroAndClosingWritesNothing) {
     EXPECT_EQ(rowCount(QStringLiteral("tblBox")), 0);
 }
 
-TEST_F(ConteynerDataTest, ItemsOutsideContainersMoveIntoAPerGoodContainer) {
+TEST_F(ContainerDataTest, ItemsOutsideContainersMoveIntoAPerGoodContainer) {
     const QString cheese = addGood(QStringLiteral("Сыр"), QStringLiteral("7"), QStringLiteral("10"),
                                    QStringLiteral("28SSSSSSWWWW"));
     const QString milk = addGood(QStringLiteral("Молоко"));
@@ -197,7 +197,7 @@ TEST_F(ConteynerDataTest, ItemsOutsideContainersMoveIntoAPerGoodContainer) {
     pack(0, cheese, QStringLiteral("9"));
     host.userId = QStringLiteral("1");
 
-    ConteinerState state;
+    ContainerState state;
     state.sName = QStringLiteral("stale");
     ASSERT_EQ(bd.GetConteinerStateCont0(QStringLiteral("1"), cheese, state), 1);
     EXPECT_EQ(QStringList({state.sCount, state.sVesNetto, state.sVesGross, state.sCost}),
@@ -231,7 +231,7 @@ TEST_F(ConteynerDataTest, ItemsOutsideContainersMoveIntoAPerGoodContainer) {
               QStringLiteral("Молоко 3,2%"));
 }
 
-TEST_F(ConteynerDataTest, OperatorAndIdsMustBeNumbers) {
+TEST_F(ContainerDataTest, OperatorAndIdsMustBeNumbers) {
     host.userId = QString(); // nobody signed in
     EXPECT_THROW(bd.createBox(QStringLiteral("1")), DbError);
     host.userId = QStringLiteral("1");
