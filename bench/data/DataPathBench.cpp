@@ -75,7 +75,7 @@ Figures figures(std::vector<double> samples) {
 class BenchHost : public DataStoreHost {
 public:
     QString GlobalUserId() const override { return QStringLiteral("1"); }
-    QDateTime conteynerClosingTime() const override { return QDateTime::currentDateTime(); }
+    QDateTime containerClosingTime() const override { return QDateTime::currentDateTime(); }
     void writeDbPath(const QString&) override {}
 };
 

@@ -42,7 +42,7 @@ void fillItem(ItemPrintFields& item, int n) {
     const double kg = 0.2 + (n % 997) / 1000.0;
     const double price = 100 + n % 450;
     item.sPrintName = QStringLiteral("Сыр Российский весовой, партия %1").arg(n);
-    item.sPintVes = QString::number(kg, 'f', 3);
+    item.sPrintWeight = QString::number(kg, 'f', 3);
     item.sPrintPrice = QString::number(price, 'f', 2);
     item.sPrintCost = QString::number(kg * price, 'f', 2);
     item.sPrintDate = QStringLiteral("%1.12.2026").arg(1 + n % 28, 2, 10, QLatin1Char('0'));

@@ -42,7 +42,7 @@ using Clock = std::chrono::steady_clock;
 class BenchHost : public DataStoreHost {
 public:
     QString GlobalUserId() const override { return QStringLiteral("1"); }
-    QDateTime conteynerClosingTime() const override { return QDateTime::currentDateTime(); }
+    QDateTime containerClosingTime() const override { return QDateTime::currentDateTime(); }
     void writeDbPath(const QString&) override {}
 };
 

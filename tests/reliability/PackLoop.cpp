@@ -36,7 +36,7 @@ public:
 class LoopHost : public DataStoreHost {
 public:
     QString GlobalUserId() const override { return QStringLiteral("1"); }
-    QDateTime conteynerClosingTime() const override { return QDateTime::currentDateTime(); }
+    QDateTime containerClosingTime() const override { return QDateTime::currentDateTime(); }
     void writeDbPath(const QString&) override {}
 };
 

@@ -12,7 +12,7 @@ namespace {
 class StillHost : public DataStoreHost {
 public:
     QString GlobalUserId() const override { return QStringLiteral("1"); }
-    QDateTime conteynerClosingTime() const override { return QDateTime::currentDateTime(); }
+    QDateTime containerClosingTime() const override { return QDateTime::currentDateTime(); }
     void writeDbPath(const QString&) override {}
 };
 

@@ -93,9 +93,9 @@ void TFAddConteyner::sButton3Click() {
 }
 
 void TFAddConteyner::done(int result) {
-    const QString shablon = ui->EBarcodeShablon->currentText();
-    if (isOK && ui->EEan13->currentIndex() == 0 && !shablon.isEmpty() && shablon.size() != 12 &&
-        shablon != BarCodeTemplate::CopyKeyword) {
+    const QString barcodeTemplate = ui->EBarcodeShablon->currentText();
+    if (isOK && ui->EEan13->currentIndex() == 0 && !barcodeTemplate.isEmpty() &&
+        barcodeTemplate.size() != 12 && barcodeTemplate != BarCodeTemplate::CopyKeyword) {
         TemplateField::refuse(ui->EBarcodeShablon);
         return;
     }

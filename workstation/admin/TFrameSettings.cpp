@@ -18,8 +18,7 @@ TFrameSettings::TFrameSettings(WorkstationConfig& config, QWidget* parent)
     connect(ui->sCheckBoContOFF, &QCheckBox::toggled, this, &TFrameSettings::sCheckBoContOFFClick);
     connect(ui->sCheckBoxAvtomatON, &QCheckBox::toggled, this, &TFrameSettings::sCheckBoxAvtomatONClick);
     connectLabelPrint();
-    connect(ui->sCheckBoxAutoReconnect, &QCheckBox::toggled, this,
-            &TFrameSettings::sCheckBoxAutoReconnectClick);
+    connect(ui->sCheckBoxAutoReconnect, &QCheckBox::toggled, this, &TFrameSettings::markSettingsChanged);
     setButtonsEnabled(false);
 }
 
@@ -76,7 +75,7 @@ void TFrameSettings::sCheckBoxAvtomatONClick() {
         setButtonsEnabled(true);
 }
 
-void TFrameSettings::sCheckBoxAutoReconnectClick() {
+void TFrameSettings::markSettingsChanged() {
     if (!loading)
         setButtonsEnabled(true);
 }

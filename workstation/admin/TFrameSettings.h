@@ -28,7 +28,7 @@ public:
     void sCheckBoxIs800480Click();
     void sCheckBoContOFFClick();
     void sCheckBoxAvtomatONClick();
-    void sCheckBoxAutoReconnectClick();
+    void markSettingsChanged();
 
     Ui::TFrameSettings* form() const { return ui.get(); }
 

@@ -4,7 +4,7 @@
 #include <QByteArrayView>
 #include <QString>
 
-// Text in the database is Windows-1251, as files of the original Windows program hold it.
+// Text in the database is Windows-1251, as databases written by a Windows installation hold it.
 namespace AnsiText {
 
 // Throws DbError naming the text when it holds a character Windows-1251 cannot represent: storing a

@@ -14,7 +14,7 @@ public:
     virtual QString GlobalUserId() const = 0;
     // When a container is closed: now when "использовать системную дату" is checked, otherwise the
     // main window's date box at midnight.
-    virtual QDateTime conteynerClosingTime() const = 0;
+    virtual QDateTime containerClosingTime() const = 0;
     // Records the active database as DB/PathToDB in the settings file.
     virtual void writeDbPath(const QString& path) = 0;
 

@@ -1,6 +1,6 @@
 #include "OperationsData.h"
 
-#include "ConteynerData.h"
+#include "ContainerData.h"
 #include "DbError.h"
 #include "DisplayText.h"
 #include "GridRows.h"
@@ -88,7 +88,7 @@ PackedItem OperationsData::InsertPackedItem(const PackedItemInput& input) {
     // container another station closed meanwhile is seen closed.
     Transaction transaction(session.db);
     lockNumberedScope(session.db, box, good);
-    if (box != 0 && ConteynerData(session).ifConteynerClosed(box))
+    if (box != 0 && ContainerData(session).ifConteynerClosed(box))
         throw DbError(QStringLiteral("Контейнер %1 закрыт, товар в него не добавлен.").arg(box));
     GetNextNumerators(box, input.goodId, item.num1, item.num2);
     session.db.exec(insertStatement(),
@@ -104,7 +104,7 @@ PackedItem OperationsData::InsertPackedItem(const PackedItemInput& input) {
     // Within the transaction the next numbers are these plus one, as a read would give them.
     item.nextNum2 = QString::number(item.num2.toLongLong() + 1);
     item.nextNum1 = box == 0 ? item.nextNum2 : QString::number(item.num1.toLongLong() + 1);
-    ConteynerData containers(session);
+    ContainerData containers(session);
     if (box == 0)
         containers.GetConteinerStateCont0(session.host->GlobalUserId(), input.goodId, item.state);
     else
@@ -123,21 +123,21 @@ qint64 OperationsData::UpdateBarCodeOperations(const QString& pOpID, const QStri
     return 0;
 }
 
-int OperationsData::GetNextNumerators(qint64 fIdConteyner, const QString& goodId, QString& sNum1,
+int OperationsData::GetNextNumerators(qint64 containerId, const QString& goodId, QString& sNum1,
                                       QString& sNum2) {
     sNum1 = sNum2 = QStringLiteral("0");
     sNum2 = nextNumber(session.db,
                        QStringLiteral("SELECT (MAX(t1.fNumer2)+1) as fMaxNumer2 FROM tblOperations t1  WHERE "
                                       "(t1.fAcct = ?) AND (t1.fGoodId=?) AND (t1.fOperType=8);"),
-                       {fIdConteyner, NumberText::toSqlNumber(goodId)});
-    if (fIdConteyner == 0) {
+                       {containerId, NumberText::toSqlNumber(goodId)});
+    if (containerId == 0) {
         sNum1 = sNum2;
         return 0;
     }
     sNum1 = nextNumber(session.db,
                        QStringLiteral("SELECT (MAX(t1.fNumer1)+1) as fMaxNumer1 FROM tblOperations t1  WHERE "
                                       "(t1.fAcct = ?) AND (t1.fOperType=8);"),
-                       {fIdConteyner});
+                       {containerId});
     return 0;
 }
 
@@ -150,7 +150,7 @@ int OperationsData::DeleteEtiketka(const QString& pID) {
     if (!item.isEmpty()) {
         const qint64 box = item.value(0, 0).toLongLong();
         lockNumberedScope(session.db, box, item.value(0, 1).toLongLong());
-        if (box != 0 && ConteynerData(session).ifConteynerClosed(box))
+        if (box != 0 && ContainerData(session).ifConteynerClosed(box))
             throw DbError(QStringLiteral("Контейнер закрыт, удалять товар запрещено!"));
     }
     session.db.exec(QStringLiteral("DELETE FROM  tblOperations WHERE fId = ?;"), {id});
@@ -202,7 +202,7 @@ int OperationsData::GetPrintParams(const QString& pId, ItemPrintFields& fields) 
     fields.sPrintDesc = row.at(fDesc);
     fields.sPrintPrice = withTwoDecimals(row.at(fPriceOut));
     fields.sPrintTara = withOneDecimal(row.at(fTara));
-    fields.sPintVes = withOneDecimal(row.at(fQtty));
+    fields.sPrintWeight = withOneDecimal(row.at(fQtty));
     fields.sPrintGross = withOneDecimal(row.at(fGross));
     fields.sPrintCost = withTwoDecimals(row.at(fCost));
     fields.sPrintDate = DisplayText::shortDate(row.at(fDate));
@@ -212,7 +212,7 @@ int OperationsData::GetPrintParams(const QString& pId, ItemPrintFields& fields) 
         fields.memo(n) = row.at(fDesc1 + n - 1);
     fields.sPrintNote = row.at(fNote);
     fields.sPrintEtiketka = row.at(fEtiketka);
-    fields.sPintTypeBC = row.at(fTypeBC);
+    fields.sPrintTypeBC = row.at(fTypeBC);
     fields.sPrintOperatorName = row.at(fOperator);
     fields.sPrintNumer1 = row.at(fNumer1);
     fields.sPrintNumer2 = row.at(fNumer2);
@@ -250,28 +250,28 @@ int OperationsData::GetPrintSummParams(const QString& pId, ContainerPrintFields&
     return 1;
 }
 
-int OperationsData::RefreshGoodList(StringGrid& pGreed, qint64 pConteynerId, qint64 pId) {
+int OperationsData::RefreshGoodList(StringGrid& grid, qint64 pContainerId, qint64 pId) {
     const QueryResult rows = session.db.query(
         QStringLiteral(
             "SELECT t1.fId, t2.fName, t2.fCode, t1.fBarCode, t1.fQtty, t1.fTara, (t1.fQtty + "
             "t1.fTara) AS fGross,  t1.fPriceOut, round((t1.fQtty * t1.fPriceOut), 2) AS fCostOut, "
             "t1.fNumer1  FROM tblOperations t1  LEFT JOIN tblGoodName t2 ON (t2.fId = t1.fGoodId) WHERE "
             "(t1.fAcct = ?) AND (t1.fOperType=8);"),
-        {pConteynerId});
+        {pContainerId});
     if (rows.isEmpty()) {
         // The grid keeps the columns of its design; only the data row is emptied.
-        GridRows::leaveOneEmptyRow(pGreed);
+        GridRows::leaveOneEmptyRow(grid);
         return 0;
     }
-    pGreed.setColumnCount(int(rows.columns().size()));
-    GridRows::keepHeaderOnly(pGreed);
+    grid.setColumnCount(int(rows.columns().size()));
+    GridRows::keepHeaderOnly(grid);
     for (int r = 0; r < rows.rowCount(); ++r) {
         QStringList cells;
         for (int c = 0; c < rows.columns().size(); ++c)
             cells << (c >= 4 && c <= 8 ? DisplayText::decimalComma(rows.value(r, c)) : rows.value(r, c));
-        pGreed.appendRow(cells);
+        grid.appendRow(cells);
     }
-    return GridRows::rowOfId(pGreed, pId);
+    return GridRows::rowOfId(grid, pId);
 }
 
 void OperationsData::ReadJurnal(JournalRows& rows, const QDateTime& pDateFrom, const QDateTime& pDateTo) {
@@ -292,20 +292,20 @@ void OperationsData::ReadJurnal(JournalRows& rows, const QDateTime& pDateFrom, c
         [&reader](const RawRow& row) { reader.add(row); });
 }
 
-void OperationsData::ShowJurnal(StringGrid& pGreed, const QDateTime& pDateFrom, const QDateTime& pDateTo) {
+void OperationsData::ShowJurnal(StringGrid& grid, const QDateTime& pDateFrom, const QDateTime& pDateTo) {
     JournalRows rows;
     ReadJurnal(rows, pDateFrom, pDateTo);
     if (rows.rowCount() == 0) {
-        GridRows::leaveOneEmptyRow(pGreed);
+        GridRows::leaveOneEmptyRow(grid);
         return;
     }
-    GridRows::keepHeaderOnly(pGreed);
-    pGreed.reserveRows(pGreed.rowCount() + rows.rowCount());
+    GridRows::keepHeaderOnly(grid);
+    grid.reserveRows(grid.rowCount() + rows.rowCount());
     for (int r = 0; r < rows.rowCount(); ++r) {
         QStringList cells;
         cells.reserve(JournalRows::ColumnCount);
         for (int c = 0; c < JournalRows::ColumnCount; ++c)
             cells << rows.text(r, c);
-        pGreed.appendRow(std::move(cells));
+        grid.appendRow(std::move(cells));
     }
 }

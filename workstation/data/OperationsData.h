@@ -32,7 +32,7 @@ public:
     qint64 UpdateBarCodeOperations(const QString& pOpID, const QString& pBarCode);
     // The next number within the container (sNum1) and within the container for the good (sNum2);
     // outside containers both count the good's uncontained items. Returns 0.
-    int GetNextNumerators(qint64 fIdConteyner, const QString& goodId, QString& sNum1, QString& sNum2);
+    int GetNextNumerators(qint64 containerId, const QString& goodId, QString& sNum1, QString& sNum2);
     // Deletes one item; returns 0.
     int DeleteEtiketka(const QString& pID);
     // 1 with the item's label values; 0 when there is no such item (only sPrintEtiketka is emptied).
@@ -41,9 +41,9 @@ public:
     // (only sPrintEtiketkaBox and sContBarCode are emptied).
     int GetPrintSummParams(const QString& pId, ContainerPrintFields& fields);
     // Fills the contents grid below its header row; the grid row of item pId (0 when pId is 0 or absent).
-    int RefreshGoodList(StringGrid& pGreed, qint64 pConteynerId, qint64 pId);
+    int RefreshGoodList(StringGrid& grid, qint64 pContainerId, qint64 pId);
     // Fills the journal grid below its header row with every operation written within the period.
-    void ShowJurnal(StringGrid& pGreed, const QDateTime& pDateFrom, const QDateTime& pDateTo);
+    void ShowJurnal(StringGrid& grid, const QDateTime& pDateFrom, const QDateTime& pDateTo);
     // Adds every operation written within the period to rows, as read (the texts are made when shown).
     void ReadJurnal(JournalRows& rows, const QDateTime& pDateFrom, const QDateTime& pDateTo);
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ConteinerState.h"
+#include "ContainerState.h"
 #include "PrintFields.h"
 
 #include <QString>
@@ -35,7 +35,7 @@ struct PackedItem {
     QString nextNum1;
     QString nextNum2;
     // The totals with this item: the container's, or outside containers the good's items of the operator.
-    ConteinerState state;
+    ContainerState state;
     // The label values as stored: the label prints these.
     ItemPrintFields label;
 };

@@ -14,7 +14,7 @@ struct ItemPrintFields {
     QString sPrintDesc;    // good's fDesc
     QString sPrintPrice;   // fPriceOut, ".00" added to a whole number
     QString sPrintTara;    // fTara, ".0" added to a whole number
-    QString sPintVes;      // fQtty (net), ".0" added to a whole number
+    QString sPrintWeight;  // fQtty (net), ".0" added to a whole number
     QString sPrintGross;   // net + tare, ".0" added to a whole number
     QString sPrintCost;    // net x price to 2 decimals, ".00" added to a whole number
     QString sPrintDate;    // packing date, short date
@@ -32,7 +32,7 @@ struct ItemPrintFields {
     QString sPrintMemo10;
     QString sPrintNote;         // fNote
     QString sPrintEtiketka;     // good's fEtiketka: the label template
-    QString sPintTypeBC;        // good's fTypeBC
+    QString sPrintTypeBC;       // good's fTypeBC
     QString sPrintOperatorName; // login of the item's operator
     QString sPrintNumer1;       // fNumer1: number within the container
     QString sPrintNumer2;       // fNumer2: number within the container for the good

@@ -76,7 +76,7 @@ const char* goodsColumns =
 TTSqlBD::TTSqlBD()
     : DbSession()
     , GoodsData(sharedSession())
-    , ConteynerData(sharedSession())
+    , ContainerData(sharedSession())
     , OperationsData(sharedSession())
     , UsersData(sharedSession()) {}
 

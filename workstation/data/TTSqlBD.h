@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ConteynerData.h"
+#include "ContainerData.h"
 #include "DbSession.h"
 #include "GoodsData.h"
 #include "OperationsData.h"
@@ -15,7 +15,7 @@
 // DbSession is the first base so that it is constructed before the groups that hold a reference to it.
 class TTSqlBD : protected DbSession,
                 public GoodsData,
-                public ConteynerData,
+                public ContainerData,
                 public OperationsData,
                 public UsersData {
 public:

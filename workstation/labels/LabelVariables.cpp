@@ -58,7 +58,7 @@ const Entry entries[] = {
     {"gMemo8", "Доп.8", T::GoodLabel, &I::sPrintMemo8, nullptr, Designer::Memo, "", 8},
     {"gMemo9", "Доп.9", T::GoodLabel, &I::sPrintMemo9, nullptr, Designer::Memo, "", 9},
     {"gMemo10", "Доп.10", T::GoodLabel, &I::sPrintMemo10, nullptr, Designer::Memo, "", 10},
-    {"gVes", "Вес нетто", T::GoodLabel, &I::sPintVes, nullptr, Designer::Sample, "1.0"},
+    {"gVes", "Вес нетто", T::GoodLabel, &I::sPrintWeight, nullptr, Designer::Sample, "1.0"},
     {"gOperator", "Оператор", T::GoodLabel, &I::sPrintOperatorName, nullptr, Designer::Login},
     {"gNumber0", "НумераторЭтикеткиГлобальный", T::GoodLabel, &I::sPrintNumer0, nullptr, Designer::Sample,
      "1234"},

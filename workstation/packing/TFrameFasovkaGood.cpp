@@ -65,35 +65,33 @@ void TFrameFasovkaGood::connectControls() {
             runHandler([this, handler] { (this->*handler)(); });
         };
     };
-    connect(ui->sBitBtn1, &QPushButton::clicked, this, guarded(&TFrameFasovkaGood::sBitBtn1Click));
-    connect(ui->sBitBtn2, &QPushButton::clicked, this, guarded(&TFrameFasovkaGood::sBitBtn2Click));
-    connect(ui->sBitBtn3, &QPushButton::clicked, this, guarded(&TFrameFasovkaGood::sBitBtn3Click));
-    connect(ui->sButtonOpenCont, &QToolButton::clicked, this,
-            guarded(&TFrameFasovkaGood::sButtonOpenContClick));
+    connect(ui->sBitBtn1, &QPushButton::clicked, this, guarded(&TFrameFasovkaGood::createAndPrint));
+    connect(ui->sBitBtn2, &QPushButton::clicked, this, guarded(&TFrameFasovkaGood::reprintLastLabel));
+    connect(ui->sBitBtn3, &QPushButton::clicked, this, guarded(&TFrameFasovkaGood::deleteLastLabel));
+    connect(ui->sButtonOpenCont, &QToolButton::clicked, this, guarded(&TFrameFasovkaGood::openNewContainer));
     connect(ui->sButtonCloseCont, &QPushButton::clicked, this,
-            guarded(&TFrameFasovkaGood::sButtonCloseContClick));
+            guarded(&TFrameFasovkaGood::closeContainerAndPrintSummary));
     connect(ui->sBitBtnAvtoFas, &QPushButton::clicked, this,
-            guarded(&TFrameFasovkaGood::sBitBtnAvtoFasClick));
-    connect(ui->sTrackBar1, &QSlider::valueChanged, this, &TFrameFasovkaGood::sTrackBar1Change);
-    connect(ui->CheckBoxAcess, &QCheckBox::clicked, this, guarded(&TFrameFasovkaGood::CheckBoxAcessClick));
-    connect(ui->CheckBoxDate, &QCheckBox::toggled, this, &TFrameFasovkaGood::CheckBoxDateClick);
-    connect(ui->sSpeedButton1, &QToolButton::clicked, this, guarded(&TFrameFasovkaGood::sSpeedButton1Click));
-    connect(ui->sSpeedButton2, &QToolButton::clicked, this, guarded(&TFrameFasovkaGood::sSpeedButton2Click));
+            guarded(&TFrameFasovkaGood::toggleAutomaticPacking));
+    connect(ui->sTrackBar1, &QSlider::valueChanged, this, &TFrameFasovkaGood::applyEqualReadingsCount);
+    connect(ui->CheckBoxAcess, &QCheckBox::clicked, this, guarded(&TFrameFasovkaGood::toggleManualPanel));
+    connect(ui->CheckBoxDate, &QCheckBox::toggled, this, &TFrameFasovkaGood::toggleDateField);
+    connect(ui->sSpeedButton1, &QToolButton::clicked, this, guarded(&TFrameFasovkaGood::selectNextGood));
+    connect(ui->sSpeedButton2, &QToolButton::clicked, this, guarded(&TFrameFasovkaGood::selectPreviousGood));
     connect(ui->sListView1, &QTreeWidget::itemSelectionChanged, this,
             guarded(&TFrameFasovkaGood::RefreshGoodParemeters));
-    connect(ui->sListView1, &QTreeWidget::itemDoubleClicked, this,
-            guarded(&TFrameFasovkaGood::sListView1DblClick));
+    connect(ui->sListView1, &QTreeWidget::itemDoubleClicked, this, guarded(&TFrameFasovkaGood::openGoodCard));
     connect(ui->sListView1, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { PopupMenuList->popup(ui->sListView1->viewport()->mapToGlobal(at)); });
-    connect(N2_Edit, &QAction::triggered, this, guarded(&TFrameFasovkaGood::N2_EditClick));
-    connect(&Timer1, &QTimer::timeout, this, guarded(&TFrameFasovkaGood::Timer1Timer));
-    connect(ui->Splitter1, &QSplitter::splitterMoved, this, &TFrameFasovkaGood::Splitter1Moved);
+    connect(N2_Edit, &QAction::triggered, this, guarded(&TFrameFasovkaGood::editGood));
+    connect(&Timer1, &QTimer::timeout, this, guarded(&TFrameFasovkaGood::endNumberSearch));
+    connect(ui->Splitter1, &QSplitter::splitterMoved, this, &TFrameFasovkaGood::rememberListWidth);
     ui->sListView1->installEventFilter(this);
     for (QWidget* field : {ui->EVes, ui->EPrice, ui->ETara, ui->ENote, ui->sEditFind})
         field->installEventFilter(this);
 }
 
-bool TFrameFasovkaGood::withoutConteyner() const {
+bool TFrameFasovkaGood::withoutContainer() const {
     return main.config.workWithoutConteyner;
 }
 
@@ -118,7 +116,7 @@ void TFrameFasovkaGood::buildBoxNameMenu() {
         QAction* action = PopupMenuBoxName->addAction(entry.caption);
         const qint64 tag = entry.tag;
         connect(action, &QAction::triggered, this,
-                [this, tag] { runHandler([this, tag] { BoxNameMenuItemClick(tag); }); });
+                [this, tag] { runHandler([this, tag] { openContainerOfChosenType(tag); }); });
     }
 }
 
@@ -127,15 +125,15 @@ void TFrameFasovkaGood::OnCreateForm() {
     LastCMD = 0;
     RefreshGoodList(0);
     RefreshConteinerState();
-    sSpeedButton2Click();
-    if (withoutConteyner()) {
+    selectPreviousGood();
+    if (withoutContainer()) {
         for (QWidget* control :
              {static_cast<QWidget*>(ui->sButtonOpenCont), static_cast<QWidget*>(ui->sLabelOpened),
               static_cast<QWidget*>(ui->sImageOpened), static_cast<QWidget*>(ui->sImageClosed)})
             control->hide();
     }
-    if (main.config.AvtomatON && withoutConteyner())
-        sBitBtnAvtoFasClick();
+    if (main.config.AvtomatON && withoutContainer())
+        toggleAutomaticPacking();
     const int listWidth = main.config.sPanelAnderListW;
     ui->Splitter1->setSizes({listWidth, qMax(1, ui->Splitter1->width() - listWidth)});
     for (int column = 0; column < 3; ++column) {
@@ -153,7 +151,7 @@ void TFrameFasovkaGood::OnCloseAndDestroy() {
     }
 }
 
-void TFrameFasovkaGood::Splitter1Moved() {
+void TFrameFasovkaGood::rememberListWidth() {
     main.config.sPanelAnderListW = ui->sPanelAnderList->width();
 }
 
@@ -215,7 +213,7 @@ void TFrameFasovkaGood::RefreshGoodParemeters() {
         ui->ETara->clear();
     }
     ui->ENote->clear();
-    if (withoutConteyner())
+    if (withoutContainer())
         RefreshConteinerState();
 }
 
@@ -229,26 +227,26 @@ void TFrameFasovkaGood::moveSelection(int step) {
     RefreshGoodParemeters();
 }
 
-void TFrameFasovkaGood::sSpeedButton1Click() {
+void TFrameFasovkaGood::selectNextGood() {
     moveSelection(1);
 }
 
-void TFrameFasovkaGood::sSpeedButton2Click() {
+void TFrameFasovkaGood::selectPreviousGood() {
     moveSelection(-1);
 }
 
-void TFrameFasovkaGood::CheckBoxAcessClick() {
+void TFrameFasovkaGood::toggleManualPanel() {
     ui->sPanelDown->setVisible(ui->CheckBoxAcess->isChecked());
     if (ui->CheckBoxAcess->isChecked())
         RefreshGoodParemeters();
     ui->sListView1->setFocus();
 }
 
-void TFrameFasovkaGood::CheckBoxDateClick() {
+void TFrameFasovkaGood::toggleDateField() {
     ui->EDate->setEnabled(ui->CheckBoxDate->isChecked());
 }
 
-void TFrameFasovkaGood::Timer1Timer() {
+void TFrameFasovkaGood::endNumberSearch() {
     // The good was loaded when its row was selected; the pause only ends the number.
     ui->sEditFind->hide();
     ui->sEditFind->clear();
@@ -345,11 +343,7 @@ void TFrameFasovkaGood::openGoodCard() {
     RefreshGoodList(id.toLongLong());
 }
 
-void TFrameFasovkaGood::sListView1DblClick() {
-    openGoodCard();
-}
-
-void TFrameFasovkaGood::N2_EditClick() {
+void TFrameFasovkaGood::editGood() {
     if (automaticPackingOn())
         setAutomaticPacking(false);
     openGoodCard();
@@ -361,11 +355,11 @@ bool TFrameFasovkaGood::automaticPackingOn() const {
     return !ui->sLabelVibroust->isHidden();
 }
 
-void TFrameFasovkaGood::sBitBtnAvtoFasClick() {
+void TFrameFasovkaGood::toggleAutomaticPacking() {
     if (!automaticPackingOn()) {
         if (main.packing.sGoodId.isEmpty())
             return;
-        if (!withoutConteyner() && (main.packing.ConteinerID == 0 || !main.packing.ConteinerOpened)) {
+        if (!withoutContainer() && (main.packing.ConteinerID == 0 || !main.packing.ConteinerOpened)) {
             Messages::current().beep();
             Messages::current().attention(QStringLiteral("Сначала откройте новый контейнер!"));
             return;
@@ -377,7 +371,7 @@ void TFrameFasovkaGood::sBitBtnAvtoFasClick() {
 void TFrameFasovkaGood::setAutomaticPacking(bool on) {
     main.scale.AutoCountNow = 0;
     ui->sTrackBar1->setValue(main.config.AutoCount);
-    sTrackBar1Change();
+    applyEqualReadingsCount();
     ui->sProgressBar1->setValue(0);
     ui->sLabelVibroust->setVisible(on);
     ui->sTrackBar1->setVisible(on);
@@ -387,7 +381,7 @@ void TFrameFasovkaGood::setAutomaticPacking(bool on) {
     ui->sListView1->setFocus();
 }
 
-void TFrameFasovkaGood::sTrackBar1Change() {
+void TFrameFasovkaGood::applyEqualReadingsCount() {
     main.config.AutoCount = ui->sTrackBar1->value();
     ui->sProgressBar1->setMaximum(main.config.AutoCount);
 }
@@ -438,17 +432,17 @@ void TFrameFasovkaGood::FindAutoGood(int priceCode) {
         switch (priceCode) {
         case PackedItemValues::ScaleCommandCloseContainer:
             // Closing shows its messages as the button does.
-            sButtonCloseContClick();
+            closeContainerAndPrintSummary();
             scale.PriceCodeInfo = PackedItemValues::ScaleCommandCleared;
             break;
         case PackedItemValues::ScaleCommandReprint: {
             const QScopedValueRollback<bool> onBehalfOfScale(AutomatClickOn, true);
-            sBitBtn2Click();
+            reprintLastLabel();
             break;
         }
         case PackedItemValues::ScaleCommandDeleteLast: {
             const QScopedValueRollback<bool> onBehalfOfScale(AutomatClickOn, true);
-            sBitBtn3Click();
+            deleteLastLabel();
             break;
         }
         default:

@@ -38,22 +38,22 @@ public:
     void RefreshConteinerState();
     void UpdateNexNumbers();
 
-    void sBitBtn1Click();
-    void sBitBtn2Click();
-    void sBitBtn3Click();
-    void sButtonOpenContClick();
-    void BoxNameMenuItemClick(qint64 boxNameId);
-    void sButtonCloseContClick();
-    void sBitBtnAvtoFasClick();
-    void sTrackBar1Change();
-    void CheckBoxAcessClick();
-    void CheckBoxDateClick();
-    void sSpeedButton1Click();
-    void sSpeedButton2Click();
-    void Timer1Timer();
-    void N2_EditClick();
-    void sListView1DblClick();
-    void Splitter1Moved();
+    // The page's actions, each connected to its control in the form (named in the comment).
+    void createAndPrint();                            // sBitBtn1
+    void reprintLastLabel();                          // sBitBtn2
+    void deleteLastLabel();                           // sBitBtn3
+    void openNewContainer();                          // sButtonOpenCont
+    void openContainerOfChosenType(qint64 boxNameId); // an entry of the container type menu
+    void closeContainerAndPrintSummary();             // sButtonCloseCont
+    void toggleAutomaticPacking();                    // sBitBtnAvtoFas
+    void applyEqualReadingsCount();                   // sTrackBar1
+    void toggleManualPanel();                         // CheckBoxAcess
+    void toggleDateField();                           // CheckBoxDate
+    void selectNextGood();                            // sSpeedButton1
+    void selectPreviousGood();                        // sSpeedButton2
+    void endNumberSearch();                           // the pause after the last typed digit
+    void editGood();                                  // the list's "edit" menu entry
+    void rememberListWidth();                         // Splitter1
 
     // AutoPackingPage
     bool automaticPackingOn() const override;
@@ -78,8 +78,8 @@ private:
     void connectControls();
     void buildBoxNameMenu();
     void setAutomaticPacking(bool on);
-    void openConteynerOfType(qint64 boxNameId);
-    void closeConteynerOfGood();
+    void openContainerOfType(qint64 boxNameId);
+    void closeContainerOfGood();
     void printItemLabel(const QString& id, int copies);
     void printSummaryLabel(const QString& id);
     void focusRule();
@@ -88,7 +88,7 @@ private:
     int selectedRow() const;
     void openGoodCard();
     bool searchKey(QKeyEvent* event);
-    bool withoutConteyner() const;
+    bool withoutContainer() const;
 
     std::unique_ptr<Ui::TFrameFasovkaGood> ui;
     TFMain& main;

@@ -46,8 +46,8 @@ QString failureText(const std::exception_ptr& failure) {
 
 // The container state and totals on the page and in the packing context; found is false when the
 // container is unknown (the totals stay as shown).
-void showConteinerState(Ui::TFrameFasovkaGood& ui, PackingContext& packing, bool withoutConteyner,
-                        const ConteinerState& state, bool found) {
+void showContainerState(Ui::TFrameFasovkaGood& ui, PackingContext& packing, bool withoutContainer,
+                        const ContainerState& state, bool found) {
     if (found) {
         ui.sLabelNetto->setText(state.sVesNetto);
         ui.sLabelCost->setText(state.sCost);
@@ -56,12 +56,12 @@ void showConteinerState(Ui::TFrameFasovkaGood& ui, PackingContext& packing, bool
     }
     packing.ConteinerOpened = state.isOpened;
     packing.ConteinerName = state.sName;
-    packing.ConteinerNameID = state.fIdConteynerName;
+    packing.ConteinerNameID = state.containerNameId;
     ui.sLabelContInfo->setText(QStringLiteral("№") + QString::number(packing.ConteinerID) +
                                QStringLiteral(" от ") + state.sDateOpen);
     ui.sLabelOpened->setText(state.isOpened ? QStringLiteral("Открыт") : QStringLiteral("Закрыт"));
-    ui.sImageOpened->setVisible(!withoutConteyner && state.isOpened);
-    ui.sImageClosed->setVisible(!withoutConteyner && !state.isOpened);
+    ui.sImageOpened->setVisible(!withoutContainer && state.isOpened);
+    ui.sImageClosed->setVisible(!withoutContainer && !state.isOpened);
     ui.sLabelContName->setText(state.sName);
 }
 
@@ -69,11 +69,11 @@ void showConteinerState(Ui::TFrameFasovkaGood& ui, PackingContext& packing, bool
 
 void TFrameFasovkaGood::RefreshConteinerState() {
     PackingContext& packing = main.packing;
-    ConteinerState state;
-    const int found = withoutConteyner() ? main.SqlBD().GetConteinerStateCont0(main.user.GlobalUserId,
+    ContainerState state;
+    const int found = withoutContainer() ? main.SqlBD().GetConteinerStateCont0(main.user.GlobalUserId,
                                                                                packing.sGoodId, state)
                                          : main.SqlBD().GetConteinerState(packing.ConteinerID, state);
-    showConteinerState(*ui, packing, withoutConteyner(), state, found != 0);
+    showContainerState(*ui, packing, withoutContainer(), state, found != 0);
     UpdateNexNumbers();
 }
 
@@ -81,17 +81,17 @@ void TFrameFasovkaGood::UpdateNexNumbers() {
     PackingContext& packing = main.packing;
     packing.sNextNum1 = packing.sNextNum2 = QStringLiteral("0");
     if (!packing.sGoodId.isEmpty())
-        main.SqlBD().GetNextNumerators(withoutConteyner() ? 0 : packing.ConteinerID, packing.sGoodId,
+        main.SqlBD().GetNextNumerators(withoutContainer() ? 0 : packing.ConteinerID, packing.sGoodId,
                                        packing.sNextNum1, packing.sNextNum2);
 }
 
-void TFrameFasovkaGood::sBitBtn1Click() {
+void TFrameFasovkaGood::createAndPrint() {
     PackingContext& packing = main.packing;
     ScaleState& scale = main.scale;
     Messages& messages = Messages::current();
     if (packing.sGoodId.isEmpty())
         return;
-    if (withoutConteyner()) {
+    if (withoutContainer()) {
         packing.ConteinerID = 0;
     } else if (packing.ConteinerID == 0 || !packing.ConteinerOpened) {
         if (automaticPackingOn())
@@ -108,7 +108,7 @@ void TFrameFasovkaGood::sBitBtn1Click() {
         messages.beep();
         if (messages.question(QStringLiteral("Вес должен быть больше нуля!   Хотите вести вес вручную?"))) {
             ui->CheckBoxAcess->setChecked(true);
-            CheckBoxAcessClick();
+            toggleManualPanel();
             ui->EVes->setFocus();
         }
         return;
@@ -200,7 +200,7 @@ void TFrameFasovkaGood::sBitBtn1Click() {
     main.statusPanel(1)->setText(item.barCode);
     main.statusPanel(2)->setText(QStringLiteral("Вес: ") + qtty);
 
-    showConteinerState(*ui, packing, withoutConteyner(), item.state, true);
+    showContainerState(*ui, packing, withoutContainer(), item.state, true);
     packing.sNextNum1 = item.nextNum1;
     packing.sNextNum2 = item.nextNum2;
     try {
@@ -232,7 +232,7 @@ void TFrameFasovkaGood::printSummaryLabel(const QString& id) {
     }
 }
 
-void TFrameFasovkaGood::sBitBtn2Click() {
+void TFrameFasovkaGood::reprintLastLabel() {
     if (!main.packing.lastInsertID.isEmpty()) {
         printItemLabel(main.packing.lastInsertID, 1);
     } else {
@@ -243,7 +243,7 @@ void TFrameFasovkaGood::sBitBtn2Click() {
     focusRule();
 }
 
-void TFrameFasovkaGood::sBitBtn3Click() {
+void TFrameFasovkaGood::deleteLastLabel() {
     PackingContext& packing = main.packing;
     Messages& messages = Messages::current();
     if (packing.lastInsertID.isEmpty()) {
@@ -273,8 +273,8 @@ void TFrameFasovkaGood::sBitBtn3Click() {
     focusRule();
 }
 
-void TFrameFasovkaGood::sButtonOpenContClick() {
-    if (withoutConteyner())
+void TFrameFasovkaGood::openNewContainer() {
+    if (withoutContainer())
         return;
     if (automaticPackingOn())
         setAutomaticPacking(false);
@@ -282,14 +282,14 @@ void TFrameFasovkaGood::sButtonOpenContClick() {
         PopupMenuBoxName->popup(ui->sButtonOpenCont->mapToGlobal(ui->sButtonOpenCont->rect().bottomLeft()));
         return;
     }
-    openConteynerOfType(main.packing.ConteinerNameID);
+    openContainerOfType(main.packing.ConteinerNameID);
 }
 
-void TFrameFasovkaGood::BoxNameMenuItemClick(qint64 boxNameId) {
-    openConteynerOfType(boxNameId);
+void TFrameFasovkaGood::openContainerOfChosenType(qint64 boxNameId) {
+    openContainerOfType(boxNameId);
 }
 
-void TFrameFasovkaGood::openConteynerOfType(qint64 boxNameId) {
+void TFrameFasovkaGood::openContainerOfType(qint64 boxNameId) {
     PackingContext& packing = main.packing;
     if (packing.ConteinerOpened) {
         main.FConfirm().setQuestion(
@@ -308,9 +308,9 @@ void TFrameFasovkaGood::openConteynerOfType(qint64 boxNameId) {
     focusRule();
 }
 
-void TFrameFasovkaGood::sButtonCloseContClick() {
+void TFrameFasovkaGood::closeContainerAndPrintSummary() {
     PackingContext& packing = main.packing;
-    if (!withoutConteyner()) {
+    if (!withoutContainer()) {
         if (automaticPackingOn())
             setAutomaticPacking(false);
         if (packing.ConteinerID != 0 && packing.ConteinerOpened) {
@@ -319,20 +319,20 @@ void TFrameFasovkaGood::sButtonCloseContClick() {
             printSummaryLabel(QString::number(packing.ConteinerID));
         }
     } else if (packing.ConteinerID == 0) {
-        closeConteynerOfGood();
+        closeContainerOfGood();
     }
     focusRule();
 }
 
-void TFrameFasovkaGood::closeConteynerOfGood() {
+void TFrameFasovkaGood::closeContainerOfGood() {
     PackingContext& packing = main.packing;
     if (ui->sLabelCount->text() == u"0") {
         if (packing.lastInsertContID != u"0")
             printSummaryLabel(packing.lastInsertContID);
         return;
     }
-    QString shablon;
-    const qint64 id = main.SqlBD().createBoxForGoodId(packing.sGoodId, QStringLiteral("1"), shablon);
+    QString barcodeTemplate;
+    const qint64 id = main.SqlBD().createBoxForGoodId(packing.sGoodId, QStringLiteral("1"), barcodeTemplate);
     if (id <= 0) {
         Messages::current().error(QStringLiteral("Ошибка создания контейнера для товара Код=") +
                                   packing.sGoodId);
@@ -343,7 +343,7 @@ void TFrameFasovkaGood::closeConteynerOfGood() {
         Messages::current().error(QStringLiteral("Ошибка перемещения товаров в контейнер с кодом ") + boxId);
         return;
     }
-    main.SqlBD().CloseConteyner(id, shablon);
+    main.SqlBD().CloseConteyner(id, barcodeTemplate);
     RefreshConteinerState();
     printSummaryLabel(boxId);
 }

@@ -28,7 +28,7 @@ struct PackingContext {
     QString lastInsertContID = QStringLiteral("0");
     double VesForSave = 0;
 
-    void resetConteyner() {
+    void resetContainer() {
         ConteinerID = 0;
         ConteinerNameID = 0;
         ConteinerBCShablon.clear();

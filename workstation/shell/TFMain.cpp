@@ -68,7 +68,7 @@ void TFMain::connectControls() {
     connect(ui->ComboBoxIsGross, &QComboBox::activated, this, &TFMain::ComboBoxIsGrossChange);
     connectScaleLink();
     connect(ui->CheckBoxSysDate, &QCheckBox::toggled, this, &TFMain::sCheckBoxUseSystemDateClick);
-    connect(ui->sComboBoxSkins, &QComboBox::currentIndexChanged, this, &TFMain::sComboBoxSkinsChange);
+    connect(ui->sComboBoxSkins, &QComboBox::currentIndexChanged, this, &TFMain::applyChosenSkin);
     connect(ui->sCheckBoxSkinned, &QCheckBox::toggled, this, &TFMain::ActionSkinnedExecute);
 }
 
@@ -230,7 +230,7 @@ void TFMain::FormClose() {
     }
 }
 
-QDateTime TFMain::conteynerClosingTime() const {
+QDateTime TFMain::containerClosingTime() const {
     if (ui->CheckBoxSysDate->isChecked())
         return QDateTime::currentDateTime();
     return QDateTime(ui->DateEditForUse->date(), QTime(0, 0));

@@ -59,7 +59,7 @@ public:
 
     // DataStoreHost
     QString GlobalUserId() const override { return user.GlobalUserId; }
-    QDateTime conteynerClosingTime() const override;
+    QDateTime containerClosingTime() const override;
     void writeDbPath(const QString& path) override;
     // Runs the preparation of a large file on a thread of its own behind a progress window.
     void prepareDatabase(const PreparationWork& work) override;
@@ -78,10 +78,10 @@ public:
     bool IfPermissionWriteScales(qint32 pMask) const { return user.IfPermissionWriteScales(pMask); }
 
     // Database menu
-    void N1OpenDBClick();
-    void N3NewClearDBClick();
-    void N4NewDBWithNomenklaturesClick();
-    void N5ShowPathClick();
+    void openDatabase();
+    void createEmptyDatabase();
+    void createDatabaseWithCatalogue();
+    void showDatabasePath();
     void popupDatabaseMenu();
     QMenu* databaseMenu() const { return menuDB; }
 
@@ -103,7 +103,7 @@ public:
     // Skins
     SkinManager& skins() { return skinManager; }
     void FillSkinsList();
-    void sComboBoxSkinsChange();
+    void applyChosenSkin();
     void ActionSkinnedExecute(bool checked);
 
     // The "Весы" tab
@@ -134,7 +134,7 @@ public:
     // The label report's value request: print values, or the designer's while it is open.
     QString frReport1GetValue(const QString& ParName) const;
     // "Редактор этикеток…" of the main menu: the designer on a chosen template, with sample values.
-    void N12LabelDesignerClick();
+    void openLabelDesigner();
 
     // The packing page while it is shown, for the automatic trigger; null otherwise.
     AutoPackingPage* autoPackingPage() const;

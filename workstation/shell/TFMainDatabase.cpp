@@ -44,12 +44,13 @@ void TFMain::createDatabaseMenu() {
     for (QAction* action : {ui->N1OpenDB, ui->N11Exit, ui->N0PopupMenu})
         action->setShortcutContext(Qt::WindowShortcut);
 
-    connect(ui->N1OpenDB, &QAction::triggered, this, [this] { runHandler([this] { N1OpenDBClick(); }); });
+    connect(ui->N1OpenDB, &QAction::triggered, this, [this] { runHandler([this] { openDatabase(); }); });
     connect(ui->N3NewClearDB, &QAction::triggered, this,
-            [this] { runHandler([this] { N3NewClearDBClick(); }); });
+            [this] { runHandler([this] { createEmptyDatabase(); }); });
     connect(ui->N4NewDBWithNomenklatures, &QAction::triggered, this,
-            [this] { runHandler([this] { N4NewDBWithNomenklaturesClick(); }); });
-    connect(ui->N5ShowPath, &QAction::triggered, this, [this] { runHandler([this] { N5ShowPathClick(); }); });
+            [this] { runHandler([this] { createDatabaseWithCatalogue(); }); });
+    connect(ui->N5ShowPath, &QAction::triggered, this,
+            [this] { runHandler([this] { showDatabasePath(); }); });
     connect(ui->N9LockUser, &QAction::triggered, this, [this] { runHandler([this] { N9LockUserClick(); }); });
     connect(ui->N11Exit, &QAction::triggered, this, &QWidget::close);
     connect(ui->N0PopupMenu, &QAction::triggered, this, &TFMain::popupDatabaseMenu);
@@ -73,7 +74,7 @@ void TFMain::popupDatabaseMenu() {
 }
 
 void TFMain::afterDatabaseChange(bool checkVersion) {
-    packing.resetConteyner();
+    packing.resetContainer();
     // Their numbers belong to the database left behind; reprinting or deleting by them here would reach
     // another item or container.
     packing.lastInsertID.clear();
@@ -108,7 +109,7 @@ bool TFMain::changeDatabase(const std::function<void()>& change) {
         if (sqlBD->IsOpen()) {
             text += QStringLiteral("Работа продолжается с прежней базой данных:\n") + sqlBD->GetActivBase();
         } else {
-            packing.resetConteyner();
+            packing.resetContainer();
             destroyCurrentFrame();
             user.GlobalUserId.clear();
             user.GlobalUserLogin.clear();
@@ -122,7 +123,7 @@ bool TFMain::changeDatabase(const std::function<void()>& change) {
     }
 }
 
-void TFMain::N1OpenDBClick() {
+void TFMain::openDatabase() {
     const QString path = FileDialogs::current().openFileName(this, DatabaseFilter);
     if (path.isEmpty())
         return;
@@ -130,7 +131,7 @@ void TFMain::N1OpenDBClick() {
         afterDatabaseChange(true);
 }
 
-void TFMain::N3NewClearDBClick() {
+void TFMain::createEmptyDatabase() {
     const QString name = FileDialogs::current().saveFileName(this, DatabaseFilter);
     if (name.isEmpty())
         return;
@@ -138,7 +139,7 @@ void TFMain::N3NewClearDBClick() {
         afterDatabaseChange(false);
 }
 
-void TFMain::N4NewDBWithNomenklaturesClick() {
+void TFMain::createDatabaseWithCatalogue() {
     const QString name = FileDialogs::current().saveFileName(this, DatabaseFilter);
     if (name.isEmpty())
         return;
@@ -146,13 +147,13 @@ void TFMain::N4NewDBWithNomenklaturesClick() {
         afterDatabaseChange(false);
 }
 
-void TFMain::N5ShowPathClick() {
+void TFMain::showDatabasePath() {
     Messages::current().information(sqlBD->IsOpen() ? sqlBD->GetActivBase() : NoDatabaseText);
 }
 
 void TFMain::N9LockUserClick() {
     destroyCurrentFrame();
-    packing.resetConteyner();
+    packing.resetContainer();
     if (!outdatedDatabaseRefused())
         Login();
     if (user.signedIn())

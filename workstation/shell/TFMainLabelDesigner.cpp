@@ -11,14 +11,14 @@
 QAction* TFMain::createLabelDesignerAction() {
     auto* action = new QAction(tr("Редактор этикеток…"), this);
     action->setObjectName(QStringLiteral("N12LabelDesigner"));
-    connect(action, &QAction::triggered, this, [this] { runHandler([this] { N12LabelDesignerClick(); }); });
+    connect(action, &QAction::triggered, this, [this] { runHandler([this] { openLabelDesigner(); }); });
     // Designing labels is part of keeping the goods catalogue.
     connect(menuDB, &QMenu::aboutToShow, this,
             [this, action] { action->setEnabled(user.IfPermissionWriteGoods(-1)); });
     return action;
 }
 
-void TFMain::N12LabelDesignerClick() {
+void TFMain::openLabelDesigner() {
     if (!user.IfPermissionWriteGoods(-1))
         return;
     const QString file = FileDialogs::current().openFileName(this, tr("Файлы этикеток (*.fr3)"));

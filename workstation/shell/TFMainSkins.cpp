@@ -14,7 +14,7 @@ void TFMain::FillSkinsList() {
     skinListUpdating = false;
 }
 
-void TFMain::sComboBoxSkinsChange() {
+void TFMain::applyChosenSkin() {
     if (skinListUpdating)
         return;
     const QString chosen = ui->sComboBoxSkins->currentText();

@@ -87,7 +87,7 @@ void TFormConteynerEdit::fillGrid() {
 }
 
 void TFormConteynerEdit::RefreshConteinerState() {
-    ConteinerState state;
+    ContainerState state;
     if (main.SqlBD().GetConteinerState(fIdConteyner, state) == 0)
         return;
     ui->sLabelCount->setText(state.sCount);

@@ -33,7 +33,7 @@ QStringList summedAfresh(SqlDatabase& db, qint64 good, qint64 user) {
 }
 
 QStringList kept(TTSqlBD& bd, qint64 good, qint64 user) {
-    ConteinerState state;
+    ContainerState state;
     EXPECT_EQ(bd.GetConteinerStateCont0(QString::number(user), QString::number(good), state), 1);
     return {state.sCount, state.sVesNetto, state.sVesGross, state.sCost};
 }

@@ -55,21 +55,21 @@ TEST_F(LegacyCatalogueTest, GoodsReadAsStored) {
 }
 
 TEST_F(LegacyCatalogueTest, TotalsOfContainersAndOfLooseItems) {
-    ConteinerState closed;
+    ContainerState closed;
     ASSERT_EQ(bd.GetConteinerState(1, closed), 1);
     EXPECT_EQ(QStringList({closed.sCount, closed.sVesNetto, closed.sVesGross, closed.sCost}),
               QStringList({"2", "2.5", "2.515", "407.5"}));
     EXPECT_EQ(closed.sName, QStringLiteral("Ящик малый"));
-    EXPECT_EQ(closed.fIdConteynerName, 1);
+    EXPECT_EQ(closed.containerNameId, 1);
     EXPECT_FALSE(closed.isOpened);
     EXPECT_EQ(closed.sDateOpen, DisplayText::dateTime(QStringLiteral("45366.375")));
 
-    ConteinerState open;
+    ContainerState open;
     ASSERT_EQ(bd.GetConteinerState(2, open), 1);
     EXPECT_TRUE(open.isOpened);
     EXPECT_EQ(QStringList({open.sCount, open.sVesNetto, open.sCost}), QStringList({"1", "0.8", "250"}));
 
-    ConteinerState loose;
+    ContainerState loose;
     ASSERT_EQ(bd.GetConteinerStateCont0(QStringLiteral("1"), QStringLiteral("2"), loose), 1);
     EXPECT_EQ(QStringList({loose.sCount, loose.sVesNetto, loose.sVesGross, loose.sCost}),
               QStringList({"1", "2", "2", "50"}));
@@ -94,7 +94,7 @@ TEST_F(LegacyCatalogueTest, LabelValuesOfAnItemAndAContainer) {
     EXPECT_EQ(item.sPrintName, QStringLiteral("Сыр 'Голландский'"));
     EXPECT_EQ(item.sPrintPrice, QStringLiteral("312.5"));
     EXPECT_EQ(item.sPrintCost, QStringLiteral("375.00"));
-    EXPECT_EQ(item.sPintVes, QStringLiteral("1.2"));
+    EXPECT_EQ(item.sPrintWeight, QStringLiteral("1.2"));
     EXPECT_EQ(item.sPrintTara, QStringLiteral("0.015"));
     EXPECT_EQ(item.sPrintGross, QStringLiteral("1.215"));
     EXPECT_EQ(item.sPrintDate, DisplayText::shortDate(QStringLiteral("45366")));

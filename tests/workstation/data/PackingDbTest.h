@@ -7,6 +7,8 @@
 
 #include "support/TestServer.h"
 
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -18,7 +20,7 @@ public:
     QDateTime closingTime = QDateTime(QDate(2024, 3, 15), QTime(18, 30));
 
     QString GlobalUserId() const override { return userId; }
-    QDateTime conteynerClosingTime() const override { return closingTime; }
+    QDateTime containerClosingTime() const override { return closingTime; }
     void writeDbPath(const QString&) override {}
 };
 
@@ -26,6 +28,8 @@ public:
 // store on it, and a second connection that reads what was really stored.
 class PackingDbTest : public testing::Test {
 protected:
+    // A folder for the test's own files (templates, labels).
+    QTemporaryDir dir;
     std::unique_ptr<EngineTarget> place;
     // The file's path, or on the server the database's connection string.
     QString path;

@@ -8,7 +8,7 @@
 class RecordingHost : public DataStoreHost {
 public:
     QString GlobalUserId() const override { return userId; }
-    QDateTime conteynerClosingTime() const override { return closingTime; }
+    QDateTime containerClosingTime() const override { return closingTime; }
     void writeDbPath(const QString& path) override { writtenPaths << path; }
 
     QString userId = QStringLiteral("1");

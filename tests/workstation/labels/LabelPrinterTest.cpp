@@ -92,7 +92,7 @@ struct ItemLabel {
 
     ItemLabel() {
         item.sPrintName = QStringLiteral("Сыр Российский");
-        item.sPintVes = QStringLiteral("0.512");
+        item.sPrintWeight = QStringLiteral("0.512");
         item.sPrintPrice = QStringLiteral("125.00");
         item.sPrintCost = QStringLiteral("64.00");
         const auto report = Fr3Reader::readFile(QStringLiteral(QUORVEL_FORMATS_DIR "/good-format-60x40.fr3"));

@@ -61,7 +61,7 @@ struct RenderFixture : ::testing::Test {
 
 TEST_F(RenderFixture, ItemLabelShowsTheValuesAndScansAsTheStoredCodeAt203And300Dpi) {
     item.sPrintName = QStringLiteral("Сыр Российский");
-    item.sPintVes = QStringLiteral("0.512");
+    item.sPrintWeight = QStringLiteral("0.512");
     item.sPrintPrice = QStringLiteral("12.00");
     item.sPrintCost = QStringLiteral("6.14");
     item.sPrintMemo1 = QStringLiteral("Хранить при +4");

@@ -23,7 +23,7 @@ struct VariablesFixture : ::testing::Test {
     void SetUp() override {
         item.sPrintName = QStringLiteral("Сыр");
         item.sPrintPrice = QStringLiteral("12.00");
-        item.sPintVes = QStringLiteral("0.512");
+        item.sPrintWeight = QStringLiteral("0.512");
         item.sPrintNumer0 = QStringLiteral("77");
         item.sPrintMemo10 = QStringLiteral("десятое");
         box.sContName = QStringLiteral("Ящик");

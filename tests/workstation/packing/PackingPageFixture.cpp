@@ -25,7 +25,7 @@ TFrameFasovkaGood& PackingPageFixture::start(const Options& options) {
     QFile settings(dir.filePath(QStringLiteral("settings.ini")));
     EXPECT_TRUE(settings.open(QIODevice::WriteOnly));
     settings.write("[DB]\nPathToDB=" + dbPath.toUtf8() +
-                   "\n[GLOBAL]\nworkWithoutConteyner=" + (options.withoutConteyner ? "1" : "0") +
+                   "\n[GLOBAL]\nworkWithoutConteyner=" + (options.withoutContainer ? "1" : "0") +
                    "\nComboBoxIsGross=" + (options.gross ? "1" : "0") +
                    "\nAvtomatON=" + (options.avtomatOn ? "1" : "0") +
                    "\n[PRINT]\nPdfFolder=" + labelFolder().toUtf8() + "\n" + options.extraSettings);

@@ -29,13 +29,13 @@ protected:
     ~PackingPageFixture() override;
 
     struct Options {
-        bool withoutConteyner = true;
+        bool withoutContainer = true;
         bool gross = false;
         bool avtomatOn = false;
         QByteArray extraSettings;
 
         Options& withContainers() {
-            withoutConteyner = false;
+            withoutContainer = false;
             return *this;
         }
         Options& grossWeight(bool on) {

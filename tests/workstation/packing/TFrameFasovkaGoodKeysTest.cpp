@@ -162,7 +162,7 @@ TEST_F(PackingKeysTest, TheFocusedControlStillReceivesTheKey) {
 
 TEST_F(PackingKeysTest, CtrlNAsksOnceWhetherToOpenAnotherContainer) {
     startShown(Options().withContainers());
-    page->BoxNameMenuItemClick(1);
+    page->openContainerOfChosenType(1);
     ASSERT_TRUE(main().packing.ConteinerOpened);
     focus(QStringLiteral("goods list"));
 

@@ -15,7 +15,7 @@ TEST_F(PackingScaleTest, AutomaticPackingNeedsAGoodAndInContainerModeAnOpenConta
     EXPECT_EQ(messages.texts, QStringList({"Сначала откройте новый контейнер!"}));
     EXPECT_FALSE(page->automaticPackingOn());
 
-    page->BoxNameMenuItemClick(1);
+    page->openContainerOfChosenType(1);
     main().config.AutoCount = 3;
     ui().sBitBtnAvtoFas->click();
     EXPECT_TRUE(page->automaticPackingOn());

@@ -361,7 +361,7 @@ TEST_F(PackingPageTest, NetWeightPriceAndDatesOfTheStoredItem) {
 
 TEST_F(PackingPageTest, DeleteLastLabel) {
     start(Options().withContainers());
-    page->BoxNameMenuItemClick(1);
+    page->openContainerOfChosenType(1);
     load(300);
     createAndPrint();
     load(400);

@@ -238,7 +238,7 @@ TEST_F(StartUpTest, StoredBoundsApplyOnlyWhenAllFourArePresent) {
     EXPECT_EQ(main.form()->LabelVesType->text(), QStringLiteral("нетто"));
     EXPECT_FALSE(main.form()->CheckBoxSysDate->isChecked());
     EXPECT_EQ(main.form()->DateEditForUse->date(), QDate(2024, 3, 15));
-    EXPECT_EQ(main.conteynerClosingTime(), QDateTime(QDate(2024, 3, 15), QTime(0, 0)));
+    EXPECT_EQ(main.containerClosingTime(), QDateTime(QDate(2024, 3, 15), QTime(0, 0)));
     EXPECT_TRUE(main.config.AvtomatON);
 }
 

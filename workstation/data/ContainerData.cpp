@@ -1,4 +1,4 @@
-#include "ConteynerData.h"
+#include "ContainerData.h"
 
 #include "DbError.h"
 #include "DisplayText.h"
@@ -32,7 +32,7 @@ QString orZero(const QString& text) {
     return text.isEmpty() ? QStringLiteral("0") : text;
 }
 
-int readTotals(SqlDatabase& db, const QString& where, const SqlParams& params, ConteinerState& state) {
+int readTotals(SqlDatabase& db, const QString& where, const SqlParams& params, ContainerState& state) {
     state.sCount = state.sVesNetto = state.sVesGross = state.sCost = QStringLiteral("0");
     const QueryResult totals = db.query(totalsColumns + where, params);
     if (totals.isEmpty())
@@ -47,7 +47,7 @@ int readTotals(SqlDatabase& db, const QString& where, const SqlParams& params, C
 
 } // namespace
 
-qint64 ConteynerData::createBoxName(const QString& pName, const QString& pDec, const QString& pFile,
+qint64 ContainerData::createBoxName(const QString& pName, const QString& pDec, const QString& pFile,
                                     const QString& pTypeBC, const QString& pShablonBC, const QString& pTara) {
     const SqlParams values{
         pName, pDec, pFile, NumberText::toSqlNumber(pTypeBC), pShablonBC, NumberText::toSqlNumber(pTara)};
@@ -57,7 +57,7 @@ qint64 ConteynerData::createBoxName(const QString& pName, const QString& pDec, c
         values);
 }
 
-qint64 ConteynerData::updateBoxName(const QString& pId, const QString& pName, const QString& pDec,
+qint64 ContainerData::updateBoxName(const QString& pId, const QString& pName, const QString& pDec,
                                     const QString& pFile, const QString& pTypeBC, const QString& pShablonBC,
                                     const QString& pTara) {
     const SqlParams values{pName,
@@ -73,7 +73,7 @@ qint64 ConteynerData::updateBoxName(const QString& pId, const QString& pName, co
         values);
 }
 
-void ConteynerData::selectBoxNameToList(StringGrid& list, qint64 selectPos) {
+void ContainerData::selectBoxNameToList(StringGrid& list, qint64 selectPos) {
     list.clear();
     list.setColumnCount(7);
     const QueryResult rows = session.db.query(QStringLiteral(
@@ -87,7 +87,7 @@ void ConteynerData::selectBoxNameToList(StringGrid& list, qint64 selectPos) {
     }
 }
 
-void ConteynerData::selectBoxNameToMeny(QVector<MenuEntry>& pPopupMenu1) {
+void ContainerData::selectBoxNameToMeny(QVector<MenuEntry>& pPopupMenu1) {
     pPopupMenu1.clear();
     const QueryResult rows =
         session.db.query(QStringLiteral("SELECT fBoxName, fId, fBoxDec, fEtiketka  FROM tblBoxName"));
@@ -95,11 +95,11 @@ void ConteynerData::selectBoxNameToMeny(QVector<MenuEntry>& pPopupMenu1) {
         pPopupMenu1.append({rows.value(r, 0), rows.value(r, 1).toLongLong()});
 }
 
-double ConteynerData::GetConteinerTaraAndBC(const QString& pIdConteynerName, double& pTara, QString& pBCType,
+double ContainerData::GetConteinerTaraAndBC(const QString& pContainerNameId, double& pTara, QString& pBCType,
                                             QString& pBCShablon) {
     const QueryResult rows =
         session.db.query(QStringLiteral("SELECT fTara, fTypeBC, fFormatBC  FROM tblBoxName  WHERE fId = ?;"),
-                         {NumberText::toSqlNumber(pIdConteynerName)});
+                         {NumberText::toSqlNumber(pContainerNameId)});
     if (!rows.isEmpty()) {
         pTara = numberOf(rows.value(0, 0));
         pBCType = rows.value(0, 1);
@@ -108,7 +108,7 @@ double ConteynerData::GetConteinerTaraAndBC(const QString& pIdConteynerName, dou
     return 0;
 }
 
-qint64 ConteynerData::createBox(const QString& pIdName) {
+qint64 ContainerData::createBox(const QString& pIdName) {
     const SqlParams values{NumberText::toSqlSerial(QDateTime::currentDateTime()),
                            NumberText::toSqlNumber(pIdName),
                            NumberText::toSqlNumber(signedInOperator(session))};
@@ -117,7 +117,7 @@ qint64 ConteynerData::createBox(const QString& pIdName) {
         values);
 }
 
-qint64 ConteynerData::createBoxForGoodId(const QString& pIdGood, const QString& pIdName,
+qint64 ContainerData::createBoxForGoodId(const QString& pIdGood, const QString& pIdName,
                                          QString& psShablonBarCode) {
     psShablonBarCode.clear();
     GoodParameters good;
@@ -135,9 +135,9 @@ qint64 ConteynerData::createBoxForGoodId(const QString& pIdGood, const QString& 
         values);
 }
 
-qint64 ConteynerData::UpdateGoodInNewConteyner0(const QString& pUserId, const QString& pGoodId,
-                                                const QString& pConterunerID) {
-    const SqlParams values{NumberText::toSqlNumber(pConterunerID), NumberText::toSqlNumber(orZero(pGoodId)),
+qint64 ContainerData::UpdateGoodInNewConteyner0(const QString& pUserId, const QString& pGoodId,
+                                                const QString& pContainerId) {
+    const SqlParams values{NumberText::toSqlNumber(pContainerId), NumberText::toSqlNumber(orZero(pGoodId)),
                            NumberText::toSqlNumber(pUserId)};
     return session.db.writeInTransaction(
         QStringLiteral("UPDATE  tblOperations SET fAcct=? WHERE fGoodId = ? AND       fUserId = ? AND"
@@ -145,33 +145,34 @@ qint64 ConteynerData::UpdateGoodInNewConteyner0(const QString& pUserId, const QS
         values);
 }
 
-int ConteynerData::CloseConteyner(qint64 pId, const QString& sShablonBarCode) {
+int ContainerData::CloseConteyner(qint64 pId, const QString& sShablonBarCode) {
     // The totals are read and stored in one transaction with the container locked: an item another
     // station packs meanwhile goes in before (and is counted) or is refused as closed.
     Transaction transaction(session.db);
     lockNumberedScope(session.db, pId, 0);
-    ConteinerState state;
+    ContainerState state;
     GetConteinerState(pId, state);
-    double typeTara = 0;
+    double typeTare = 0;
     QString kind;
-    QString shablon;
-    GetConteinerTaraAndBC(QString::number(state.fIdConteynerName), typeTara, kind, shablon);
-    if (shablon == BarCodeTemplate::CopyKeyword)
-        shablon = sShablonBarCode;
+    QString barcodeTemplate;
+    GetConteinerTaraAndBC(QString::number(state.containerNameId), typeTare, kind, barcodeTemplate);
+    if (barcodeTemplate == BarCodeTemplate::CopyKeyword)
+        barcodeTemplate = sShablonBarCode;
     if (!session.host)
         throw DbError(QStringLiteral("Время закрытия контейнера не определено."));
-    const QDateTime closingTime = session.host->conteynerClosingTime();
+    const QDateTime closingTime = session.host->containerClosingTime();
 
     const double net = numberOf(state.sVesNetto);
-    const QString barCode =
-        shablon.isEmpty() ? QString() : GetActivBarCodeBox(pId, kind, shablon, net, numberOf(state.sCost));
+    const QString barCode = barcodeTemplate.isEmpty()
+                                ? QString()
+                                : GetActivBarCodeBox(pId, kind, barcodeTemplate, net, numberOf(state.sCost));
     // The container's own tare is counted once, on top of the items' tares.
-    const double totalTara =
-        double(BarCodeTemplate::roundHalfEven((numberOf(state.sVesGross) + typeTara - net) * 10000)) / 10000;
+    const double totalTare =
+        double(BarCodeTemplate::roundHalfEven((numberOf(state.sVesGross) + typeTare - net) * 10000)) / 10000;
 
     const SqlParams values{NumberText::toSqlNumber(state.sCount),
                            NumberText::toSqlNumber(state.sVesNetto),
-                           NumberText::toSqlNumber(NumberText::generalForm(totalTara)),
+                           NumberText::toSqlNumber(NumberText::generalForm(totalTare)),
                            NumberText::toSqlSerial(closingTime),
                            barCode,
                            pId};
@@ -182,7 +183,7 @@ int ConteynerData::CloseConteyner(qint64 pId, const QString& sShablonBarCode) {
     return 1;
 }
 
-int ConteynerData::OpenConteyner(qint64 pId) {
+int ContainerData::OpenConteyner(qint64 pId) {
     Transaction transaction(session.db);
     session.db.exec(QStringLiteral("UPDATE tblBox SET fIsClose=0, fCount=0, fVes=0, fDateClose=0, fTara=0, "
                                    "fBarCode='' WHERE (fId = ?);"),
@@ -191,13 +192,13 @@ int ConteynerData::OpenConteyner(qint64 pId) {
     return 1;
 }
 
-bool ConteynerData::ifConteynerClosed(qint64 pId) {
+bool ContainerData::ifConteynerClosed(qint64 pId) {
     const QueryResult rows =
         session.db.query(QStringLiteral("SELECT t1.fIsClose FROM tblBox t1  WHERE fId = ?;"), {pId});
     return !rows.isEmpty() && rows.value(0, 0) != u"0";
 }
 
-bool ConteynerData::ifGoodInConteynerClosed(const QString& pId) {
+bool ContainerData::ifGoodInConteynerClosed(const QString& pId) {
     // An item outside containers joins no row, and its fIsClose reads "0".
     const QueryResult rows =
         session.db.query(QStringLiteral("SELECT t1.fIsClose FROM tblOperations t0  LEFT JOIN "
@@ -206,35 +207,34 @@ bool ConteynerData::ifGoodInConteynerClosed(const QString& pId) {
     return !rows.isEmpty() && rows.value(0, 0) != u"0";
 }
 
-int ConteynerData::GetConteinerStateNames(qint64 fIdConteyner, QString& sName, qint64& fIdConteynerName,
+int ContainerData::GetConteinerStateNames(qint64 containerId, QString& sName, qint64& containerNameId,
                                           bool& isOpened, QString& sDateOpen) {
     sName.clear();
     isOpened = false;
-    fIdConteynerName = 0;
+    containerNameId = 0;
     const QueryResult rows = session.db.query(
         QStringLiteral("SELECT T1.fIsClose, T2.fBoxName, T2.fId, T1.fDateTime  FROM tblBox T1  LEFT JOIN "
                        "tblBoxName T2 ON T1.fNameId = T2.fId WHERE (t1.fId = ?);"),
-        {fIdConteyner});
+        {containerId});
     if (rows.isEmpty())
         return 0;
     sName = rows.value(0, 1);
     isOpened = rows.value(0, 0) != u"1";
-    fIdConteynerName = rows.value(0, 2).toLongLong();
+    containerNameId = rows.value(0, 2).toLongLong();
     sDateOpen = DisplayText::dateTime(rows.value(0, 3));
     return 1;
 }
 
-int ConteynerData::GetConteinerState(qint64 fIdConteyner, ConteinerState& state) {
-    GetConteinerStateNames(fIdConteyner, state.sName, state.fIdConteynerName, state.isOpened,
-                           state.sDateOpen);
-    return readTotals(session.db, QStringLiteral("WHERE (t1.fAcct = ?) AND (t1.fOperType=8);"),
-                      {fIdConteyner}, state);
+int ContainerData::GetConteinerState(qint64 containerId, ContainerState& state) {
+    GetConteinerStateNames(containerId, state.sName, state.containerNameId, state.isOpened, state.sDateOpen);
+    return readTotals(session.db, QStringLiteral("WHERE (t1.fAcct = ?) AND (t1.fOperType=8);"), {containerId},
+                      state);
 }
 
-int ConteynerData::GetConteinerStateCont0(const QString& pUserId, const QString& pGoodId,
-                                          ConteinerState& state) {
+int ContainerData::GetConteinerStateCont0(const QString& pUserId, const QString& pGoodId,
+                                          ContainerState& state) {
     state.sName.clear();
-    state.fIdConteynerName = 0;
+    state.containerNameId = 0;
     state.isOpened = false;
     const SqlParams params{NumberText::toSqlNumber(orZero(pGoodId)), NumberText::toSqlNumber(pUserId)};
     if (!session.looseTotalsKept)
@@ -260,12 +260,12 @@ int ConteynerData::GetConteinerStateCont0(const QString& pUserId, const QString&
     return 1;
 }
 
-QString ConteynerData::GetActivBarCodeBox(qint64 pId, const QString& pEAN13, const QString& pShablonBarCode,
+QString ContainerData::GetActivBarCodeBox(qint64 pId, const QString& pEAN13, const QString& pShablonBarCode,
                                           double vesForSave, double pCost) {
     return BarCodeTemplate::composeBox(pShablonBarCode, pEAN13, pId, vesForSave, pCost);
 }
 
-int ConteynerData::refreshConteyner(StringGrid& pGreed, const QDateTime& pDateFrom, const QDateTime& pDateTo,
+int ContainerData::refreshConteyner(StringGrid& grid, const QDateTime& pDateFrom, const QDateTime& pDateTo,
                                     qint64 pId, bool showAll, const QString& pUserId) {
     QString sql = QStringLiteral(
         "SELECT t1.fId, ( t2.fBoxName  ) as fNameBoxCompl, t1.fDateTime, t1.fIsClose, t1.fDateClose, "
@@ -284,20 +284,20 @@ int ConteynerData::refreshConteyner(StringGrid& pGreed, const QDateTime& pDateFr
     }
     const QueryResult rows = session.db.query(sql + u';', params);
     if (rows.isEmpty()) {
-        GridRows::leaveOneEmptyRow(pGreed);
+        GridRows::leaveOneEmptyRow(grid);
         return 0;
     }
-    GridRows::keepHeaderOnly(pGreed);
+    GridRows::keepHeaderOnly(grid);
     for (int r = 0; r < rows.rowCount(); ++r) {
         const bool closed = rows.value(r, 3) != u"0";
         const QString typeName = rows.value(r, 1);
         const QString goodName = rows.value(r, 8);
-        pGreed.appendRow({rows.value(r, 0), DisplayText::dateTime(rows.value(r, 2)),
-                          goodName.isEmpty() ? typeName : goodName + QStringLiteral(" [") + typeName + u']',
-                          closed ? DisplayText::decimalComma(rows.value(r, 5)) : QString(),
-                          closed ? DisplayText::decimalComma(rows.value(r, 6)) : QString(),
-                          closed ? DisplayText::dateTime(rows.value(r, 4)) : QStringLiteral("открыт"),
-                          rows.value(r, 7)});
+        grid.appendRow({rows.value(r, 0), DisplayText::dateTime(rows.value(r, 2)),
+                        goodName.isEmpty() ? typeName : goodName + QStringLiteral(" [") + typeName + u']',
+                        closed ? DisplayText::decimalComma(rows.value(r, 5)) : QString(),
+                        closed ? DisplayText::decimalComma(rows.value(r, 6)) : QString(),
+                        closed ? DisplayText::dateTime(rows.value(r, 4)) : QStringLiteral("открыт"),
+                        rows.value(r, 7)});
     }
-    return GridRows::rowOfId(pGreed, pId);
+    return GridRows::rowOfId(grid, pId);
 }

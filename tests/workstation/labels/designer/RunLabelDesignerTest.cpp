@@ -139,7 +139,7 @@ TEST_F(RunLabelDesignerTest, TheMenuEntryNeedsTheGoodsRightAndOpensTheChosenFile
     main.user.GlobalMask = 0;
     emit main.databaseMenu()->aboutToShow();
     EXPECT_FALSE(entry->isEnabled());
-    main.N12LabelDesignerClick();
+    main.openLabelDesigner();
     EXPECT_TRUE(messages.dialogsRun.isEmpty());
 
     main.user.GlobalMask = -1;

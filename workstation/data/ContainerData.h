@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ConteinerState.h"
+#include "ContainerState.h"
 #include "DbSession.h"
 #include "MenuEntry.h"
 #include "StringGrid.h"
@@ -9,9 +9,9 @@
 #include <QVector>
 
 // Container types (tblBoxName), containers (tblBox), their live totals and their closing.
-class ConteynerData {
+class ContainerData {
 public:
-    explicit ConteynerData(DbSession& session)
+    explicit ContainerData(DbSession& session)
         : session(session) {}
 
     // Container types. pTypeBC and pTara must be numbers; the connection's row number is returned.
@@ -25,17 +25,17 @@ public:
     void selectBoxNameToMeny(QVector<MenuEntry>& pPopupMenu1);
     // The type's tare, barcode kind and template; outputs untouched when the type does not exist. The
     // result carries nothing.
-    double GetConteinerTaraAndBC(const QString& pIdConteynerName, double& pTara, QString& pBCType,
+    double GetConteinerTaraAndBC(const QString& pContainerNameId, double& pTara, QString& pBCType,
                                  QString& pBCShablon);
 
     // Containers. The signed-in operator comes from the host.
     qint64 createBox(const QString& pIdName);
     qint64 createBoxForGoodId(const QString& pIdGood, const QString& pIdName, QString& psShablonBarCode);
-    // Moves the operator's items of the good that are in no container into pConterunerID. Returns the
+    // Moves the operator's items of the good that are in no container into pContainerId. Returns the
     // connection's last inserted row number, which the move leaves as it was (the container's number
     // when called right after createBoxForGoodId).
     qint64 UpdateGoodInNewConteyner0(const QString& pUserId, const QString& pGoodId,
-                                     const QString& pConterunerID);
+                                     const QString& pContainerId);
     // Freezes count, net, total tare, closing time and barcode; always 1.
     int CloseConteyner(qint64 pId, const QString& sShablonBarCode);
     // Clears what closing froze; always 1.
@@ -44,18 +44,18 @@ public:
     bool ifGoodInConteynerClosed(const QString& pId);
 
     // 1 with the type name, type number, open flag and opening time; 0 for an unknown container.
-    int GetConteinerStateNames(qint64 fIdConteyner, QString& sName, qint64& fIdConteynerName, bool& isOpened,
+    int GetConteinerStateNames(qint64 containerId, QString& sName, qint64& containerNameId, bool& isOpened,
                                QString& sDateOpen);
     // The container's names and live totals.
-    int GetConteinerState(qint64 fIdConteyner, ConteinerState& state);
+    int GetConteinerState(qint64 containerId, ContainerState& state);
     // The live totals of one operator's items of one good that are in no container.
-    int GetConteinerStateCont0(const QString& pUserId, const QString& pGoodId, ConteinerState& state);
+    int GetConteinerStateCont0(const QString& pUserId, const QString& pGoodId, ContainerState& state);
     // The container form of the barcode template language: A = pId, W = vesForSave, S = pCost.
     QString GetActivBarCodeBox(qint64 pId, const QString& pEAN13, const QString& pShablonBarCode,
                                double vesForSave, double pCost);
     // Fills the container list below its header row; the grid row of container pId (0 when pId is 0 or
     // not listed).
-    int refreshConteyner(StringGrid& pGreed, const QDateTime& pDateFrom, const QDateTime& pDateTo, qint64 pId,
+    int refreshConteyner(StringGrid& grid, const QDateTime& pDateFrom, const QDateTime& pDateTo, qint64 pId,
                          bool showAll, const QString& pUserId);
 
 protected:
