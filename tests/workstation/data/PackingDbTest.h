@@ -7,6 +7,8 @@
 
 #include "support/TestServer.h"
 
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -26,6 +28,8 @@ public:
 // store on it, and a second connection that reads what was really stored.
 class PackingDbTest : public testing::Test {
 protected:
+    // A folder for the test's own files (templates, labels).
+    QTemporaryDir dir;
     std::unique_ptr<EngineTarget> place;
     // The file's path, or on the server the database's connection string.
     QString path;

@@ -6,7 +6,6 @@
 #include "labels/PdfLabelOutput.h"
 
 #include <QDir>
-#include <QTemporaryDir>
 #include <QFile>
 #include <QImage>
 #include <QPainter>
@@ -53,7 +52,6 @@ int firstBlackColumn(const QImage& page, int row) {
 
 class LabelReportTest : public PackingDbTest {
 protected:
-    QTemporaryDir dir; // the templates and label files of the test
     QString formats = dir.filePath(QStringLiteral("Formats"));
     QString pdfFolder = dir.filePath(QStringLiteral("Labels"));
     LabelReport report;
