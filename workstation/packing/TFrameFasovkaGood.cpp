@@ -2,19 +2,16 @@
 #include "TFrameFasovkaGood.h"
 #include "ui_TFrameFasovkaGood.h"
 
-#include "PackedItemValues.h"
 #include "admin/TypedTextFilter.h"
 #include "data/DateSerial.h"
 #include "data/StringGrid.h"
 #include "data/TTSqlBD.h"
 #include "shell/DisplayFormats.h"
 #include "shell/HandlerGuard.h"
-#include "shell/Messages.h"
 #include "shell/TFMain.h"
 
 #include <QKeyEvent>
 #include <QMenu>
-#include <QScopedValueRollback>
 #include <QStyle>
 
 namespace {
@@ -31,7 +28,8 @@ QString columnWidthKey(int column) {
 TFrameFasovkaGood::TFrameFasovkaGood(TFMain& main, QWidget* parent)
     : TFramePage(parent)
     , ui(std::make_unique<Ui::TFrameFasovkaGood>())
-    , main(main) {
+    , main(main)
+    , packingWorkflow(main.SqlBD(), main.packing, main.scale, *this) {
     ui->setupUi(this);
     ui->sImageOpened->setPixmap(style()->standardIcon(QStyle::SP_DialogYesButton).pixmap(20, 20));
     ui->sImageClosed->setPixmap(style()->standardIcon(QStyle::SP_DialogNoButton).pixmap(20, 20));
@@ -91,10 +89,6 @@ void TFrameFasovkaGood::connectControls() {
         field->installEventFilter(this);
 }
 
-bool TFrameFasovkaGood::withoutContainer() const {
-    return main.config.workWithoutConteyner;
-}
-
 void TFrameFasovkaGood::OnBeforeCreateForm() {
     for (QLineEdit* field : {ui->EVes, ui->EPrice, ui->ETara, ui->ENote})
         field->clear();
@@ -121,8 +115,6 @@ void TFrameFasovkaGood::buildBoxNameMenu() {
 }
 
 void TFrameFasovkaGood::OnCreateForm() {
-    AutomatClickOn = false;
-    LastCMD = 0;
     RefreshGoodList(0);
     RefreshConteinerState();
     selectPreviousGood();
@@ -188,15 +180,9 @@ void TFrameFasovkaGood::selectRow(int row) {
 }
 
 void TFrameFasovkaGood::RefreshGoodParemeters() {
-    PackingContext& packing = main.packing;
-    packing.sGoodId.clear();
-    packing.good = GoodParameters();
-    packing.sNextNum1 = packing.sNextNum2 = QStringLiteral("0");
+    const PackingContext& packing = main.packing;
     const int row = selectedRow();
-    const QString id = row < 0 ? QString() : ui->sListView1->topLevelItem(row)->text(0);
-    if (!id.isEmpty() && main.SqlBD().GetGoodParameters(id, packing.good)) {
-        packing.sGoodId = id;
-        UpdateNexNumbers();
+    if (packingWorkflow.selectGood(row < 0 ? QString() : ui->sListView1->topLevelItem(row)->text(0))) {
         // As stored: a value the filter would change is refused when the item is created.
         TypedTextFilter::load(ui->EPrice, packing.good.sPrice);
         TypedTextFilter::load(ui->ETara, packing.good.sTara);
@@ -208,13 +194,12 @@ void TFrameFasovkaGood::RefreshGoodParemeters() {
             ui->EDate->setDate(DateSerial::toDateTime(fixedDate).date());
         ui->CheckBoxDate->setChecked(hasFixedDate);
     } else {
-        packing.good = GoodParameters();
         ui->EPrice->clear();
         ui->ETara->clear();
     }
     ui->ENote->clear();
     if (withoutContainer())
-        RefreshConteinerState();
+        showContainer();
 }
 
 void TFrameFasovkaGood::moveSelection(int step) {
@@ -345,31 +330,21 @@ void TFrameFasovkaGood::openGoodCard() {
 
 void TFrameFasovkaGood::editGood() {
     if (automaticPackingOn())
-        setAutomaticPacking(false);
+        packingWorkflow.setAutomaticPacking(false);
     openGoodCard();
 }
 
 // Automatic packing ------------------------------------------------------------------------------
 
 bool TFrameFasovkaGood::automaticPackingOn() const {
-    return !ui->sLabelVibroust->isHidden();
+    return packingWorkflow.automaticPackingOn();
 }
 
 void TFrameFasovkaGood::toggleAutomaticPacking() {
-    if (!automaticPackingOn()) {
-        if (main.packing.sGoodId.isEmpty())
-            return;
-        if (!withoutContainer() && (main.packing.ConteinerID == 0 || !main.packing.ConteinerOpened)) {
-            Messages::current().beep();
-            Messages::current().attention(QStringLiteral("Сначала откройте новый контейнер!"));
-            return;
-        }
-    }
-    setAutomaticPacking(!automaticPackingOn());
+    packingWorkflow.toggleAutomaticPacking();
 }
 
-void TFrameFasovkaGood::setAutomaticPacking(bool on) {
-    main.scale.AutoCountNow = 0;
+void TFrameFasovkaGood::automaticPackingChanged(bool on) {
     ui->sTrackBar1->setValue(main.config.AutoCount);
     applyEqualReadingsCount();
     ui->sProgressBar1->setValue(0);
@@ -394,59 +369,34 @@ void TFrameFasovkaGood::setAutoProgress(int position) {
     ui->sProgressBar1->setValue(position);
 }
 
+void TFrameFasovkaGood::autoCountRestarted() {
+    setAutoProgress(0);
+}
+
 int TFrameFasovkaGood::autoProgressMaximum() const {
     return ui->sProgressBar1->maximum();
 }
 
 void TFrameFasovkaGood::FindAutoGood(int priceCode) {
     runHandler([this, priceCode] {
-        ScaleState& scale = main.scale;
-        if (!PackedItemValues::isScaleCommand(priceCode)) {
-            LastCMD = 0;
-            if (priceCode == 0 || main.packing.sGoodId.isEmpty())
-                return;
-            const QString code = QString::number(priceCode);
-            if (main.packing.good.sVesCode == code) {
-                scale.PriceCodeValid = priceCode;
-                return;
-            }
-            for (int row = 0; row < ui->sListView1->topLevelItemCount(); ++row) {
-                if (ui->sListView1->topLevelItem(row)->text(2) == code) {
-                    selectRow(row);
-                    scale.PriceCodeValid = priceCode;
-                    RefreshGoodParemeters();
-                    return;
-                }
-            }
+        if (packingWorkflow.scaleCommand(priceCode)) {
+            showContainer();
             return;
         }
-        // The code stays on the scale while the operator takes the goods off: act on it once.
-        const int previous = std::exchange(LastCMD, priceCode);
-        scale.PriceCodeNowSend = 1;
-        scale.VesIsNull = false;
-        if (priceCode == PackedItemValues::ScaleCommandNone ||
-            priceCode == PackedItemValues::ScaleCommandCleared)
-            scale.PriceCodeInfo = 0;
-        if (priceCode == previous)
+        if (priceCode == 0 || main.packing.sGoodId.isEmpty())
             return;
-        switch (priceCode) {
-        case PackedItemValues::ScaleCommandCloseContainer:
-            // Closing shows its messages as the button does.
-            closeContainerAndPrintSummary();
-            scale.PriceCodeInfo = PackedItemValues::ScaleCommandCleared;
-            break;
-        case PackedItemValues::ScaleCommandReprint: {
-            const QScopedValueRollback<bool> onBehalfOfScale(AutomatClickOn, true);
-            reprintLastLabel();
-            break;
+        const QString code = QString::number(priceCode);
+        if (main.packing.good.sVesCode == code) {
+            main.scale.PriceCodeValid = priceCode;
+            return;
         }
-        case PackedItemValues::ScaleCommandDeleteLast: {
-            const QScopedValueRollback<bool> onBehalfOfScale(AutomatClickOn, true);
-            deleteLastLabel();
-            break;
-        }
-        default:
-            break;
+        for (int row = 0; row < ui->sListView1->topLevelItemCount(); ++row) {
+            if (ui->sListView1->topLevelItem(row)->text(2) == code) {
+                selectRow(row);
+                main.scale.PriceCodeValid = priceCode;
+                RefreshGoodParemeters();
+                return;
+            }
         }
     });
 }

@@ -1,0 +1,499 @@
+// The packing workflow against a real database file, with a host that records what the operator would
+// see and answers the questions as told.
+#include "packing/PackingWorkflow.h"
+#include "data/DataStoreHost.h"
+#include "data/SqlDatabase.h"
+#include "data/TTSqlBD.h"
+#include "packing/PackingWorkflowHost.h"
+#include "shell/PackingContext.h"
+#include "shell/ScaleState.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <stdexcept>
+#include <vector>
+
+inline void PrintTo(const QString& text, std::ostream* os) {
+    *os << '"' << text.toStdString() << '"';
+}
+
+namespace {
+
+// The window around the workflow: its settings, and a log of messages, questions, status lines and
+// labels in the order they came.
+class RecordingHost : public PackingWorkflowHost, public DataStoreHost {
+public:
+    bool noContainers = false;
+    bool gross = false;
+    bool mayDelete = true;
+    bool answer = true;
+    bool printerFails = false;
+    SqlDatabase* stored = nullptr; // where a label checks that its item is already committed
+    QStringList log;
+
+    QString GlobalUserId() const override { return QStringLiteral("1"); }
+    QDateTime containerClosingTime() const override { return QDateTime(QDate(2024, 3, 15), QTime(18, 30)); }
+    void writeDbPath(const QString&) override {}
+
+    bool withoutContainer() const override { return noContainers; }
+    bool weighsGross() const override { return gross; }
+    int printCount() const override { return 2; }
+    bool mayDeleteFromOpenContainer() const override { return mayDelete; }
+    QString operatorId() const override { return QStringLiteral("1"); }
+    void beep() override { log << QStringLiteral("beep"); }
+    void attention(const QString& text) override { log << QStringLiteral("attention: ") + text; }
+    void error(const QString& text) override { log << QStringLiteral("error: ") + text; }
+    void information(const QString& text) override { log << QStringLiteral("information: ") + text; }
+    void showStatus(int panel, const QString& text) override {
+        log << QStringLiteral("status %1: %2").arg(panel).arg(text);
+    }
+    bool question(const QString& text) override {
+        log << QStringLiteral("question: ") + text;
+        return answer;
+    }
+    bool confirm(const QString& text) override {
+        log << QStringLiteral("confirm: ") + text;
+        return answer;
+    }
+    bool confirmItemWithoutUnloading() override {
+        log << QStringLiteral("confirm another item");
+        return answer;
+    }
+    void printItemLabel(const ItemPrintFields& label, int copies) override {
+        const bool committed =
+            stored
+                ->query(QStringLiteral("SELECT fId FROM tblOperations WHERE fId = ?"), {label.sPrintAutoNum})
+                .rowCount() == 1;
+        log << QStringLiteral("label %1 x%2%3")
+                   .arg(label.sPrintAutoNum)
+                   .arg(copies)
+                   .arg(committed ? QString() : QStringLiteral(" before its item is stored"));
+        if (printerFails)
+            throw std::runtime_error("нет бумаги");
+    }
+    void printItemLabel(const QString& itemId, int copies) override {
+        log << QStringLiteral("label %1 x%2").arg(itemId).arg(copies);
+    }
+    void printSummaryLabel(const QString& containerId) override {
+        log << QStringLiteral("summary %1").arg(containerId);
+    }
+    void automaticPackingChanged(bool on) override {
+        log << (on ? QStringLiteral("automatic on") : QStringLiteral("automatic off"));
+    }
+    void autoCountRestarted() override { log << QStringLiteral("count restarted"); }
+};
+
+// Public, so that the cases of a table can prepare it.
+class PackingWorkflowTest : public testing::Test {
+public:
+    QTemporaryDir dir;
+    RecordingHost host;
+    TTSqlBD bd;
+    SqlDatabase raw;
+    PackingContext packing;
+    ScaleState scale;
+    PackingWorkflow workflow{bd, packing, scale, host};
+
+    void SetUp() override {
+        const QString path = dir.filePath(QStringLiteral("packing.sl3"));
+        bd.setHost(&host);
+        bd.CreateClearBD(path);
+        raw.open(path);
+        host.stored = &raw;
+    }
+
+    QString addGood(const QString& shablon = QStringLiteral("23CCCCCWWWWW"),
+                    const QString& tara = QStringLiteral("0")) {
+        GoodParameters good;
+        good.sName = QStringLiteral("Сыр");
+        good.sCode = QStringLiteral("15");
+        good.sPrice = QStringLiteral("25");
+        good.sTara = tara;
+        good.sDate = QStringLiteral("0");
+        good.sExpire = QStringLiteral("5");
+        good.sEtiketka = QStringLiteral("good.fr3");
+        good.sEan13 = QStringLiteral("0");
+        good.sShablonBarCode = shablon;
+        good.sEan132 = QStringLiteral("0");
+        good.sANumType = QStringLiteral("1");
+        return QString::number(bd.NewGoodParameters(good));
+    }
+
+    // A good chosen, a container of type 1 open and a load on a scale unloaded before; the log empty.
+    void readyToPack(const QString& shablon = QStringLiteral("23CCCCCWWWWW"),
+                     const QString& tara = QStringLiteral("0")) {
+        workflow.selectGood(addGood(shablon, tara));
+        if (!host.noContainers)
+            workflow.openContainerOfType(1);
+        load(1234);
+        host.log.clear();
+    }
+    void load(int grams) {
+        scale.VesNow = grams;
+        scale.VesIsNull = true;
+    }
+    static ItemEntry entry() {
+        ItemEntry typed;
+        typed.packingDate = QDate(2024, 3, 15);
+        return typed;
+    }
+    ItemEntry typed(const QString& weight, const QString& tara = QString(),
+                    const QString& price = QString()) {
+        ItemEntry values = entry();
+        values.manual = true;
+        values.weight = weight;
+        values.tara = tara;
+        values.price = price;
+        return values;
+    }
+
+    QStringList lastItem() {
+        const QueryResult rows =
+            raw.query(QStringLiteral("SELECT fAcct, fQtty, fTara, fPriceOut, fBarCode, fNote FROM "
+                                     "tblOperations ORDER BY fId DESC LIMIT 1"));
+        QStringList cells;
+        for (int c = 0; !rows.isEmpty() && c < 6; ++c)
+            cells << rows.value(0, c);
+        return cells;
+    }
+    int items() {
+        return raw.query(QStringLiteral("SELECT COUNT(*) FROM tblOperations")).value(0, 0).toInt();
+    }
+};
+
+TEST_F(PackingWorkflowTest, RefusalsStoreNothingAndTellTheOperator) {
+    const QString netZero = QStringLiteral("error: Вес НЕТТО должен быть больше нуля!");
+    struct Case {
+        const char* name;
+        void (*prepare)(PackingWorkflowTest&);
+        ItemEntry entry;
+        QStringList log;
+        PackingWorkflow::Created result = PackingWorkflow::Created::No;
+    };
+    const Case cases[] = {
+        {"no container open",
+         [](PackingWorkflowTest& t) {
+             t.workflow.closeContainer();
+             t.host.log.clear();
+         },
+         entry(),
+         {QStringLiteral("beep"), QStringLiteral("attention: Сначала откройте новый контейнер!")}},
+        {"no weight, operator goes on without",
+         [](PackingWorkflowTest& t) {
+             t.scale.VesNow = 0;
+             t.host.answer = false;
+         },
+         entry(),
+         {QStringLiteral("beep"),
+          QStringLiteral("question: Вес должен быть больше нуля!   Хотите вести вес вручную?")}},
+        {"no weight, operator will type one",
+         [](PackingWorkflowTest& t) { t.scale.VesNow = 0; },
+         entry(),
+         {QStringLiteral("beep"),
+          QStringLiteral("question: Вес должен быть больше нуля!   Хотите вести вес вручную?")},
+         PackingWorkflow::Created::ManualWeightWanted},
+        {"typed weight is no number",
+         nullptr,
+         typed(QStringLiteral("1.2.3")),
+         {QStringLiteral("beep"), QStringLiteral("error: Неверное число в поле «Вес вручную»")}},
+        {"typed weight negative",
+         nullptr,
+         typed(QStringLiteral("-1")),
+         {QStringLiteral("error: Отрицательный вес запрещен!")}},
+        {"typed tare is no number",
+         nullptr,
+         typed(QStringLiteral("1"), QStringLiteral(".")),
+         {QStringLiteral("beep"), QStringLiteral("error: Неверное число в поле «Тара»")}},
+        {"typed price above the limit",
+         nullptr,
+         typed(QStringLiteral("1"), QString(), QStringLiteral("100000000")),
+         {QStringLiteral("beep"),
+          QStringLiteral("error: Неверное число в поле «Цена»: допустимо не более 99999999.99")}},
+        {"gross weight no more than the tare",
+         [](PackingWorkflowTest& t) { t.host.gross = true; },
+         typed(QStringLiteral("0.3"), QStringLiteral("0.3")),
+         {netZero, QStringLiteral("count restarted")}},
+        {"gross weight no more than the tare, automatic packing: no box",
+         [](PackingWorkflowTest& t) {
+             t.host.gross = true;
+             t.workflow.setAutomaticPacking(true);
+             t.scale.VesNow = 200;
+             t.scale.AutoCountNow = 3;
+             t.host.log.clear();
+         },
+         typed(QString(), QStringLiteral("0.5")),
+         {QStringLiteral("count restarted")}},
+        {"weight too large for the code's grams",
+         nullptr,
+         typed(QStringLiteral("100")),
+         {QStringLiteral("beep"), QStringLiteral("error: ")}},
+        {"weight too large for the code, automatic packing: a status line",
+         [](PackingWorkflowTest& t) {
+             t.workflow.setAutomaticPacking(true);
+             t.scale.VesNow = 100000;
+             t.host.log.clear();
+         },
+         entry(),
+         {QStringLiteral("status 0: "), QStringLiteral("count restarted")}},
+        {"scale not unloaded, operator declines",
+         [](PackingWorkflowTest& t) {
+             t.scale.VesIsNull = false;
+             t.host.answer = false;
+         },
+         entry(),
+         {QStringLiteral("confirm another item")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Each case starts from a new container with the scale loaded.
+        host.gross = false;
+        host.answer = true;
+        if (workflow.automaticPackingOn())
+            workflow.setAutomaticPacking(false);
+        readyToPack();
+        if (c.prepare)
+            c.prepare(*this);
+        const int before = items();
+        EXPECT_EQ(workflow.createAndPrint(c.entry), c.result);
+        EXPECT_EQ(items(), before);
+        ASSERT_EQ(host.log.size(), c.log.size()) << host.log.join(u'|').toStdString();
+        for (int i = 0; i < c.log.size(); ++i)
+            EXPECT_TRUE(host.log[i].startsWith(c.log[i])) << host.log[i].toStdString();
+        EXPECT_EQ(scale.AutoCountNow, 0);
+    }
+}
+
+TEST_F(PackingWorkflowTest, StoredWeightTareAndPriceFollowTheScaleOrTheTypedValues) {
+    struct Case {
+        const char* name;
+        int grams;
+        bool gross;
+        QString goodTara;
+        ItemEntry entry;
+        QStringList stored; // fQtty, fTara, fPriceOut
+    };
+    const Case cases[] = {
+        {"the scale's weight",
+         1234,
+         false,
+         QStringLiteral("0.1"),
+         entry(),
+         {QStringLiteral("1.234"), QStringLiteral("0.1"), QStringLiteral("25.0")}},
+        {"a typed weight wins over the scale",
+         1234,
+         false,
+         QStringLiteral("0"),
+         typed(QStringLiteral("0.5"), QStringLiteral("0"), QStringLiteral("25")),
+         {QStringLiteral("0.5"), QStringLiteral("0.0"), QStringLiteral("25.0")}},
+        {"gross: the good's tare comes off",
+         1200,
+         true,
+         QStringLiteral("0.2"),
+         entry(),
+         {QStringLiteral("1.0"), QStringLiteral("0.2"), QStringLiteral("25.0")}},
+        {"gross: the typed tare and price count",
+         1000,
+         true,
+         QStringLiteral("0.2"),
+         typed(QString(), QStringLiteral("0.25"), QStringLiteral("40")),
+         {QStringLiteral("0.75"), QStringLiteral("0.25"), QStringLiteral("40.0")}},
+        {"typed values on with empty fields: tare and price 0",
+         500,
+         false,
+         QStringLiteral("0.2"),
+         typed(QString()),
+         {QStringLiteral("0.5"), QStringLiteral("0.0"), QStringLiteral("0.0")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        host.gross = c.gross;
+        readyToPack(QStringLiteral("23CCCCCWWWWW"), c.goodTara);
+        scale.VesNow = c.grams;
+        ASSERT_EQ(workflow.createAndPrint(c.entry), PackingWorkflow::Created::Yes)
+            << host.log.join(u'|').toStdString();
+        EXPECT_EQ(lastItem().mid(1, 3), c.stored);
+    }
+}
+
+TEST_F(PackingWorkflowTest, CreateStoresTheItemInItsContainerThenPrintsItsLabel) {
+    readyToPack();
+    ItemEntry withNote = entry();
+    withNote.note = QStringLiteral("партия 7");
+    ASSERT_EQ(workflow.createAndPrint(withNote), PackingWorkflow::Created::Yes);
+
+    const QString id = packing.lastInsertID;
+    EXPECT_EQ(lastItem(), (QStringList{QString::number(packing.ConteinerID), QStringLiteral("1.234"),
+                                       QStringLiteral("0.0"), QStringLiteral("25.0"),
+                                       QStringLiteral("2300015012349"), QStringLiteral("партия 7")}));
+    EXPECT_EQ(host.log,
+              (QStringList{QStringLiteral("status 0: Создана этикетка №") + id,
+                           QStringLiteral("status 1: 2300015012349"), QStringLiteral("status 2: Вес: 1.234"),
+                           QStringLiteral("label %1 x2").arg(id)}));
+    EXPECT_EQ(workflow.container().sCount, QStringLiteral("1"));
+    EXPECT_FALSE(scale.VesIsNull);
+    EXPECT_EQ(scale.VesPrinted, 1234);
+
+    // The same weight again without unloading the scale asks first.
+    host.log.clear();
+    ASSERT_EQ(workflow.createAndPrint(entry()), PackingWorkflow::Created::Yes);
+    EXPECT_EQ(host.log.value(0), QStringLiteral("confirm another item"));
+    EXPECT_EQ(workflow.container().sCount, QStringLiteral("2"));
+}
+
+TEST_F(PackingWorkflowTest, TemplateWithTheItemNumberIsComposedWithTheStoredId) {
+    readyToPack(QStringLiteral("26AAAAAAAAAA"));
+    ASSERT_EQ(workflow.createAndPrint(entry()), PackingWorkflow::Created::Yes);
+    const QString barCode = lastItem().value(4);
+    EXPECT_TRUE(barCode.startsWith(QStringLiteral("26"))) << barCode.toStdString();
+    EXPECT_EQ(barCode.mid(2, 10).toLongLong(), packing.lastInsertID.toLongLong());
+}
+
+TEST_F(PackingWorkflowTest, AFailedLabelKeepsTheItemAndSaysSo) {
+    readyToPack();
+    host.printerFails = true;
+    ASSERT_EQ(workflow.createAndPrint(entry()), PackingWorkflow::Created::Yes);
+    EXPECT_EQ(items(), 1);
+    EXPECT_EQ(host.log.last(),
+              QStringLiteral("status 0: Этикетка №%1 не напечатана: нет бумаги").arg(packing.lastInsertID));
+
+    // Reprinting is what the operator does next.
+    host.printerFails = false;
+    host.log.clear();
+    workflow.reprintLast();
+    EXPECT_EQ(host.log, QStringList{QStringLiteral("label %1 x1").arg(packing.lastInsertID)});
+}
+
+TEST_F(PackingWorkflowTest, DeleteLastRefusesWhatItMustNotDelete) {
+    const QString noItem = QStringLiteral("Нет информации о последней созданной этикетке!");
+    readyToPack();
+    workflow.deleteLast();
+    workflow.reprintLast();
+    EXPECT_EQ(host.log, (QStringList{QStringLiteral("beep"), QStringLiteral("information: ") + noItem,
+                                     QStringLiteral("beep"), QStringLiteral("information: ") + noItem}));
+
+    ASSERT_EQ(workflow.createAndPrint(entry()), PackingWorkflow::Created::Yes);
+    host.mayDelete = false;
+    host.log.clear();
+    workflow.deleteLast();
+    EXPECT_EQ(host.log,
+              (QStringList{QStringLiteral("beep"),
+                           QStringLiteral("error: У вас нет прав для удаления товара с контейнера.")}));
+
+    host.mayDelete = true;
+    host.answer = false;
+    host.log.clear();
+    workflow.deleteLast();
+    EXPECT_EQ(host.log, QStringList{QStringLiteral("confirm: Действительно хотите удалить товар?")});
+    EXPECT_EQ(items(), 1);
+
+    workflow.closeContainer();
+    host.log.clear();
+    workflow.deleteLast();
+    EXPECT_EQ(host.log, (QStringList{QStringLiteral("beep"),
+                                     QStringLiteral("error: Контейнер закрыт, удалять товар запрещено!")}));
+    EXPECT_EQ(items(), 1);
+}
+
+TEST_F(PackingWorkflowTest, DeleteLastRemovesTheItemAndUpdatesTheTotals) {
+    readyToPack();
+    ASSERT_EQ(workflow.createAndPrint(entry()), PackingWorkflow::Created::Yes);
+    ASSERT_EQ(workflow.createAndPrint(entry()), PackingWorkflow::Created::Yes);
+    workflow.deleteLast();
+    EXPECT_EQ(items(), 1);
+    EXPECT_EQ(workflow.container().sCount, QStringLiteral("1"));
+    EXPECT_TRUE(packing.lastInsertID.isEmpty());
+    EXPECT_EQ(packing.sNextNum1, QStringLiteral("2"));
+}
+
+TEST_F(PackingWorkflowTest, ContainersOpenAndCloseWithTheirQuestionsAndSummary) {
+    workflow.selectGood(addGood());
+    // No type known yet: the operator chooses one first.
+    EXPECT_FALSE(workflow.openNewContainer());
+    workflow.openContainerOfType(1);
+    const qint64 first = packing.ConteinerID;
+    EXPECT_GT(first, 0);
+    EXPECT_TRUE(packing.ConteinerOpened);
+    EXPECT_EQ(packing.ConteinerNameID, 1);
+    EXPECT_EQ(host.log, QStringList{QStringLiteral("status 0: Успешно создан новый контейнер")});
+
+    // Another one while this is open only when the operator says so.
+    host.answer = false;
+    host.log.clear();
+    EXPECT_TRUE(workflow.openNewContainer());
+    EXPECT_EQ(packing.ConteinerID, first);
+    EXPECT_EQ(host.log.value(0).left(39), QStringLiteral("confirm: Контейнер находится в открытом"));
+
+    // Closing switches automatic packing off, closes the container and prints its summary.
+    workflow.setAutomaticPacking(true);
+    host.log.clear();
+    workflow.closeContainer();
+    EXPECT_FALSE(workflow.automaticPackingOn());
+    EXPECT_FALSE(packing.ConteinerOpened);
+    EXPECT_EQ(host.log,
+              (QStringList{QStringLiteral("automatic off"), QStringLiteral("summary %1").arg(first)}));
+    EXPECT_EQ(raw.query(QStringLiteral("SELECT fIsClose FROM tblBox WHERE fId = ?"), {QString::number(first)})
+                  .value(0, 0),
+              QStringLiteral("1"));
+
+    // A closed container takes no item and no automatic packing.
+    host.log.clear();
+    workflow.toggleAutomaticPacking();
+    load(500);
+    EXPECT_EQ(workflow.createAndPrint(entry()), PackingWorkflow::Created::No);
+    EXPECT_FALSE(workflow.automaticPackingOn());
+    EXPECT_EQ(host.log.count(QStringLiteral("attention: Сначала откройте новый контейнер!")), 2);
+
+    // The next container is of the same type without a question.
+    host.log.clear();
+    EXPECT_TRUE(workflow.openNewContainer());
+    EXPECT_GT(packing.ConteinerID, first);
+    EXPECT_TRUE(packing.ConteinerOpened);
+}
+
+TEST_F(PackingWorkflowTest, WithoutContainersClosingPacksTheOperatorsLooseItems) {
+    host.noContainers = true;
+    readyToPack();
+    workflow.toggleAutomaticPacking();
+    EXPECT_TRUE(workflow.automaticPackingOn());
+    ASSERT_EQ(workflow.createAndPrint(entry()), PackingWorkflow::Created::Yes);
+    ASSERT_EQ(workflow.createAndPrint(entry()), PackingWorkflow::Created::Yes);
+    EXPECT_EQ(workflow.container().sCount, QStringLiteral("2"));
+    EXPECT_EQ(lastItem().value(0), QStringLiteral("0"));
+
+    host.log.clear();
+    workflow.closeContainer();
+    const QString box = raw.query(QStringLiteral("SELECT MAX(fId) FROM tblBox")).value(0, 0);
+    EXPECT_EQ(host.log, QStringList{QStringLiteral("summary ") + box});
+    EXPECT_EQ(
+        raw.query(QStringLiteral("SELECT COUNT(*) FROM tblOperations WHERE fAcct = ?"), {box}).value(0, 0),
+        QStringLiteral("2"));
+    EXPECT_EQ(workflow.container().sCount, QStringLiteral("0"));
+    EXPECT_TRUE(workflow.automaticPackingOn());
+
+    // Nothing loose left: closing again reprints the last summary.
+    packing.lastInsertContID = box;
+    host.log.clear();
+    workflow.closeContainer();
+    EXPECT_EQ(host.log, QStringList{QStringLiteral("summary ") + box});
+    EXPECT_EQ(raw.query(QStringLiteral("SELECT COUNT(*) FROM tblBox WHERE fId > ?"), {box}).value(0, 0),
+              QStringLiteral("0"));
+}
+
+TEST_F(PackingWorkflowTest, ScaleCommandsActOnceAndWithoutQuestions) {
+    readyToPack();
+    ASSERT_EQ(workflow.createAndPrint(entry()), PackingWorkflow::Created::Yes);
+    host.log.clear();
+    EXPECT_TRUE(workflow.scaleCommand(9444));
+    EXPECT_EQ(items(), 0);
+    EXPECT_TRUE(workflow.scaleCommand(9444));
+    EXPECT_TRUE(workflow.scaleCommand(9333));
+    EXPECT_EQ(host.log, QStringList{QStringLiteral("beep")});
+    EXPECT_FALSE(workflow.actingForScale());
+    EXPECT_FALSE(workflow.scaleCommand(31));
+    EXPECT_EQ(workflow.lastScaleCommand(), 0);
+}
+
+} // namespace
