@@ -105,15 +105,14 @@ public:
         host.stored = &raw;
     }
 
-    QString addGood(const QString& shablon = QStringLiteral("23CCCCCWWWWW"),
-                    const QString& tara = QStringLiteral("0")) {
+    QString addGood(const QString& shablon, const QString& tara, const QString& shelfLife) {
         GoodParameters good;
         good.sName = QStringLiteral("Сыр");
         good.sCode = QStringLiteral("15");
         good.sPrice = QStringLiteral("25");
         good.sTara = tara;
         good.sDate = QStringLiteral("0");
-        good.sExpire = QStringLiteral("5");
+        good.sExpire = shelfLife;
         good.sEtiketka = QStringLiteral("good.fr3");
         good.sEan13 = QStringLiteral("0");
         good.sShablonBarCode = shablon;
@@ -124,8 +123,9 @@ public:
 
     // A good chosen, a container of type 1 open and a load on a scale unloaded before; the log empty.
     void readyToPack(const QString& shablon = QStringLiteral("23CCCCCWWWWW"),
-                     const QString& tara = QStringLiteral("0")) {
-        workflow.selectGood(addGood(shablon, tara));
+                     const QString& tara = QStringLiteral("0"),
+                     const QString& shelfLife = QStringLiteral("5")) {
+        workflow.selectGood(addGood(shablon, tara, shelfLife));
         if (!host.noContainers)
             workflow.openContainerOfType(1);
         load(1234);
@@ -136,26 +136,26 @@ public:
         scale.VesIsNull = true;
     }
     static ItemEntry entry() {
-        ItemEntry typed;
-        typed.packingDate = QDate(2024, 3, 15);
-        return typed;
+        ItemEntry values;
+        values.packingDate = QDate(2024, 3, 15);
+        return values;
     }
-    ItemEntry typed(const QString& weight, const QString& tara = QString(),
-                    const QString& price = QString()) {
+    // Typed values on, with the fields as given.
+    static ItemEntry typed(const char* weight, const char* tara = "", const char* price = "") {
         ItemEntry values = entry();
         values.manual = true;
-        values.weight = weight;
-        values.tara = tara;
-        values.price = price;
+        values.weight = QString::fromUtf8(weight);
+        values.tara = QString::fromUtf8(tara);
+        values.price = QString::fromUtf8(price);
         return values;
     }
 
-    QStringList lastItem() {
+    QStringList
+    lastItem(const QString& columns = QStringLiteral("fAcct, fQtty, fTara, fPriceOut, fBarCode, fNote")) {
         const QueryResult rows =
-            raw.query(QStringLiteral("SELECT fAcct, fQtty, fTara, fPriceOut, fBarCode, fNote FROM "
-                                     "tblOperations ORDER BY fId DESC LIMIT 1"));
+            raw.query(QStringLiteral("SELECT %1 FROM tblOperations ORDER BY fId DESC LIMIT 1").arg(columns));
         QStringList cells;
-        for (int c = 0; !rows.isEmpty() && c < 6; ++c)
+        for (int c = 0; !rows.isEmpty() && c < rows.columns().size(); ++c)
             cells << rows.value(0, c);
         return cells;
     }
@@ -165,7 +165,9 @@ public:
 };
 
 TEST_F(PackingWorkflowTest, RefusalsStoreNothingAndTellTheOperator) {
-    const QString netZero = QStringLiteral("error: Вес НЕТТО должен быть больше нуля!");
+    const char* const noWeight = "question: Вес должен быть больше нуля!   Хотите вести вес вручную?";
+    const char* const tooHeavyForCode =
+        "Вес 100 кг не помещается в штрих-код «23CCCCCWWWWW»: допустимо не более 99.999 кг";
     struct Case {
         const char* name;
         void (*prepare)(PackingWorkflowTest&);
@@ -173,50 +175,30 @@ TEST_F(PackingWorkflowTest, RefusalsStoreNothingAndTellTheOperator) {
         QStringList log;
         PackingWorkflow::Created result = PackingWorkflow::Created::No;
     };
+    // clang-format off
     const Case cases[] = {
-        {"no container open",
-         [](PackingWorkflowTest& t) {
-             t.workflow.closeContainer();
-             t.host.log.clear();
-         },
-         entry(),
-         {QStringLiteral("beep"), QStringLiteral("attention: Сначала откройте новый контейнер!")}},
-        {"no weight, operator goes on without",
-         [](PackingWorkflowTest& t) {
-             t.scale.VesNow = 0;
-             t.host.answer = false;
-         },
-         entry(),
-         {QStringLiteral("beep"),
-          QStringLiteral("question: Вес должен быть больше нуля!   Хотите вести вес вручную?")}},
-        {"no weight, operator will type one",
-         [](PackingWorkflowTest& t) { t.scale.VesNow = 0; },
-         entry(),
-         {QStringLiteral("beep"),
-          QStringLiteral("question: Вес должен быть больше нуля!   Хотите вести вес вручную?")},
-         PackingWorkflow::Created::ManualWeightWanted},
-        {"typed weight is no number",
-         nullptr,
-         typed(QStringLiteral("1.2.3")),
-         {QStringLiteral("beep"), QStringLiteral("error: Неверное число в поле «Вес вручную»")}},
-        {"typed weight negative",
-         nullptr,
-         typed(QStringLiteral("-1")),
-         {QStringLiteral("error: Отрицательный вес запрещен!")}},
-        {"typed tare is no number",
-         nullptr,
-         typed(QStringLiteral("1"), QStringLiteral(".")),
-         {QStringLiteral("beep"), QStringLiteral("error: Неверное число в поле «Тара»")}},
-        {"typed price above the limit",
-         nullptr,
-         typed(QStringLiteral("1"), QString(), QStringLiteral("100000000")),
-         {QStringLiteral("beep"),
-          QStringLiteral("error: Неверное число в поле «Цена»: допустимо не более 99999999.99")}},
-        {"gross weight no more than the tare",
-         [](PackingWorkflowTest& t) { t.host.gross = true; },
-         typed(QStringLiteral("0.3"), QStringLiteral("0.3")),
-         {netZero, QStringLiteral("count restarted")}},
-        {"gross weight no more than the tare, automatic packing: no box",
+        {"no container open", [](PackingWorkflowTest& t) { t.workflow.closeContainer(); t.host.log.clear(); },
+         entry(), {"beep", "attention: Сначала откройте новый контейнер!"}},
+        {"no weight, operator goes on without", [](PackingWorkflowTest& t) { t.scale.VesNow = 0; t.host.answer = false; },
+         entry(), {"beep", noWeight}},
+        {"no weight, operator will type one", [](PackingWorkflowTest& t) { t.scale.VesNow = 0; },
+         entry(), {"beep", noWeight}, PackingWorkflow::Created::ManualWeightWanted},
+        {"typed weight is a lone point", nullptr, typed("."),
+         {"beep", "error: Неверное число в поле «Вес вручную»"}},
+        {"typed weight negative", nullptr, typed("-1"), {"error: Отрицательный вес запрещен!"}},
+        {"typed weight above the limit", nullptr, typed("123456789"),
+         {"beep", "error: Неверное число в поле «Вес вручную»: допустимо не более 99999.999"}},
+        {"typed tare with two points", nullptr, typed("1", "1.2.3"),
+         {"beep", "error: Неверное число в поле «Тара»"}},
+        {"typed tare above the weight limit", nullptr, typed("1", "100000"),
+         {"beep", "error: Неверное число в поле «Тара»: допустимо не более 99999.999"}},
+        {"typed price not a number", nullptr, typed("1", "0", "1.."),
+         {"beep", "error: Неверное число в поле «Цена»"}},
+        {"typed price above the limit", nullptr, typed("1", "0", "100000000"),
+         {"beep", "error: Неверное число в поле «Цена»: допустимо не более 99999999.99"}},
+        {"gross weight no more than the tare", [](PackingWorkflowTest& t) { t.host.gross = true; },
+         typed("0.3", "0.3"), {"error: Вес НЕТТО должен быть больше нуля!", "count restarted"}},
+        {"gross weight no more than the tare, automatic packing: silently no box",
          [](PackingWorkflowTest& t) {
              t.host.gross = true;
              t.workflow.setAutomaticPacking(true);
@@ -224,28 +206,15 @@ TEST_F(PackingWorkflowTest, RefusalsStoreNothingAndTellTheOperator) {
              t.scale.AutoCountNow = 3;
              t.host.log.clear();
          },
-         typed(QString(), QStringLiteral("0.5")),
-         {QStringLiteral("count restarted")}},
-        {"weight too large for the code's grams",
-         nullptr,
-         typed(QStringLiteral("100")),
-         {QStringLiteral("beep"), QStringLiteral("error: ")}},
-        {"weight too large for the code, automatic packing: a status line",
-         [](PackingWorkflowTest& t) {
-             t.workflow.setAutomaticPacking(true);
-             t.scale.VesNow = 100000;
-             t.host.log.clear();
-         },
-         entry(),
-         {QStringLiteral("status 0: "), QStringLiteral("count restarted")}},
-        {"scale not unloaded, operator declines",
-         [](PackingWorkflowTest& t) {
-             t.scale.VesIsNull = false;
-             t.host.answer = false;
-         },
-         entry(),
-         {QStringLiteral("confirm another item")}},
+         typed("", "0.5"), {"count restarted"}},
+        {"typed weight the barcode cannot carry", nullptr, typed("100"), {"beep", QStringLiteral("error: ") + tooHeavyForCode}},
+        {"scale weight the barcode cannot carry, automatic packing: a status line",
+         [](PackingWorkflowTest& t) { t.workflow.setAutomaticPacking(true); t.scale.VesNow = 100000; t.host.log.clear(); },
+         entry(), {QStringLiteral("status 0: ") + tooHeavyForCode, "count restarted"}},
+        {"scale not unloaded, operator declines", [](PackingWorkflowTest& t) { t.scale.VesIsNull = false; t.host.answer = false; },
+         entry(), {"confirm another item"}},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         // Each case starts from a new container with the scale loaded.
@@ -259,9 +228,7 @@ TEST_F(PackingWorkflowTest, RefusalsStoreNothingAndTellTheOperator) {
         const int before = items();
         EXPECT_EQ(workflow.createAndPrint(c.entry), c.result);
         EXPECT_EQ(items(), before);
-        ASSERT_EQ(host.log.size(), c.log.size()) << host.log.join(u'|').toStdString();
-        for (int i = 0; i < c.log.size(); ++i)
-            EXPECT_TRUE(host.log[i].startsWith(c.log[i])) << host.log[i].toStdString();
+        EXPECT_EQ(host.log, c.log);
         EXPECT_EQ(scale.AutoCountNow, 0);
     }
 }
@@ -271,50 +238,39 @@ TEST_F(PackingWorkflowTest, StoredWeightTareAndPriceFollowTheScaleOrTheTypedValu
         const char* name;
         int grams;
         bool gross;
-        QString goodTara;
+        const char* goodTara;
+        const char* shelfLife;
         ItemEntry entry;
-        QStringList stored; // fQtty, fTara, fPriceOut
+        QStringList stored; // fQtty, fTara, fPriceOut, fDate, fDateExpire (packed on 15.03.2024, 45366)
     };
+    // clang-format off
     const Case cases[] = {
-        {"the scale's weight",
-         1234,
-         false,
-         QStringLiteral("0.1"),
-         entry(),
-         {QStringLiteral("1.234"), QStringLiteral("0.1"), QStringLiteral("25.0")}},
-        {"a typed weight wins over the scale",
-         1234,
-         false,
-         QStringLiteral("0"),
-         typed(QStringLiteral("0.5"), QStringLiteral("0"), QStringLiteral("25")),
-         {QStringLiteral("0.5"), QStringLiteral("0.0"), QStringLiteral("25.0")}},
-        {"gross: the good's tare comes off",
-         1200,
-         true,
-         QStringLiteral("0.2"),
-         entry(),
-         {QStringLiteral("1.0"), QStringLiteral("0.2"), QStringLiteral("25.0")}},
-        {"gross: the typed tare and price count",
-         1000,
-         true,
-         QStringLiteral("0.2"),
-         typed(QString(), QStringLiteral("0.25"), QStringLiteral("40")),
-         {QStringLiteral("0.75"), QStringLiteral("0.25"), QStringLiteral("40.0")}},
-        {"typed values on with empty fields: tare and price 0",
-         500,
-         false,
-         QStringLiteral("0.2"),
-         typed(QString()),
-         {QStringLiteral("0.5"), QStringLiteral("0.0"), QStringLiteral("0.0")}},
+        {"the scale's weight, net: the tare stays", 1234, false, "0.1", "5", entry(),
+         {"1.234", "0.1", "25.0", "45366.0", "45371.0"}},
+        {"a typed weight wins over the scale", 1234, false, "0", "5", typed("0.5", "0", "25"),
+         {"0.5", "0.0", "25.0", "45366.0", "45371.0"}},
+        {"gross: the good's tare comes off", 1200, true, "0.2", "5", entry(),
+         {"1.0", "0.2", "25.0", "45366.0", "45371.0"}},
+        {"gross: the typed tare and price count", 1000, true, "0.2", "5", typed("", "0.25", "40"),
+         {"0.75", "0.25", "40.0", "45366.0", "45371.0"}},
+        {"a typed weight with an empty scale", 0, true, "0.2", "5", typed("2.5", "0.5", "10"),
+         {"2.0", "0.5", "10.0", "45366.0", "45371.0"}},
+        {"typed values on with empty fields: tare and price 0", 500, false, "0.2", "5", typed(""),
+         {"0.5", "0.0", "0.0", "45366.0", "45371.0"}},
+        {"a shelf life of 0 days: expires the day it is packed", 500, false, "0", "0", entry(), {"0.5", "0.0", "25.0", "45366.0", "45366.0"}},
+        {"an expiry stored as a date", 500, false, "0", "45400.75", entry(),
+         {"0.5", "0.0", "25.0", "45366.0", "45400.75"}},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         host.gross = c.gross;
-        readyToPack(QStringLiteral("23CCCCCWWWWW"), c.goodTara);
+        readyToPack(QStringLiteral("23CCCCCWWWWW"), QString::fromLatin1(c.goodTara),
+                    QString::fromLatin1(c.shelfLife));
         scale.VesNow = c.grams;
         ASSERT_EQ(workflow.createAndPrint(c.entry), PackingWorkflow::Created::Yes)
             << host.log.join(u'|').toStdString();
-        EXPECT_EQ(lastItem().mid(1, 3), c.stored);
+        EXPECT_EQ(lastItem(QStringLiteral("fQtty, fTara, fPriceOut, fDate, fDateExpire")), c.stored);
     }
 }
 
@@ -409,7 +365,7 @@ TEST_F(PackingWorkflowTest, DeleteLastRemovesTheItemAndUpdatesTheTotals) {
 }
 
 TEST_F(PackingWorkflowTest, ContainersOpenAndCloseWithTheirQuestionsAndSummary) {
-    workflow.selectGood(addGood());
+    workflow.selectGood(addGood(QStringLiteral("23CCCCCWWWWW"), QStringLiteral("0"), QStringLiteral("5")));
     // No type known yet: the operator chooses one first.
     EXPECT_FALSE(workflow.openNewContainer());
     workflow.openContainerOfType(1);
