@@ -34,12 +34,12 @@ QString failureText(const std::exception_ptr& failure) {
 
 } // namespace
 
-PackingWorkflow::PackingWorkflow(TTSqlBD& data, PackingContext& packing, ScaleState& scale,
-                                 PackingWorkflowHost& host)
-    : data(data)
-    , packing(packing)
-    , scale(scale)
-    , host(host) {}
+PackingWorkflow::PackingWorkflow(TTSqlBD& dataStore, PackingContext& packingContext, ScaleState& scaleState,
+                                 PackingWorkflowHost& workflowHost)
+    : data(dataStore)
+    , packing(packingContext)
+    , scale(scaleState)
+    , host(workflowHost) {}
 
 bool PackingWorkflow::selectGood(const QString& goodId) {
     packing.sGoodId.clear();

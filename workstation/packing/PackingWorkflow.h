@@ -28,7 +28,8 @@ struct ItemEntry {
 // of the main window, which other pages read and set; the scale state is the scale link's.
 class PackingWorkflow {
 public:
-    PackingWorkflow(TTSqlBD& data, PackingContext& packing, ScaleState& scale, PackingWorkflowHost& host);
+    PackingWorkflow(TTSqlBD& dataStore, PackingContext& packingContext, ScaleState& scaleState,
+                    PackingWorkflowHost& workflowHost);
 
     const PackingContext& context() const { return packing; }
     // The totals as last read; they stay as they were when the container is unknown.

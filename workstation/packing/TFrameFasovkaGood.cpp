@@ -8,7 +8,11 @@
 #include "data/TTSqlBD.h"
 #include "shell/DisplayFormats.h"
 #include "shell/HandlerGuard.h"
-#include "shell/TFMain.h"
+#include "shell/PackingContext.h"
+#include "shell/PackingPageHost.h"
+#include "shell/ScaleState.h"
+#include "shell/SignedInOperator.h"
+#include "shell/WorkstationConfig.h"
 
 #include <QKeyEvent>
 #include <QMenu>
@@ -25,11 +29,11 @@ QString columnWidthKey(int column) {
 
 } // namespace
 
-TFrameFasovkaGood::TFrameFasovkaGood(TFMain& main, QWidget* parent)
+TFrameFasovkaGood::TFrameFasovkaGood(std::unique_ptr<PackingPageHost> host, QWidget* parent)
     : TFramePage(parent)
     , ui(std::make_unique<Ui::TFrameFasovkaGood>())
-    , main(main)
-    , packingWorkflow(main.SqlBD(), main.packing, main.scale, *this) {
+    , window(std::move(host))
+    , packingWorkflow(window->dataStore(), window->packingContext(), window->scaleState(), *this) {
     ui->setupUi(this);
     ui->sImageOpened->setPixmap(style()->standardIcon(QStyle::SP_DialogYesButton).pixmap(20, 20));
     ui->sImageClosed->setPixmap(style()->standardIcon(QStyle::SP_DialogNoButton).pixmap(20, 20));
@@ -105,7 +109,7 @@ void TFrameFasovkaGood::OnBeforeCreateForm() {
 void TFrameFasovkaGood::buildBoxNameMenu() {
     PopupMenuBoxName->clear();
     QVector<MenuEntry> entries;
-    main.SqlBD().selectBoxNameToMeny(entries);
+    window->dataStore().selectBoxNameToMeny(entries);
     for (const MenuEntry& entry : entries) {
         QAction* action = PopupMenuBoxName->addAction(entry.caption);
         const qint64 tag = entry.tag;
@@ -124,12 +128,12 @@ void TFrameFasovkaGood::OnCreateForm() {
               static_cast<QWidget*>(ui->sImageOpened), static_cast<QWidget*>(ui->sImageClosed)})
             control->hide();
     }
-    if (main.config.AvtomatON && withoutContainer())
+    if (window->config().AvtomatON && withoutContainer())
         toggleAutomaticPacking();
-    const int listWidth = main.config.sPanelAnderListW;
+    const int listWidth = window->config().sPanelAnderListW;
     ui->Splitter1->setSizes({listWidth, qMax(1, ui->Splitter1->width() - listWidth)});
     for (int column = 0; column < 3; ++column) {
-        const int width = main.ReadFromIniInteger(UiPos, columnWidthKey(column), DesignColumnWidths[column]);
+        const int width = window->readIniInteger(UiPos, columnWidthKey(column), DesignColumnWidths[column]);
         ui->sListView1->setColumnWidth(column, width);
         ui->sListView1->setColumnHidden(column, width <= 0);
     }
@@ -139,19 +143,19 @@ void TFrameFasovkaGood::OnCreateForm() {
 void TFrameFasovkaGood::OnCloseAndDestroy() {
     for (int column = 0; column < 3; ++column) {
         const int width = ui->sListView1->isColumnHidden(column) ? 0 : ui->sListView1->columnWidth(column);
-        main.SaveToIni(UiPos, columnWidthKey(column), QString::number(width));
+        window->saveToIni(UiPos, columnWidthKey(column), QString::number(width));
     }
 }
 
 void TFrameFasovkaGood::rememberListWidth() {
-    main.config.sPanelAnderListW = ui->sPanelAnderList->width();
+    window->config().sPanelAnderListW = ui->sPanelAnderList->width();
 }
 
 // The goods list ---------------------------------------------------------------------------------
 
 void TFrameFasovkaGood::RefreshGoodList(qint64 pId) {
     StringGrid goods(3);
-    main.SqlBD().selectGoodsToList(goods, pId);
+    window->dataStore().selectGoodsToList(goods, pId);
     {
         const QSignalBlocker quiet(ui->sListView1);
         ui->sListView1->clear();
@@ -180,7 +184,7 @@ void TFrameFasovkaGood::selectRow(int row) {
 }
 
 void TFrameFasovkaGood::RefreshGoodParemeters() {
-    const PackingContext& packing = main.packing;
+    const PackingContext& packing = window->packingContext();
     const int row = selectedRow();
     if (packingWorkflow.selectGood(row < 0 ? QString() : ui->sListView1->topLevelItem(row)->text(0))) {
         // As stored: a value the filter would change is refused when the item is created.
@@ -321,10 +325,10 @@ void TFrameFasovkaGood::focusRule() {
 
 void TFrameFasovkaGood::openGoodCard() {
     const int row = selectedRow();
-    if (row < 0 || !main.user.IfPermissionWriteGoods(-1))
+    if (row < 0 || !window->signedInOperator().IfPermissionWriteGoods(-1))
         return;
     const QString id = ui->sListView1->topLevelItem(row)->text(0);
-    main.EditGoodCard(id);
+    window->editGoodCard(id);
     RefreshGoodList(id.toLongLong());
 }
 
@@ -345,7 +349,7 @@ void TFrameFasovkaGood::toggleAutomaticPacking() {
 }
 
 void TFrameFasovkaGood::automaticPackingChanged(bool on) {
-    ui->sTrackBar1->setValue(main.config.AutoCount);
+    ui->sTrackBar1->setValue(window->config().AutoCount);
     applyEqualReadingsCount();
     ui->sProgressBar1->setValue(0);
     ui->sLabelVibroust->setVisible(on);
@@ -357,8 +361,8 @@ void TFrameFasovkaGood::automaticPackingChanged(bool on) {
 }
 
 void TFrameFasovkaGood::applyEqualReadingsCount() {
-    main.config.AutoCount = ui->sTrackBar1->value();
-    ui->sProgressBar1->setMaximum(main.config.AutoCount);
+    window->config().AutoCount = ui->sTrackBar1->value();
+    ui->sProgressBar1->setMaximum(window->config().AutoCount);
 }
 
 void TFrameFasovkaGood::pressCreateAndPrint() {
@@ -383,17 +387,17 @@ void TFrameFasovkaGood::FindAutoGood(int priceCode) {
             showContainer();
             return;
         }
-        if (priceCode == 0 || main.packing.sGoodId.isEmpty())
+        if (priceCode == 0 || window->packingContext().sGoodId.isEmpty())
             return;
         const QString code = QString::number(priceCode);
-        if (main.packing.good.sVesCode == code) {
-            main.scale.PriceCodeValid = priceCode;
+        if (window->packingContext().good.sVesCode == code) {
+            window->scaleState().PriceCodeValid = priceCode;
             return;
         }
         for (int row = 0; row < ui->sListView1->topLevelItemCount(); ++row) {
             if (ui->sListView1->topLevelItem(row)->text(2) == code) {
                 selectRow(row);
-                main.scale.PriceCodeValid = priceCode;
+                window->scaleState().PriceCodeValid = priceCode;
                 RefreshGoodParemeters();
                 return;
             }

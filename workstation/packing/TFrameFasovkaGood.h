@@ -3,6 +3,7 @@
 #include "PackingWorkflow.h"
 #include "PackingWorkflowHost.h"
 #include "scalelink/AutoPackingPage.h"
+#include "shell/PackingPageHost.h"
 #include "shell/TFramePage.h"
 
 #include <QTimer>
@@ -15,17 +16,17 @@ class TFrameFasovkaGood;
 class QMenu;
 class QAction;
 class QTreeWidgetItem;
-class TFMain;
 
 // The packing page: pick a good, let the scale or a typed value give the weight, create and print the
 // item, and open and close the containers it goes into. The rules are the packing workflow's: the page
 // shows its state and forwards clicks, keys and typed values. The selected good, the current container
-// and the scale state live in the main window, which outlives the page.
+// and the scale state live in the main window, which outlives the page and is reached only through the
+// host it hands the page.
 class TFrameFasovkaGood : public TFramePage, public AutoPackingPage, private PackingWorkflowHost {
     Q_OBJECT
 
 public:
-    explicit TFrameFasovkaGood(TFMain& main, QWidget* parent = nullptr);
+    TFrameFasovkaGood(std::unique_ptr<PackingPageHost> host, QWidget* parent = nullptr);
     ~TFrameFasovkaGood() override;
 
     // Start-up before and after the page is placed in the main window.
@@ -105,7 +106,7 @@ private:
     void autoCountRestarted() override;
 
     std::unique_ptr<Ui::TFrameFasovkaGood> ui;
-    TFMain& main;
+    std::unique_ptr<PackingPageHost> window;
     PackingWorkflow packingWorkflow;
     QMenu* PopupMenuBoxName = nullptr;
     QMenu* PopupMenuList = nullptr;

@@ -4,9 +4,12 @@
 
 #include "data/TTSqlBD.h"
 #include "shell/Messages.h"
+#include "shell/PackingContext.h"
+#include "shell/PackingPageHost.h"
+#include "shell/SignedInOperator.h"
 #include "shell/TFConfirm.h"
-#include "shell/TFMain.h"
 #include "shell/TFormConfirmCreateNewE.h"
+#include "shell/WorkstationConfig.h"
 
 #include <QLabel>
 #include <QMenu>
@@ -17,7 +20,7 @@ void TFrameFasovkaGood::showContainer() {
     ui->sLabelCost->setText(state.sCost);
     ui->sLabelGross->setText(state.sVesGross);
     ui->sLabelCount->setText(state.sCount);
-    ui->sLabelContInfo->setText(QStringLiteral("№") + QString::number(main.packing.ConteinerID) +
+    ui->sLabelContInfo->setText(QStringLiteral("№") + QString::number(window->packingContext().ConteinerID) +
                                 QStringLiteral(" от ") + state.sDateOpen);
     ui->sLabelOpened->setText(state.isOpened ? QStringLiteral("Открыт") : QStringLiteral("Закрыт"));
     ui->sImageOpened->setVisible(!withoutContainer() && state.isOpened);
@@ -41,7 +44,7 @@ void TFrameFasovkaGood::createAndPrint() {
     entry.tara = ui->ETara->text();
     entry.price = ui->EPrice->text();
     entry.note = ui->ENote->text();
-    entry.packingDate = ui->CheckBoxDate->isChecked() ? ui->EDate->date() : main.packingDate();
+    entry.packingDate = ui->CheckBoxDate->isChecked() ? ui->EDate->date() : window->packingDate();
     switch (packingWorkflow.createAndPrint(entry)) {
     case PackingWorkflow::Created::Yes:
         showContainer();
@@ -92,23 +95,23 @@ void TFrameFasovkaGood::closeContainerAndPrintSummary() {
 // What the workflow asks of the window ------------------------------------------------------------
 
 bool TFrameFasovkaGood::withoutContainer() const {
-    return main.config.workWithoutConteyner;
+    return window->config().workWithoutConteyner;
 }
 
 bool TFrameFasovkaGood::weighsGross() const {
-    return main.weighsGross();
+    return window->weighsGross();
 }
 
 int TFrameFasovkaGood::printCount() const {
-    return main.config.PrintCount;
+    return window->config().PrintCount;
 }
 
 bool TFrameFasovkaGood::mayDeleteFromOpenContainer() const {
-    return main.user.IfPermissionWriteDeleteFromOpenCont(-1);
+    return window->signedInOperator().IfPermissionWriteDeleteFromOpenCont(-1);
 }
 
 QString TFrameFasovkaGood::operatorId() const {
-    return main.user.GlobalUserId;
+    return window->signedInOperator().GlobalUserId;
 }
 
 void TFrameFasovkaGood::beep() {
@@ -128,7 +131,7 @@ void TFrameFasovkaGood::information(const QString& text) {
 }
 
 void TFrameFasovkaGood::showStatus(int panel, const QString& text) {
-    main.statusPanel(panel)->setText(text);
+    window->showStatus(panel, text);
 }
 
 bool TFrameFasovkaGood::question(const QString& text) {
@@ -136,22 +139,22 @@ bool TFrameFasovkaGood::question(const QString& text) {
 }
 
 bool TFrameFasovkaGood::confirm(const QString& text) {
-    main.FConfirm().setQuestion(text);
-    return main.FConfirm().ask();
+    window->confirmation().setQuestion(text);
+    return window->confirmation().ask();
 }
 
 bool TFrameFasovkaGood::confirmItemWithoutUnloading() {
-    return main.FormConfirmCreateNewE().notShowAgain() || main.FormConfirmCreateNewE().ask();
+    return window->unloadedScaleConfirmation().notShowAgain() || window->unloadedScaleConfirmation().ask();
 }
 
 void TFrameFasovkaGood::printItemLabel(const ItemPrintFields& label, int copies) {
-    main.PrintEtiketka(label, copies);
+    window->printItemLabel(label, copies);
 }
 
 void TFrameFasovkaGood::printItemLabel(const QString& itemId, int copies) {
-    main.PrintEtiketka(itemId, copies);
+    window->printItemLabel(itemId, copies);
 }
 
 void TFrameFasovkaGood::printSummaryLabel(const QString& containerId) {
-    main.PrintSummEtiketka(containerId, 1);
+    window->printSummaryLabel(containerId);
 }
