@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ScalesResult.h"
+
 #include "CPolledScales.h"
 
 // Scale type 10. Answers the letter E with the weight as a signed 16-bit little-endian number, delivered as
@@ -10,5 +12,6 @@ public:
 
 protected:
     void PresetOutputs(double& weight, double& price, double& cost, int& stable) override;
-    Attempt WeighOnce(double& weight, double& price, double& cost, int& stable, int& result) override;
+    Attempt WeighOnce(double& weight, double& price, double& cost, int& stable,
+                      ScalesResult& result) override;
 };

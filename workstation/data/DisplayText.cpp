@@ -96,8 +96,12 @@ QString dateTime(const QString& serial, const QLocale& system) {
     const std::optional<double> value = serialOf(serial);
     if (!value)
         return serial;
+    return dateTime(*value, system);
+}
+
+QString dateTime(double serial, const QLocale& system) {
     Formats& formats = formatsFor(system);
-    const DateSerial::WallClock moment = DateSerial::toWallClock(*value);
+    const DateSerial::WallClock moment = DateSerial::toWallClock(serial);
     const QString date = formats.dateText(moment.date);
     if (moment.time == QTime(0, 0))
         return date;

@@ -255,10 +255,36 @@ QString JournalRows::storedText(int row, int column) const {
     return {};
 }
 
+std::optional<double> JournalRows::number(int row, int column) const {
+    const Block& block = *blocks[size_t(row / Block::Rows)];
+    const int r = row % Block::Rows;
+    const quint64 value = block.values[r][column];
+    switch (Kind(block.kinds[r][column])) {
+    case Integer:
+        return double(qint64(value));
+    case Real:
+    case RealExpression:
+        return bitsDouble(value);
+    case Null:
+    case Text:
+        break;
+    }
+    return std::nullopt;
+}
+
 QString JournalRows::text(int row, int column) const {
     if (row < 0 || row >= rows || column < 0 || column >= ColumnCount)
         return {};
     const GridColumn& shown = gridColumns[column];
+    // A date stored as a number goes to its text straight from the number, not written out and read back:
+    // the journal's export makes five of them a row.
+    if (shown.shown == Shown::DateTime || shown.shown == Shown::ClosingTime) {
+        if (const std::optional<double> serial = number(row, shown.column)) {
+            if (shown.shown == Shown::ClosingTime && *serial == 0)
+                return QStringLiteral("открыт");
+            return DisplayText::dateTime(*serial);
+        }
+    }
     const QString stored = storedText(row, shown.column);
     switch (shown.shown) {
     case Shown::AsRead:
