@@ -383,8 +383,13 @@ int TFrameFasovkaGood::autoProgressMaximum() const {
 
 void TFrameFasovkaGood::FindAutoGood(int priceCode) {
     runHandler([this, priceCode] {
+        const int heldBefore = packingWorkflow.lastScaleCommand();
         if (packingWorkflow.scaleCommand(priceCode)) {
-            showContainer();
+            // A command acts once while it stays on the scale; afterwards the page is as after its button.
+            if (priceCode != heldBefore) {
+                showContainer();
+                focusRule();
+            }
             return;
         }
         if (priceCode == 0 || window->packingContext().sGoodId.isEmpty())
