@@ -26,8 +26,8 @@ std::optional<double> serialOf(const QString& text) {
     }
     const char* const end = digits + trimmed.size();
     double value = 0;
-    const auto [stop, error] = std::from_chars(digits, end, value);
-    if (error != std::errc() || stop != end)
+    const std::from_chars_result parsed = std::from_chars(digits, end, value);
+    if (parsed.ec != std::errc() || parsed.ptr != end)
         return std::nullopt;
     return value;
 }
@@ -118,7 +118,7 @@ QString dateTime(const QString& serial, const QLocale& system) {
 QString dateTime(double serial, const QLocale& system) {
     Formats& formats = formatsFor(system);
     const DateSerial::WallClock moment = DateSerial::toWallClock(serial);
-    const QString date = formats.dateText(moment.date);
+    QString date = formats.dateText(moment.date);
     if (moment.time == QTime(0, 0))
         return date;
     return date + u' ' + formats.timeText(moment.time);
