@@ -40,7 +40,9 @@ ScalesResult ScalesEmulyator::GetWeight(double& weight, double& price, double& c
     const long long hundredths = m_price < 0 ? Below(99999) : m_price;
     weight = static_cast<double>(grams) / 1000.0;
     price = static_cast<double>(hundredths) / 100.0;
-    cost = static_cast<double>(hundredths * grams / 1000) / 100;
+    // The cost is rounded down to whole hundredths, as a scale's display shows it.
+    const long long costHundredths = hundredths * grams / 1000;
+    cost = static_cast<double>(costHundredths) / 100;
     return Below(10) == 0 ? ScalesResult::NoAnswer : ScalesResult::Ok;
 }
 

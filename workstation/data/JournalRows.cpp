@@ -7,6 +7,7 @@
 
 #include <charconv>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -116,8 +117,7 @@ void JournalRows::append(JournalRows&& more) {
     if (more.rows == 0)
         return;
     if (rows == 0) {
-        *this = std::move(more);
-        more.clear();
+        *this = std::exchange(more, JournalRows());
         return;
     }
     // The texts of more go to the end of this arena, its places moved by the arena's old size.
@@ -275,7 +275,7 @@ QString JournalRows::text(int row, int column) const {
             return DisplayText::dateTime(*serial);
         }
     }
-    const QString stored = storedText(row, shown.column);
+    QString stored = storedText(row, shown.column);
     switch (shown.shown) {
     case Shown::AsRead:
         return stored;

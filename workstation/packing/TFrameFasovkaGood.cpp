@@ -2,19 +2,20 @@
 #include "TFrameFasovkaGood.h"
 #include "ui_TFrameFasovkaGood.h"
 
-#include "PackedItemValues.h"
 #include "admin/TypedTextFilter.h"
 #include "data/DateSerial.h"
 #include "data/StringGrid.h"
 #include "data/TTSqlBD.h"
 #include "shell/DisplayFormats.h"
 #include "shell/HandlerGuard.h"
-#include "shell/Messages.h"
-#include "shell/TFMain.h"
+#include "shell/PackingContext.h"
+#include "shell/PackingPageHost.h"
+#include "shell/ScaleState.h"
+#include "shell/SignedInOperator.h"
+#include "shell/WorkstationConfig.h"
 
 #include <QKeyEvent>
 #include <QMenu>
-#include <QScopedValueRollback>
 #include <QStyle>
 
 namespace {
@@ -28,10 +29,11 @@ QString columnWidthKey(int column) {
 
 } // namespace
 
-TFrameFasovkaGood::TFrameFasovkaGood(TFMain& main, QWidget* parent)
+TFrameFasovkaGood::TFrameFasovkaGood(std::unique_ptr<PackingPageHost> host, QWidget* parent)
     : TFramePage(parent)
     , ui(std::make_unique<Ui::TFrameFasovkaGood>())
-    , main(main) {
+    , window(std::move(host))
+    , packingWorkflow(window->dataStore(), window->packingContext(), window->scaleState(), *this) {
     ui->setupUi(this);
     ui->sImageOpened->setPixmap(style()->standardIcon(QStyle::SP_DialogYesButton).pixmap(20, 20));
     ui->sImageClosed->setPixmap(style()->standardIcon(QStyle::SP_DialogNoButton).pixmap(20, 20));
@@ -91,10 +93,6 @@ void TFrameFasovkaGood::connectControls() {
         field->installEventFilter(this);
 }
 
-bool TFrameFasovkaGood::withoutContainer() const {
-    return main.config.workWithoutConteyner;
-}
-
 void TFrameFasovkaGood::OnBeforeCreateForm() {
     for (QLineEdit* field : {ui->EVes, ui->EPrice, ui->ETara, ui->ENote})
         field->clear();
@@ -111,7 +109,7 @@ void TFrameFasovkaGood::OnBeforeCreateForm() {
 void TFrameFasovkaGood::buildBoxNameMenu() {
     PopupMenuBoxName->clear();
     QVector<MenuEntry> entries;
-    main.SqlBD().selectBoxNameToMeny(entries);
+    window->dataStore().selectBoxNameToMeny(entries);
     for (const MenuEntry& entry : entries) {
         QAction* action = PopupMenuBoxName->addAction(entry.caption);
         const qint64 tag = entry.tag;
@@ -121,8 +119,6 @@ void TFrameFasovkaGood::buildBoxNameMenu() {
 }
 
 void TFrameFasovkaGood::OnCreateForm() {
-    AutomatClickOn = false;
-    LastCMD = 0;
     RefreshGoodList(0);
     RefreshConteinerState();
     selectPreviousGood();
@@ -132,12 +128,12 @@ void TFrameFasovkaGood::OnCreateForm() {
               static_cast<QWidget*>(ui->sImageOpened), static_cast<QWidget*>(ui->sImageClosed)})
             control->hide();
     }
-    if (main.config.AvtomatON && withoutContainer())
+    if (window->config().AvtomatON && withoutContainer())
         toggleAutomaticPacking();
-    const int listWidth = main.config.sPanelAnderListW;
+    const int listWidth = window->config().sPanelAnderListW;
     ui->Splitter1->setSizes({listWidth, qMax(1, ui->Splitter1->width() - listWidth)});
     for (int column = 0; column < 3; ++column) {
-        const int width = main.ReadFromIniInteger(UiPos, columnWidthKey(column), DesignColumnWidths[column]);
+        const int width = window->readIniInteger(UiPos, columnWidthKey(column), DesignColumnWidths[column]);
         ui->sListView1->setColumnWidth(column, width);
         ui->sListView1->setColumnHidden(column, width <= 0);
     }
@@ -147,19 +143,19 @@ void TFrameFasovkaGood::OnCreateForm() {
 void TFrameFasovkaGood::OnCloseAndDestroy() {
     for (int column = 0; column < 3; ++column) {
         const int width = ui->sListView1->isColumnHidden(column) ? 0 : ui->sListView1->columnWidth(column);
-        main.SaveToIni(UiPos, columnWidthKey(column), QString::number(width));
+        window->saveToIni(UiPos, columnWidthKey(column), QString::number(width));
     }
 }
 
 void TFrameFasovkaGood::rememberListWidth() {
-    main.config.sPanelAnderListW = ui->sPanelAnderList->width();
+    window->config().sPanelAnderListW = ui->sPanelAnderList->width();
 }
 
 // The goods list ---------------------------------------------------------------------------------
 
 void TFrameFasovkaGood::RefreshGoodList(qint64 pId) {
     StringGrid goods(3);
-    main.SqlBD().selectGoodsToList(goods, pId);
+    window->dataStore().selectGoodsToList(goods, pId);
     {
         const QSignalBlocker quiet(ui->sListView1);
         ui->sListView1->clear();
@@ -188,15 +184,9 @@ void TFrameFasovkaGood::selectRow(int row) {
 }
 
 void TFrameFasovkaGood::RefreshGoodParemeters() {
-    PackingContext& packing = main.packing;
-    packing.sGoodId.clear();
-    packing.good = GoodParameters();
-    packing.sNextNum1 = packing.sNextNum2 = QStringLiteral("0");
+    const PackingContext& packing = window->packingContext();
     const int row = selectedRow();
-    const QString id = row < 0 ? QString() : ui->sListView1->topLevelItem(row)->text(0);
-    if (!id.isEmpty() && main.SqlBD().GetGoodParameters(id, packing.good)) {
-        packing.sGoodId = id;
-        UpdateNexNumbers();
+    if (packingWorkflow.selectGood(row < 0 ? QString() : ui->sListView1->topLevelItem(row)->text(0))) {
         // As stored: a value the filter would change is refused when the item is created.
         TypedTextFilter::load(ui->EPrice, packing.good.sPrice);
         TypedTextFilter::load(ui->ETara, packing.good.sTara);
@@ -208,13 +198,12 @@ void TFrameFasovkaGood::RefreshGoodParemeters() {
             ui->EDate->setDate(DateSerial::toDateTime(fixedDate).date());
         ui->CheckBoxDate->setChecked(hasFixedDate);
     } else {
-        packing.good = GoodParameters();
         ui->EPrice->clear();
         ui->ETara->clear();
     }
     ui->ENote->clear();
     if (withoutContainer())
-        RefreshConteinerState();
+        showContainer();
 }
 
 void TFrameFasovkaGood::moveSelection(int step) {
@@ -336,41 +325,31 @@ void TFrameFasovkaGood::focusRule() {
 
 void TFrameFasovkaGood::openGoodCard() {
     const int row = selectedRow();
-    if (row < 0 || !main.user.IfPermissionWriteGoods(-1))
+    if (row < 0 || !window->signedInOperator().IfPermissionWriteGoods(-1))
         return;
     const QString id = ui->sListView1->topLevelItem(row)->text(0);
-    main.EditGoodCard(id);
+    window->editGoodCard(id);
     RefreshGoodList(id.toLongLong());
 }
 
 void TFrameFasovkaGood::editGood() {
     if (automaticPackingOn())
-        setAutomaticPacking(false);
+        packingWorkflow.setAutomaticPacking(false);
     openGoodCard();
 }
 
 // Automatic packing ------------------------------------------------------------------------------
 
 bool TFrameFasovkaGood::automaticPackingOn() const {
-    return !ui->sLabelVibroust->isHidden();
+    return packingWorkflow.automaticPackingOn();
 }
 
 void TFrameFasovkaGood::toggleAutomaticPacking() {
-    if (!automaticPackingOn()) {
-        if (main.packing.sGoodId.isEmpty())
-            return;
-        if (!withoutContainer() && (main.packing.ConteinerID == 0 || !main.packing.ConteinerOpened)) {
-            Messages::current().beep();
-            Messages::current().attention(QStringLiteral("Сначала откройте новый контейнер!"));
-            return;
-        }
-    }
-    setAutomaticPacking(!automaticPackingOn());
+    packingWorkflow.toggleAutomaticPacking();
 }
 
-void TFrameFasovkaGood::setAutomaticPacking(bool on) {
-    main.scale.AutoCountNow = 0;
-    ui->sTrackBar1->setValue(main.config.AutoCount);
+void TFrameFasovkaGood::automaticPackingChanged(bool on) {
+    ui->sTrackBar1->setValue(window->config().AutoCount);
     applyEqualReadingsCount();
     ui->sProgressBar1->setValue(0);
     ui->sLabelVibroust->setVisible(on);
@@ -382,8 +361,8 @@ void TFrameFasovkaGood::setAutomaticPacking(bool on) {
 }
 
 void TFrameFasovkaGood::applyEqualReadingsCount() {
-    main.config.AutoCount = ui->sTrackBar1->value();
-    ui->sProgressBar1->setMaximum(main.config.AutoCount);
+    window->config().AutoCount = ui->sTrackBar1->value();
+    ui->sProgressBar1->setMaximum(window->config().AutoCount);
 }
 
 void TFrameFasovkaGood::pressCreateAndPrint() {
@@ -394,59 +373,39 @@ void TFrameFasovkaGood::setAutoProgress(int position) {
     ui->sProgressBar1->setValue(position);
 }
 
+void TFrameFasovkaGood::autoCountRestarted() {
+    setAutoProgress(0);
+}
+
 int TFrameFasovkaGood::autoProgressMaximum() const {
     return ui->sProgressBar1->maximum();
 }
 
 void TFrameFasovkaGood::FindAutoGood(int priceCode) {
     runHandler([this, priceCode] {
-        ScaleState& scale = main.scale;
-        if (!PackedItemValues::isScaleCommand(priceCode)) {
-            LastCMD = 0;
-            if (priceCode == 0 || main.packing.sGoodId.isEmpty())
-                return;
-            const QString code = QString::number(priceCode);
-            if (main.packing.good.sVesCode == code) {
-                scale.PriceCodeValid = priceCode;
-                return;
-            }
-            for (int row = 0; row < ui->sListView1->topLevelItemCount(); ++row) {
-                if (ui->sListView1->topLevelItem(row)->text(2) == code) {
-                    selectRow(row);
-                    scale.PriceCodeValid = priceCode;
-                    RefreshGoodParemeters();
-                    return;
-                }
+        const int heldBefore = packingWorkflow.lastScaleCommand();
+        if (packingWorkflow.scaleCommand(priceCode)) {
+            // A command acts once while it stays on the scale; afterwards the page is as after its button.
+            if (priceCode != heldBefore) {
+                showContainer();
+                focusRule();
             }
             return;
         }
-        // The code stays on the scale while the operator takes the goods off: act on it once.
-        const int previous = std::exchange(LastCMD, priceCode);
-        scale.PriceCodeNowSend = 1;
-        scale.VesIsNull = false;
-        if (priceCode == PackedItemValues::ScaleCommandNone ||
-            priceCode == PackedItemValues::ScaleCommandCleared)
-            scale.PriceCodeInfo = 0;
-        if (priceCode == previous)
+        if (priceCode == 0 || window->packingContext().sGoodId.isEmpty())
             return;
-        switch (priceCode) {
-        case PackedItemValues::ScaleCommandCloseContainer:
-            // Closing shows its messages as the button does.
-            closeContainerAndPrintSummary();
-            scale.PriceCodeInfo = PackedItemValues::ScaleCommandCleared;
-            break;
-        case PackedItemValues::ScaleCommandReprint: {
-            const QScopedValueRollback<bool> onBehalfOfScale(AutomatClickOn, true);
-            reprintLastLabel();
-            break;
+        const QString code = QString::number(priceCode);
+        if (window->packingContext().good.sVesCode == code) {
+            window->scaleState().PriceCodeValid = priceCode;
+            return;
         }
-        case PackedItemValues::ScaleCommandDeleteLast: {
-            const QScopedValueRollback<bool> onBehalfOfScale(AutomatClickOn, true);
-            deleteLastLabel();
-            break;
-        }
-        default:
-            break;
+        for (int row = 0; row < ui->sListView1->topLevelItemCount(); ++row) {
+            if (ui->sListView1->topLevelItem(row)->text(2) == code) {
+                selectRow(row);
+                window->scaleState().PriceCodeValid = priceCode;
+                RefreshGoodParemeters();
+                return;
+            }
         }
     });
 }

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "PackingWorkflow.h"
+#include "PackingWorkflowHost.h"
 #include "scalelink/AutoPackingPage.h"
+#include "shell/PackingPageHost.h"
 #include "shell/TFramePage.h"
 
 #include <QTimer>
@@ -13,16 +16,17 @@ class TFrameFasovkaGood;
 class QMenu;
 class QAction;
 class QTreeWidgetItem;
-class TFMain;
 
 // The packing page: pick a good, let the scale or a typed value give the weight, create and print the
-// item, and open and close the containers it goes into. The selected good, the current container and
-// the scale state live in the main window, which outlives the page.
-class TFrameFasovkaGood : public TFramePage, public AutoPackingPage {
+// item, and open and close the containers it goes into. The rules are the packing workflow's: the page
+// shows its state and forwards clicks, keys and typed values. The selected good, the current container
+// and the scale state live in the main window, which outlives the page and is reached only through the
+// host it hands the page.
+class TFrameFasovkaGood : public TFramePage, public AutoPackingPage, private PackingWorkflowHost {
     Q_OBJECT
 
 public:
-    explicit TFrameFasovkaGood(TFMain& main, QWidget* parent = nullptr);
+    TFrameFasovkaGood(std::unique_ptr<PackingPageHost> host, QWidget* parent = nullptr);
     ~TFrameFasovkaGood() override;
 
     // Start-up before and after the page is placed in the main window.
@@ -65,11 +69,7 @@ public:
     Ui::TFrameFasovkaGood* form() const { return ui.get(); }
     QMenu* boxNameMenu() const { return PopupMenuBoxName; }
     QAction* editAction() const { return N2_Edit; }
-
-    // An action runs on behalf of a scale command: its question and messages are left out.
-    bool AutomatClickOn = false;
-    // The last scale command acted on; 0 after any other code.
-    int LastCMD = 0;
+    const PackingWorkflow& workflow() const { return packingWorkflow; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -77,21 +77,37 @@ protected:
 private:
     void connectControls();
     void buildBoxNameMenu();
-    void setAutomaticPacking(bool on);
-    void openContainerOfType(qint64 boxNameId);
-    void closeContainerOfGood();
-    void printItemLabel(const QString& id, int copies);
-    void printSummaryLabel(const QString& id);
+    void showContainer();
     void focusRule();
     void moveSelection(int step);
     void selectRow(int row);
     int selectedRow() const;
     void openGoodCard();
     bool searchKey(QKeyEvent* event);
-    bool withoutContainer() const;
+
+    // PackingWorkflowHost
+    bool withoutContainer() const override;
+    bool weighsGross() const override;
+    int printCount() const override;
+    bool mayDeleteFromOpenContainer() const override;
+    QString operatorId() const override;
+    void beep() override;
+    void attention(const QString& text) override;
+    void error(const QString& text) override;
+    void information(const QString& text) override;
+    void showStatus(int panel, const QString& text) override;
+    bool question(const QString& text) override;
+    bool confirm(const QString& text) override;
+    bool confirmItemWithoutUnloading() override;
+    void printItemLabel(const ItemPrintFields& label, int copies) override;
+    void printItemLabel(const QString& itemId, int copies) override;
+    void printSummaryLabel(const QString& containerId) override;
+    void automaticPackingChanged(bool on) override;
+    void autoCountRestarted() override;
 
     std::unique_ptr<Ui::TFrameFasovkaGood> ui;
-    TFMain& main;
+    std::unique_ptr<PackingPageHost> window;
+    PackingWorkflow packingWorkflow;
     QMenu* PopupMenuBoxName = nullptr;
     QMenu* PopupMenuList = nullptr;
     QAction* N2_Edit = nullptr;

@@ -22,6 +22,7 @@ class LockWaitLine;
 }
 class AutoPackingPage;
 class LabelOutput;
+class PackingPageHost;
 class QAction;
 class QLabel;
 class QMenu;
@@ -141,6 +142,8 @@ public:
 
     // The packing page while it is shown, for the automatic trigger; null otherwise.
     AutoPackingPage* autoPackingPage() const;
+    // What the packing page may reach of this window.
+    std::unique_ptr<PackingPageHost> packingPageHost();
     // Opens the goods card of a good for editing; returns once the card has closed.
     void EditGoodCard(const QString& goodId);
 

@@ -10,13 +10,13 @@
 #include "views/TFrameJurnal.h"
 
 void registerWorkstationPages(PageFactory& factory) {
-    factory.registerPage(PageKind::Fasovka, {[](TFMain& main) { return new TFrameFasovkaGood(main, &main); },
-                                             [](TFMain&, TFramePage& page) {
-                                                 static_cast<TFrameFasovkaGood&>(page).OnBeforeCreateForm();
-                                             },
-                                             [](TFMain&, TFramePage& page) {
-                                                 static_cast<TFrameFasovkaGood&>(page).OnCreateForm();
-                                             }});
+    factory.registerPage(
+        PageKind::Fasovka,
+        {[](TFMain& main) { return new TFrameFasovkaGood(main.packingPageHost(), &main); },
+         [](TFMain&, TFramePage& page) { static_cast<TFrameFasovkaGood&>(page).OnBeforeCreateForm(); },
+         [](TFMain&, TFramePage& page) {
+             static_cast<TFrameFasovkaGood&>(page).OnCreateForm();
+         }});
     factory.registerPage(PageKind::Settings,
                          {[](TFMain& main) { return new TFrameSettings(main.config, &main); },
                           [](TFMain&, TFramePage& page) { static_cast<TFrameSettings&>(page).OnCreated(); },

@@ -15,6 +15,18 @@ AdminFixture::AdminFixture() {
     main().user.GlobalMask = UserRights::AllRights;
 }
 
+void AdminFixture::packOne(const QString& goodId) {
+    PackedItemInput input;
+    input.boxId = QStringLiteral("0");
+    input.goodId = goodId;
+    input.qtty = QStringLiteral("1");
+    input.tara = QStringLiteral("0");
+    input.priceOut = QStringLiteral("1");
+    input.date = QStringLiteral("45000");
+    input.dateExpire = QStringLiteral("45005");
+    db().InsertPackedItem(input);
+}
+
 AdminFixture::~AdminFixture() {
     workstation.reset();
     AppPaths::setBaseDir(QString());

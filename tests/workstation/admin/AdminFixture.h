@@ -43,6 +43,8 @@ protected:
     }
     // Queues the answer of the shared confirmation dialog.
     void confirmNext(bool yes);
+    // Packs one item of the good outside containers for the signed-in operator.
+    void packOne(const QString& goodId);
 
     QTemporaryDir dir;
     ScriptedMessages messages;

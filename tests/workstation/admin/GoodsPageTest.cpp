@@ -174,9 +174,7 @@ TEST_F(GoodsPageTest, TheCardOpensFromThePackingPageToo) {
 
 TEST_F(GoodsPageTest, DeleteAsksAndRefusesAGoodWithOperations) {
     const QString packed = addGood(QStringLiteral("Упакованный"));
-    db().InsertNewGoodFas(QStringLiteral("0"), packed, QStringLiteral("1"), QStringLiteral("0"),
-                          QStringLiteral("1"), QStringLiteral("45000"), QStringLiteral("45005"), QString(),
-                          QString(), QStringLiteral("1"), QStringLiteral("1"));
+    packOne(packed);
     const QString spare = addGood(QStringLiteral("Лишний"));
 
     confirmNext(false);

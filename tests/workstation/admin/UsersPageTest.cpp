@@ -174,9 +174,7 @@ TEST_F(UsersPageTest, NewOperatorIsSelectedWithEveryRightAndRenamingResorts) {
 TEST_F(UsersPageTest, DeletingRefusesOperatorOneAndOperatorsWithOperations) {
     const QString busy = addOperator(QStringLiteral("Занятый"));
     main().user.GlobalUserId = busy;
-    db().InsertNewGoodFas(QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("0"),
-                          QStringLiteral("1"), QStringLiteral("45000"), QStringLiteral("45005"), QString(),
-                          QString(), QStringLiteral("1"), QStringLiteral("1"));
+    packOne(QStringLiteral("1"));
     main().user.GlobalUserId = QStringLiteral("1");
     const QString spare = addOperator(QStringLiteral("Запасной"));
 

@@ -75,9 +75,7 @@ TEST_F(DatabasePreparationTest, KeptTotalsReadAsTheSumsWhateverProgramWrites) {
         case 0:
         case 1:
             host.userId = QString::number(user);
-            bd.InsertNewGoodFas(QStringLiteral("0"), QString::number(good), qtty, QStringLiteral("0.015"),
-                                price, packingDay(), QStringLiteral("0"), QString(), QString(),
-                                QStringLiteral("1"), QStringLiteral("1"));
+            pack(0, QString::number(good), qtty, QStringLiteral("0.015"), price);
             break;
         case 2:
             foreign(QStringLiteral(

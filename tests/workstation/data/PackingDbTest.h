@@ -92,18 +92,22 @@ protected:
         return QString::number(bd.NewGoodParameters(good));
     }
 
-    // Packs one item the way the packing page does: next numbers, then the record.
+    // Packs one item the way the packing page does: numbers, record and barcode in one transaction.
     qint64 pack(qint64 box, const QString& goodId, const QString& qtty,
                 const QString& tara = QStringLiteral("0"), const QString& price = QStringLiteral("25"),
                 const QString& note = QString(), const QString& barCode = QString()) {
-        QString num1;
-        QString num2;
-        bd.GetNextNumerators(box, goodId, num1, num2);
-        const QString day = packingDay();
-        const QString expire =
+        PackedItemInput input;
+        input.boxId = QString::number(box);
+        input.goodId = goodId;
+        input.qtty = qtty;
+        input.tara = tara;
+        input.priceOut = price;
+        input.date = packingDay();
+        input.dateExpire =
             NumberText::generalForm(DateSerial::fromDateTime(QDateTime(QDate(2024, 3, 20), QTime(0, 0))));
-        return bd.InsertNewGoodFas(QString::number(box), goodId, qtty, tara, price, day, expire, note,
-                                   barCode, num1, num2);
+        input.note = note;
+        input.barCode = barCode;
+        return bd.InsertPackedItem(input).id;
     }
 };
 

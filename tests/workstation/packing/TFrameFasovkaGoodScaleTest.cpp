@@ -89,12 +89,12 @@ TEST_F(PackingScaleTest, ScaleCodesSelectGoods) {
         {0, milk, 32},    // no code
     };
     for (const auto& s : steps) {
-        page->LastCMD = 9111;
+        page->FindAutoGood(9000); // a command code held before
         page->FindAutoGood(s.code);
         EXPECT_EQ(main().packing.sGoodId, s.selected) << s.code;
         EXPECT_EQ(ui().sListView1->selectedItems().value(0)->text(0), s.selected) << s.code;
         EXPECT_EQ(main().scale.PriceCodeValid, s.priceCodeValid) << s.code;
-        EXPECT_EQ(page->LastCMD, 0) << s.code;
+        EXPECT_EQ(page->workflow().lastScaleCommand(), 0) << s.code;
     }
 }
 
@@ -118,7 +118,7 @@ TEST_F(PackingScaleTest, ScaleCommandsActOncePerCodeAndDisarmTheScale) {
         EXPECT_FALSE(main().scale.VesIsNull);
         EXPECT_EQ(main().scale.PriceCodeNowSend, 1);
         EXPECT_EQ(main().scale.PriceCodeInfo, 9999);
-        EXPECT_EQ(page->LastCMD, 9111);
+        EXPECT_EQ(page->workflow().lastScaleCommand(), 9111);
     }
     load(300);
     page->pressCreateAndPrint();
@@ -141,7 +141,7 @@ TEST_F(PackingScaleTest, ScaleCommandsActOncePerCodeAndDisarmTheScale) {
     page->FindAutoGood(9444);
     EXPECT_TRUE(messages.texts.isEmpty()) << messages.texts.join(u'|').toStdString();
     EXPECT_TRUE(messages.dialogsRun.isEmpty());
-    EXPECT_FALSE(page->AutomatClickOn);
+    EXPECT_FALSE(page->workflow().actingForScale());
     EXPECT_TRUE(page->automaticPackingOn());
 }
 

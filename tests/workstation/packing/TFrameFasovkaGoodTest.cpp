@@ -186,6 +186,8 @@ TEST_F(PackingPageTest, CreateAndPrintWithContainersNeedsAnOpenContainerAndCount
               QStringLiteral("1"));
 }
 
+// The page hands each field and the scale's weight type to the workflow, and shows its refusals in boxes;
+// the limits and the rest of the rules are the workflow's and tested there.
 TEST_F(PackingPageTest, RefusedItemsStoreNothing) {
     const struct Case {
         const char* name;
@@ -210,16 +212,6 @@ TEST_F(PackingPageTest, RefusedItemsStoreNothing) {
         {"two points in the tare", false, 100, "1", "1.2.3", "1", "error", "Неверное число в поле «Тара»"},
         {"price not a number", false, 100, "", "0", "1..", "error", "Неверное число в поле «Цена»"},
         {"gross not above the tare", true, 200, {}, {}, {}, "error", "Вес НЕТТО должен быть больше нуля!"},
-        {"typed weight of twenty digits", false, 100, "99999999999999999999", "0", "1", "error",
-         "Неверное число в поле «Вес вручную»: допустимо не более 99999.999"},
-        {"typed weight of nine digits", false, 100, "123456789", "0", "1", "error",
-         "Неверное число в поле «Вес вручную»: допустимо не более 99999.999"},
-        {"tare above the limit", false, 100, "1", "100000", "1", "error",
-         "Неверное число в поле «Тара»: допустимо не более 99999.999"},
-        {"price above the limit", false, 100, "1", "0", "100000000", "error",
-         "Неверное число в поле «Цена»: допустимо не более 99999999.99"},
-        {"typed weight the barcode cannot carry", false, 100, "150", "0", "1", "error",
-         "Вес 150 кг не помещается в штрих-код «23CCCCCWWWWW»: допустимо не более 99.999 кг"},
         {"scale weight the barcode cannot carry",
          false,
          100000,
@@ -257,6 +249,7 @@ TEST_F(PackingPageTest, RefusedItemsStoreNothing) {
     EXPECT_EQ(itemCount(), 0);
 }
 
+// The page's typed values and its dates reach the stored item; the weight rules are the workflow's.
 TEST_F(PackingPageTest, NetWeightPriceAndDatesOfTheStoredItem) {
     const struct Case {
         const char* name;
@@ -269,17 +262,6 @@ TEST_F(PackingPageTest, NetWeightPriceAndDatesOfTheStoredItem) {
         QDate fixedDate;    // "дата" checked when valid
         QStringList stored; // fQtty, fTara, fPriceOut, fDate, fDateExpire; "D" = the packing day
     } cases[] = {
-        {"gross less the good's tare", true, 1000, "", {}, {}, {}, {}, {"0.8", "0.2", "25.0", "D", "D"}},
-        {"net ignores the tare", false, 1000, "", {}, {}, {}, {}, {"1.0", "0.2", "25.0", "D", "D"}},
-        {"typed weight wins over the scale",
-         false,
-         1000,
-         "",
-         "2.5",
-         "",
-         "",
-         {},
-         {"2.5", "0.0", "0.0", "D", "D"}},
         {"typed weight with an empty scale",
          true,
          0,
@@ -298,15 +280,6 @@ TEST_F(PackingPageTest, NetWeightPriceAndDatesOfTheStoredItem) {
          "25",
          QDate(2024, 1, 10),
          {"0.5", "0.0", "25.0", "45301.0", "45306.0"}},
-        {"expiry stored as a date",
-         false,
-         500,
-         "45400.75",
-         {},
-         {},
-         {},
-         {},
-         {"0.5", "0.2", "25.0", "D", "45400.75"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -91,12 +91,17 @@ TFMain& ScreensFixture::start(const QByteArray& moreSettings) {
     const QString day =
         NumberText::generalForm(DateSerial::fromDateTime(QDateTime(QDate::currentDate(), {})));
     const auto pack = [&](qint64 box, const QString& weight) {
-        QString num1;
-        QString num2;
-        db.GetNextNumerators(box, goodId, num1, num2);
-        db.InsertNewGoodFas(QString::number(box), goodId, weight, QStringLiteral("0.125"),
-                            QStringLiteral("1234.56"), day, day, QStringLiteral("Партия 42/7"),
-                            QStringLiteral("2312345678901"), num1, num2);
+        PackedItemInput input;
+        input.boxId = QString::number(box);
+        input.goodId = goodId;
+        input.qtty = weight;
+        input.tara = QStringLiteral("0.125");
+        input.priceOut = QStringLiteral("1234.56");
+        input.date = day;
+        input.dateExpire = day;
+        input.note = QStringLiteral("Партия 42/7");
+        input.barCode = QStringLiteral("2312345678901");
+        db.InsertPackedItem(input);
     };
     closedBox = db.createBox(QStringLiteral("1"));
     for (const char* weight : {"12.345", "9.876", "11.111"})

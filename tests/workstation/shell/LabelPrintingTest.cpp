@@ -22,10 +22,16 @@ protected:
             QFile::copy(QStringLiteral(QUORVEL_FORMATS_DIR "/") + QLatin1String(name),
                         path(QStringLiteral("Formats/") + QLatin1String(name)));
         TFMain& main = start();
-        itemId = QString::number(main.SqlBD().InsertNewGoodFas(
-            QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("0.5"), QStringLiteral("0"),
-            QStringLiteral("10"), QStringLiteral("45366"), QStringLiteral("45371"), QString(),
-            QStringLiteral("2300015010000"), QStringLiteral("1"), QStringLiteral("1")));
+        PackedItemInput input;
+        input.boxId = QStringLiteral("0");
+        input.goodId = QStringLiteral("1");
+        input.qtty = QStringLiteral("0.5");
+        input.tara = QStringLiteral("0");
+        input.priceOut = QStringLiteral("10");
+        input.date = QStringLiteral("45366");
+        input.dateExpire = QStringLiteral("45371");
+        input.barCode = QStringLiteral("2300015010000");
+        itemId = QString::number(main.SqlBD().InsertPackedItem(input).id);
         return main;
     }
 

@@ -72,13 +72,19 @@ qint64 ViewsFixture::addBox(const QDateTime& created) {
 
 qint64 ViewsFixture::pack(qint64 box, const QString& goodId, const QString& qtty, const QString& tara,
                           const QString& price, const QString& note) {
-    QString num1;
-    QString num2;
-    bd().GetNextNumerators(box, goodId, num1, num2);
     const QString day =
         NumberText::generalForm(DateSerial::fromDateTime(QDateTime(QDate(2024, 3, 15), QTime())));
-    return bd().InsertNewGoodFas(QString::number(box), goodId, qtty, tara, price, day, day, note,
-                                 QStringLiteral("2300015012500"), num1, num2);
+    PackedItemInput input;
+    input.boxId = QString::number(box);
+    input.goodId = goodId;
+    input.qtty = qtty;
+    input.tara = tara;
+    input.priceOut = price;
+    input.date = day;
+    input.dateExpire = day;
+    input.note = note;
+    input.barCode = QStringLiteral("2300015012500");
+    return bd().InsertPackedItem(input).id;
 }
 
 QList<QStringList> readCsv(const QString& file) {

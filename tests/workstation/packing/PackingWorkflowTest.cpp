@@ -1,0 +1,455 @@
+// The packing workflow against a real database file, with a host that records what the operator would
+// see and answers the questions as told.
+#include "packing/PackingWorkflow.h"
+#include "data/DataStoreHost.h"
+#include "data/SqlDatabase.h"
+#include "data/TTSqlBD.h"
+#include "packing/PackingWorkflowHost.h"
+#include "shell/PackingContext.h"
+#include "shell/ScaleState.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <stdexcept>
+#include <vector>
+
+inline void PrintTo(const QString& text, std::ostream* os) {
+    *os << '"' << text.toStdString() << '"';
+}
+
+namespace {
+
+// The window around the workflow: its settings, and a log of messages, questions, status lines and
+// labels in the order they came.
+class RecordingHost : public PackingWorkflowHost, public DataStoreHost {
+public:
+    bool noContainers = false;
+    bool gross = false;
+    bool mayDelete = true;
+    bool answer = true;
+    bool printerFails = false;
+    SqlDatabase* stored = nullptr; // where a label checks that its item is already committed
+    QStringList log;
+
+    QString GlobalUserId() const override { return QStringLiteral("1"); }
+    QDateTime containerClosingTime() const override { return QDateTime(QDate(2024, 3, 15), QTime(18, 30)); }
+    void writeDbPath(const QString&) override {}
+
+    bool withoutContainer() const override { return noContainers; }
+    bool weighsGross() const override { return gross; }
+    int printCount() const override { return 2; }
+    bool mayDeleteFromOpenContainer() const override { return mayDelete; }
+    QString operatorId() const override { return QStringLiteral("1"); }
+    void beep() override { log << QStringLiteral("beep"); }
+    void attention(const QString& text) override { log << QStringLiteral("attention: ") + text; }
+    void error(const QString& text) override { log << QStringLiteral("error: ") + text; }
+    void information(const QString& text) override { log << QStringLiteral("information: ") + text; }
+    void showStatus(int panel, const QString& text) override {
+        log << QStringLiteral("status %1: %2").arg(panel).arg(text);
+    }
+    bool question(const QString& text) override {
+        log << QStringLiteral("question: ") + text;
+        return answer;
+    }
+    bool confirm(const QString& text) override {
+        log << QStringLiteral("confirm: ") + text;
+        return answer;
+    }
+    bool confirmItemWithoutUnloading() override {
+        log << QStringLiteral("confirm another item");
+        return answer;
+    }
+    void printItemLabel(const ItemPrintFields& label, int copies) override {
+        const bool committed =
+            stored
+                ->query(QStringLiteral("SELECT fId FROM tblOperations WHERE fId = ?"), {label.sPrintAutoNum})
+                .rowCount() == 1;
+        log << QStringLiteral("label %1 x%2%3")
+                   .arg(label.sPrintAutoNum)
+                   .arg(copies)
+                   .arg(committed ? QString() : QStringLiteral(" before its item is stored"));
+        if (printerFails)
+            throw std::runtime_error("нет бумаги");
+    }
+    void printItemLabel(const QString& itemId, int copies) override {
+        log << QStringLiteral("label %1 x%2").arg(itemId).arg(copies);
+    }
+    void printSummaryLabel(const QString& containerId) override {
+        log << QStringLiteral("summary %1").arg(containerId);
+    }
+    void automaticPackingChanged(bool on) override {
+        log << (on ? QStringLiteral("automatic on") : QStringLiteral("automatic off"));
+    }
+    void autoCountRestarted() override { log << QStringLiteral("count restarted"); }
+};
+
+// Public, so that the cases of a table can prepare it.
+class PackingWorkflowTest : public testing::Test {
+public:
+    QTemporaryDir dir;
+    RecordingHost host;
+    TTSqlBD bd;
+    SqlDatabase raw;
+    PackingContext packing;
+    ScaleState scale;
+    PackingWorkflow workflow{bd, packing, scale, host};
+
+    void SetUp() override {
+        const QString path = dir.filePath(QStringLiteral("packing.sl3"));
+        bd.setHost(&host);
+        bd.CreateClearBD(path);
+        raw.open(path);
+        host.stored = &raw;
+    }
+
+    QString addGood(const QString& shablon, const QString& tara, const QString& shelfLife) {
+        GoodParameters good;
+        good.sName = QStringLiteral("Сыр");
+        good.sCode = QStringLiteral("15");
+        good.sPrice = QStringLiteral("25");
+        good.sTara = tara;
+        good.sDate = QStringLiteral("0");
+        good.sExpire = shelfLife;
+        good.sEtiketka = QStringLiteral("good.fr3");
+        good.sEan13 = QStringLiteral("0");
+        good.sShablonBarCode = shablon;
+        good.sEan132 = QStringLiteral("0");
+        good.sANumType = QStringLiteral("1");
+        return QString::number(bd.NewGoodParameters(good));
+    }
+
+    // A good chosen, a container of type 1 open and a load on a scale unloaded before; the log empty.
+    void readyToPack(const QString& shablon = QStringLiteral("23CCCCCWWWWW"),
+                     const QString& tara = QStringLiteral("0"),
+                     const QString& shelfLife = QStringLiteral("5")) {
+        workflow.selectGood(addGood(shablon, tara, shelfLife));
+        if (!host.noContainers)
+            workflow.openContainerOfType(1);
+        load(1234);
+        host.log.clear();
+    }
+    void load(int grams) {
+        scale.VesNow = grams;
+        scale.VesIsNull = true;
+    }
+    static ItemEntry entry() {
+        ItemEntry values;
+        values.packingDate = QDate(2024, 3, 15);
+        return values;
+    }
+    // Typed values on, with the fields as given.
+    static ItemEntry typed(const char* weight, const char* tara = "", const char* price = "") {
+        ItemEntry values = entry();
+        values.manual = true;
+        values.weight = QString::fromUtf8(weight);
+        values.tara = QString::fromUtf8(tara);
+        values.price = QString::fromUtf8(price);
+        return values;
+    }
+
+    QStringList
+    lastItem(const QString& columns = QStringLiteral("fAcct, fQtty, fTara, fPriceOut, fBarCode, fNote")) {
+        const QueryResult rows =
+            raw.query(QStringLiteral("SELECT %1 FROM tblOperations ORDER BY fId DESC LIMIT 1").arg(columns));
+        QStringList cells;
+        for (int c = 0; !rows.isEmpty() && c < rows.columns().size(); ++c)
+            cells << rows.value(0, c);
+        return cells;
+    }
+    int items() {
+        return raw.query(QStringLiteral("SELECT COUNT(*) FROM tblOperations")).value(0, 0).toInt();
+    }
+};
+
+TEST_F(PackingWorkflowTest, RefusalsStoreNothingAndTellTheOperator) {
+    const char* const noWeight = "question: Вес должен быть больше нуля!   Хотите вести вес вручную?";
+    const char* const tooHeavyForCode =
+        "Вес 100 кг не помещается в штрих-код «23CCCCCWWWWW»: допустимо не более 99.999 кг";
+    struct Case {
+        const char* name;
+        void (*prepare)(PackingWorkflowTest&);
+        ItemEntry entry;
+        QStringList log;
+        PackingWorkflow::Created result = PackingWorkflow::Created::No;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"no container open", [](PackingWorkflowTest& t) { t.workflow.closeContainer(); t.host.log.clear(); },
+         entry(), {"beep", "attention: Сначала откройте новый контейнер!"}},
+        {"no weight, operator goes on without", [](PackingWorkflowTest& t) { t.scale.VesNow = 0; t.host.answer = false; },
+         entry(), {"beep", noWeight}},
+        {"no weight, operator will type one", [](PackingWorkflowTest& t) { t.scale.VesNow = 0; },
+         entry(), {"beep", noWeight}, PackingWorkflow::Created::ManualWeightWanted},
+        {"typed weight is a lone point", nullptr, typed("."),
+         {"beep", "error: Неверное число в поле «Вес вручную»"}},
+        {"typed weight negative", nullptr, typed("-1"), {"error: Отрицательный вес запрещен!"}},
+        {"typed weight above the limit", nullptr, typed("123456789"),
+         {"beep", "error: Неверное число в поле «Вес вручную»: допустимо не более 99999.999"}},
+        {"typed tare with two points", nullptr, typed("1", "1.2.3"),
+         {"beep", "error: Неверное число в поле «Тара»"}},
+        {"typed tare above the weight limit", nullptr, typed("1", "100000"),
+         {"beep", "error: Неверное число в поле «Тара»: допустимо не более 99999.999"}},
+        {"typed price not a number", nullptr, typed("1", "0", "1.."),
+         {"beep", "error: Неверное число в поле «Цена»"}},
+        {"typed price above the limit", nullptr, typed("1", "0", "100000000"),
+         {"beep", "error: Неверное число в поле «Цена»: допустимо не более 99999999.99"}},
+        {"gross weight no more than the tare", [](PackingWorkflowTest& t) { t.host.gross = true; },
+         typed("0.3", "0.3"), {"error: Вес НЕТТО должен быть больше нуля!", "count restarted"}},
+        {"gross weight no more than the tare, automatic packing: silently no box",
+         [](PackingWorkflowTest& t) {
+             t.host.gross = true;
+             t.workflow.setAutomaticPacking(true);
+             t.scale.VesNow = 200;
+             t.scale.AutoCountNow = 3;
+             t.host.log.clear();
+         },
+         typed("", "0.5"), {"count restarted"}},
+        {"typed weight the barcode cannot carry", nullptr, typed("100"), {"beep", QStringLiteral("error: ") + tooHeavyForCode}},
+        {"scale weight the barcode cannot carry, automatic packing: a status line",
+         [](PackingWorkflowTest& t) { t.workflow.setAutomaticPacking(true); t.scale.VesNow = 100000; t.host.log.clear(); },
+         entry(), {QStringLiteral("status 0: ") + tooHeavyForCode, "count restarted"}},
+        {"scale not unloaded, operator declines", [](PackingWorkflowTest& t) { t.scale.VesIsNull = false; t.host.answer = false; },
+         entry(), {"confirm another item"}},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Each case starts from a new container with the scale loaded.
+        host.gross = false;
+        host.answer = true;
+        if (workflow.automaticPackingOn())
+            workflow.setAutomaticPacking(false);
+        readyToPack();
+        if (c.prepare)
+            c.prepare(*this);
+        const int before = items();
+        EXPECT_EQ(workflow.createAndPrint(c.entry), c.result);
+        EXPECT_EQ(items(), before);
+        EXPECT_EQ(host.log, c.log);
+        EXPECT_EQ(scale.AutoCountNow, 0);
+    }
+}
+
+TEST_F(PackingWorkflowTest, StoredWeightTareAndPriceFollowTheScaleOrTheTypedValues) {
+    struct Case {
+        const char* name;
+        int grams;
+        bool gross;
+        const char* goodTara;
+        const char* shelfLife;
+        ItemEntry entry;
+        QStringList stored; // fQtty, fTara, fPriceOut, fDate, fDateExpire (packed on 15.03.2024, 45366)
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"the scale's weight, net: the tare stays", 1234, false, "0.1", "5", entry(),
+         {"1.234", "0.1", "25.0", "45366.0", "45371.0"}},
+        {"a typed weight wins over the scale", 1234, false, "0", "5", typed("0.5", "0", "25"),
+         {"0.5", "0.0", "25.0", "45366.0", "45371.0"}},
+        {"gross: the good's tare comes off", 1200, true, "0.2", "5", entry(),
+         {"1.0", "0.2", "25.0", "45366.0", "45371.0"}},
+        {"gross: the typed tare and price count", 1000, true, "0.2", "5", typed("", "0.25", "40"),
+         {"0.75", "0.25", "40.0", "45366.0", "45371.0"}},
+        {"a typed weight with an empty scale", 0, true, "0.2", "5", typed("2.5", "0.5", "10"),
+         {"2.0", "0.5", "10.0", "45366.0", "45371.0"}},
+        {"typed values on with empty fields: tare and price 0", 500, false, "0.2", "5", typed(""),
+         {"0.5", "0.0", "0.0", "45366.0", "45371.0"}},
+        {"a shelf life of 0 days: expires the day it is packed", 500, false, "0", "0", entry(), {"0.5", "0.0", "25.0", "45366.0", "45366.0"}},
+        {"an expiry stored as a date", 500, false, "0", "45400.75", entry(),
+         {"0.5", "0.0", "25.0", "45366.0", "45400.75"}},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        host.gross = c.gross;
+        readyToPack(QStringLiteral("23CCCCCWWWWW"), QString::fromLatin1(c.goodTara),
+                    QString::fromLatin1(c.shelfLife));
+        scale.VesNow = c.grams;
+        ASSERT_EQ(workflow.createAndPrint(c.entry), PackingWorkflow::Created::Yes)
+            << host.log.join(u'|').toStdString();
+        EXPECT_EQ(lastItem(QStringLiteral("fQtty, fTara, fPriceOut, fDate, fDateExpire")), c.stored);
+    }
+}
+
+TEST_F(PackingWorkflowTest, CreateStoresTheItemInItsContainerThenPrintsItsLabel) {
+    readyToPack();
+    ItemEntry withNote = entry();
+    withNote.note = QStringLiteral("партия 7");
+    ASSERT_EQ(workflow.createAndPrint(withNote), PackingWorkflow::Created::Yes);
+
+    const QString id = packing.lastInsertID;
+    EXPECT_EQ(lastItem(), (QStringList{QString::number(packing.ConteinerID), QStringLiteral("1.234"),
+                                       QStringLiteral("0.0"), QStringLiteral("25.0"),
+                                       QStringLiteral("2300015012349"), QStringLiteral("партия 7")}));
+    EXPECT_EQ(host.log,
+              (QStringList{QStringLiteral("status 0: Создана этикетка №") + id,
+                           QStringLiteral("status 1: 2300015012349"), QStringLiteral("status 2: Вес: 1.234"),
+                           QStringLiteral("label %1 x2").arg(id)}));
+    EXPECT_EQ(workflow.container().sCount, QStringLiteral("1"));
+    EXPECT_FALSE(scale.VesIsNull);
+    EXPECT_EQ(scale.VesPrinted, 1234);
+
+    // The same weight again without unloading the scale asks first.
+    host.log.clear();
+    ASSERT_EQ(workflow.createAndPrint(entry()), PackingWorkflow::Created::Yes);
+    EXPECT_EQ(host.log.value(0), QStringLiteral("confirm another item"));
+    EXPECT_EQ(workflow.container().sCount, QStringLiteral("2"));
+}
+
+TEST_F(PackingWorkflowTest, TemplateWithTheItemNumberIsComposedWithTheStoredId) {
+    readyToPack(QStringLiteral("26AAAAAAAAAA"));
+    ASSERT_EQ(workflow.createAndPrint(entry()), PackingWorkflow::Created::Yes);
+    const QString barCode = lastItem().value(4);
+    EXPECT_TRUE(barCode.startsWith(QStringLiteral("26"))) << barCode.toStdString();
+    EXPECT_EQ(barCode.mid(2, 10).toLongLong(), packing.lastInsertID.toLongLong());
+}
+
+TEST_F(PackingWorkflowTest, AFailedLabelKeepsTheItemAndSaysSo) {
+    readyToPack();
+    host.printerFails = true;
+    ASSERT_EQ(workflow.createAndPrint(entry()), PackingWorkflow::Created::Yes);
+    EXPECT_EQ(items(), 1);
+    EXPECT_EQ(host.log.last(),
+              QStringLiteral("status 0: Этикетка №%1 не напечатана: нет бумаги").arg(packing.lastInsertID));
+
+    // Reprinting is what the operator does next.
+    host.printerFails = false;
+    host.log.clear();
+    workflow.reprintLast();
+    EXPECT_EQ(host.log, QStringList{QStringLiteral("label %1 x1").arg(packing.lastInsertID)});
+}
+
+TEST_F(PackingWorkflowTest, DeleteLastRefusesWhatItMustNotDelete) {
+    const QString noItem = QStringLiteral("Нет информации о последней созданной этикетке!");
+    readyToPack();
+    workflow.deleteLast();
+    workflow.reprintLast();
+    EXPECT_EQ(host.log, (QStringList{QStringLiteral("beep"), QStringLiteral("information: ") + noItem,
+                                     QStringLiteral("beep"), QStringLiteral("information: ") + noItem}));
+
+    ASSERT_EQ(workflow.createAndPrint(entry()), PackingWorkflow::Created::Yes);
+    host.mayDelete = false;
+    host.log.clear();
+    workflow.deleteLast();
+    EXPECT_EQ(host.log,
+              (QStringList{QStringLiteral("beep"),
+                           QStringLiteral("error: У вас нет прав для удаления товара с контейнера.")}));
+
+    host.mayDelete = true;
+    host.answer = false;
+    host.log.clear();
+    workflow.deleteLast();
+    EXPECT_EQ(host.log, QStringList{QStringLiteral("confirm: Действительно хотите удалить товар?")});
+    EXPECT_EQ(items(), 1);
+
+    workflow.closeContainer();
+    host.log.clear();
+    workflow.deleteLast();
+    EXPECT_EQ(host.log, (QStringList{QStringLiteral("beep"),
+                                     QStringLiteral("error: Контейнер закрыт, удалять товар запрещено!")}));
+    EXPECT_EQ(items(), 1);
+}
+
+TEST_F(PackingWorkflowTest, DeleteLastRemovesTheItemAndUpdatesTheTotals) {
+    readyToPack();
+    ASSERT_EQ(workflow.createAndPrint(entry()), PackingWorkflow::Created::Yes);
+    ASSERT_EQ(workflow.createAndPrint(entry()), PackingWorkflow::Created::Yes);
+    workflow.deleteLast();
+    EXPECT_EQ(items(), 1);
+    EXPECT_EQ(workflow.container().sCount, QStringLiteral("1"));
+    EXPECT_TRUE(packing.lastInsertID.isEmpty());
+    EXPECT_EQ(packing.sNextNum1, QStringLiteral("2"));
+}
+
+TEST_F(PackingWorkflowTest, ContainersOpenAndCloseWithTheirQuestionsAndSummary) {
+    workflow.selectGood(addGood(QStringLiteral("23CCCCCWWWWW"), QStringLiteral("0"), QStringLiteral("5")));
+    // No type known yet: the operator chooses one first.
+    EXPECT_FALSE(workflow.openNewContainer());
+    workflow.openContainerOfType(1);
+    const qint64 first = packing.ConteinerID;
+    EXPECT_GT(first, 0);
+    EXPECT_TRUE(packing.ConteinerOpened);
+    EXPECT_EQ(packing.ConteinerNameID, 1);
+    EXPECT_EQ(host.log, QStringList{QStringLiteral("status 0: Успешно создан новый контейнер")});
+
+    // Another one while this is open only when the operator says so.
+    host.answer = false;
+    host.log.clear();
+    EXPECT_TRUE(workflow.openNewContainer());
+    EXPECT_EQ(packing.ConteinerID, first);
+    EXPECT_EQ(host.log.value(0).left(39), QStringLiteral("confirm: Контейнер находится в открытом"));
+
+    // Closing switches automatic packing off, closes the container and prints its summary.
+    workflow.setAutomaticPacking(true);
+    host.log.clear();
+    workflow.closeContainer();
+    EXPECT_FALSE(workflow.automaticPackingOn());
+    EXPECT_FALSE(packing.ConteinerOpened);
+    EXPECT_EQ(host.log,
+              (QStringList{QStringLiteral("automatic off"), QStringLiteral("summary %1").arg(first)}));
+    EXPECT_EQ(raw.query(QStringLiteral("SELECT fIsClose FROM tblBox WHERE fId = ?"), {QString::number(first)})
+                  .value(0, 0),
+              QStringLiteral("1"));
+
+    // A closed container takes no item and no automatic packing.
+    host.log.clear();
+    workflow.toggleAutomaticPacking();
+    load(500);
+    EXPECT_EQ(workflow.createAndPrint(entry()), PackingWorkflow::Created::No);
+    EXPECT_FALSE(workflow.automaticPackingOn());
+    EXPECT_EQ(host.log.count(QStringLiteral("attention: Сначала откройте новый контейнер!")), 2);
+
+    // The next container is of the same type without a question.
+    host.log.clear();
+    EXPECT_TRUE(workflow.openNewContainer());
+    EXPECT_GT(packing.ConteinerID, first);
+    EXPECT_TRUE(packing.ConteinerOpened);
+}
+
+TEST_F(PackingWorkflowTest, WithoutContainersClosingPacksTheOperatorsLooseItems) {
+    host.noContainers = true;
+    readyToPack();
+    workflow.toggleAutomaticPacking();
+    EXPECT_TRUE(workflow.automaticPackingOn());
+    ASSERT_EQ(workflow.createAndPrint(entry()), PackingWorkflow::Created::Yes);
+    ASSERT_EQ(workflow.createAndPrint(entry()), PackingWorkflow::Created::Yes);
+    EXPECT_EQ(workflow.container().sCount, QStringLiteral("2"));
+    EXPECT_EQ(lastItem().value(0), QStringLiteral("0"));
+
+    host.log.clear();
+    workflow.closeContainer();
+    const QString box = raw.query(QStringLiteral("SELECT MAX(fId) FROM tblBox")).value(0, 0);
+    EXPECT_EQ(host.log, QStringList{QStringLiteral("summary ") + box});
+    EXPECT_EQ(
+        raw.query(QStringLiteral("SELECT COUNT(*) FROM tblOperations WHERE fAcct = ?"), {box}).value(0, 0),
+        QStringLiteral("2"));
+    EXPECT_EQ(workflow.container().sCount, QStringLiteral("0"));
+    EXPECT_TRUE(workflow.automaticPackingOn());
+
+    // Nothing loose left: closing again reprints the last summary.
+    packing.lastInsertContID = box;
+    host.log.clear();
+    workflow.closeContainer();
+    EXPECT_EQ(host.log, QStringList{QStringLiteral("summary ") + box});
+    EXPECT_EQ(raw.query(QStringLiteral("SELECT COUNT(*) FROM tblBox WHERE fId > ?"), {box}).value(0, 0),
+              QStringLiteral("0"));
+}
+
+TEST_F(PackingWorkflowTest, ScaleCommandsActOnceAndWithoutQuestions) {
+    readyToPack();
+    ASSERT_EQ(workflow.createAndPrint(entry()), PackingWorkflow::Created::Yes);
+    host.log.clear();
+    EXPECT_TRUE(workflow.scaleCommand(9444));
+    EXPECT_EQ(items(), 0);
+    EXPECT_TRUE(workflow.scaleCommand(9444));
+    EXPECT_TRUE(workflow.scaleCommand(9333));
+    EXPECT_EQ(host.log, QStringList{QStringLiteral("beep")});
+    EXPECT_FALSE(workflow.actingForScale());
+    EXPECT_FALSE(workflow.scaleCommand(31));
+    EXPECT_EQ(workflow.lastScaleCommand(), 0);
+}
+
+} // namespace

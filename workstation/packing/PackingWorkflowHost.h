@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QString>
+
+struct ItemPrintFields;
+
+// What the packing workflow needs from the window around it: the settings of the moment, the operator's
+// messages and questions, the status panels and the labels. The packing page answers it in the program,
+// a recording fake in the tests.
+class PackingWorkflowHost {
+public:
+    virtual ~PackingWorkflowHost() = default;
+
+    virtual bool withoutContainer() const = 0;
+    // "брутто" chosen: the scale weighs the good with its packaging, whose tare comes off.
+    virtual bool weighsGross() const = 0;
+    virtual int printCount() const = 0;
+    virtual bool mayDeleteFromOpenContainer() const = 0;
+    virtual QString operatorId() const = 0;
+
+    virtual void beep() = 0;
+    virtual void attention(const QString& text) = 0;
+    virtual void error(const QString& text) = 0;
+    virtual void information(const QString& text) = 0;
+    virtual void showStatus(int panel, const QString& text) = 0;
+    // A yes/no box; true for yes.
+    virtual bool question(const QString& text) = 0;
+    // The confirmation dialog with the given question; true for yes.
+    virtual bool confirm(const QString& text) = 0;
+    // Another item although the scale was not unloaded since the last one: true to store it (always
+    // true once the operator has turned the question off).
+    virtual bool confirmItemWithoutUnloading() = 0;
+
+    // Labels. A failure throws; what was stored stays stored.
+    virtual void printItemLabel(const ItemPrintFields& label, int copies) = 0;
+    virtual void printItemLabel(const QString& itemId, int copies) = 0;
+    virtual void printSummaryLabel(const QString& containerId) = 0;
+
+    // Automatic packing was switched on or off; its count of equal readings starts again.
+    virtual void automaticPackingChanged(bool on) = 0;
+    // The count of equal readings starts again while automatic packing stays on.
+    virtual void autoCountRestarted() = 0;
+};
