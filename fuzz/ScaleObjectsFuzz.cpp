@@ -16,7 +16,7 @@ namespace {
 // Types 5 and 15 run reader threads and 6 has no class; every other type polls.
 constexpr int kPolledTypes[] = {0, 1, 2, 3, 4, 7, 8, 9, 10, 11, 12, 13, 14, 16, 17, 18, 19, 20};
 
-bool knownResult(int result) {
+bool knownResult(ScalesResult result) {
     return result == ScalesResult::Ok || result == ScalesResult::LinkFailed ||
            result == ScalesResult::NoAnswer || result == ScalesResult::NegativePrice ||
            result == ScalesResult::NotSupported || result == ScalesResult::ErrorStatus ||
@@ -46,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     double weight = 0, price = 0, cost = 0;
     int stable = 0;
-    const int read = scale->GetWeight(weight, price, cost, stable);
+    const ScalesResult read = scale->GetWeight(weight, price, cost, stable);
     FUZZ_CHECK(knownResult(read));
     FUZZ_CHECK(std::isfinite(weight) && std::isfinite(price) && std::isfinite(cost));
     FUZZ_CHECK(stable == 0 || stable == 1);

@@ -10,7 +10,7 @@
 
 namespace {
 
-bool knownResult(int result) {
+bool knownResult(ScalesResult result) {
     switch (result) {
     case ScalesResult::Ok:
     case ScalesResult::LinkFailed:

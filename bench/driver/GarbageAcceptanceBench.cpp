@@ -3,7 +3,7 @@
 //   flood    the bytes are all waiting at once, as from a line full of noise or a peer that floods;
 //   answers  each request is answered by as many random bytes as the type's frame holds;
 //   paced    (types that send unasked) the bytes arrive one a millisecond, as noise on a line at 9600 baud.
-// Polled types are weighed with GetWeight until the bytes run out; a result of 0 is a reading taken from
+// Polled types are weighed with GetWeight until the bytes run out; an Ok result is a reading taken from
 // noise. The reader-thread types (5, 15) read with their own thread and every event is such a reading.
 // Time inside the exchanges is the link's own clock, so a run takes seconds, not the hours the budgets
 // would add up to. Prints one table: `build/bench/bench_garbage [--megabytes N] [--seed S]`.
@@ -40,16 +40,15 @@ public:
         , m_answerSize(answerSize)
         , m_released(mode == Mode::Flood ? noise.size() : 0) {}
 
-    int OpenCom(const std::string&) override {
+    ScalesResult OpenCom(const std::string&) override {
         std::lock_guard lock(m_mutex);
         m_open = true;
-        return 0;
+        return ScalesResult::Ok;
     }
-    int OpenTcp(const std::string&, int) override { return OpenCom({}); }
-    int Close() override {
+    ScalesResult OpenTcp(const std::string&, int) override { return OpenCom({}); }
+    void Close() override {
         std::lock_guard lock(m_mutex);
         m_open = false;
-        return 0;
     }
     int Read(std::uint8_t* buffer, std::size_t count) override {
         std::lock_guard lock(m_mutex);
@@ -64,18 +63,18 @@ public:
     int Write(const std::uint8_t*, std::size_t count) override {
         std::lock_guard lock(m_mutex);
         if (!m_open)
-            return -1;
+            return kWriteClosed;
         if (m_mode == Mode::Answers)
             m_released = std::min(m_noise.size(), m_released + m_answerSize);
         return static_cast<int>(count);
     }
-    int SetBaudRate(int) override { return 0; }
-    int SetParity(int) override { return 0; }
-    int SetByteSize(int) override { return 0; }
-    int SetStopBits(int) override { return 0; }
+    ScalesResult SetBaudRate(int) override { return ScalesResult::Ok; }
+    ScalesResult SetParity(int) override { return ScalesResult::Ok; }
+    ScalesResult SetByteSize(int) override { return ScalesResult::Ok; }
+    ScalesResult SetStopBits(int) override { return ScalesResult::Ok; }
     int GetLinkState() const override {
         std::lock_guard lock(m_mutex);
-        return m_open ? 0 : 2;
+        return m_open ? kLinkOpen : kLinkClosed;
     }
     bool WaitReadable(int timeoutMs) override {
         std::lock_guard lock(m_mutex);
@@ -182,9 +181,9 @@ Tally weighPolled(const TypeInfo& info, const std::vector<std::uint8_t>& noise, 
         const std::size_t before = link->Position();
         double weight = 0, price = 0, cost = 0;
         int stable = 0;
-        const int result = scale->GetWeight(weight, price, cost, stable);
+        const ScalesResult result = scale->GetWeight(weight, price, cost, stable);
         ++tally.calls;
-        if (result == 0) {
+        if (result == ScalesResult::Ok) {
             ++tally.accepted;
             if (tally.examples.size() < 3)
                 tally.examples.push_back(number(weight));

@@ -155,7 +155,7 @@ HRESULT CAddIn::Create(IUnknown* outer, const GUID& iid, void** out) {
 
 CAddIn::CAddIn(IUnknown* outer)
     : m_inner(*this)
-    , m_pOuter(outer != nullptr ? outer : &m_inner) {
+    , m_outer(outer != nullptr ? outer : &m_inner) {
     CAddInApp::Instance().AddReference();
 }
 
@@ -187,24 +187,24 @@ HRESULT CAddIn::CInnerUnknown::QueryInterface(const GUID& iid, void** out) {
 }
 
 ULONG CAddIn::CInnerUnknown::AddRef() {
-    return ++m_owner.m_nRefs;
+    return ++m_owner.m_refs;
 }
 
 ULONG CAddIn::CInnerUnknown::Release() {
-    const ULONG left = --m_owner.m_nRefs;
+    const ULONG left = --m_owner.m_refs;
     if (left == 0)
         delete &m_owner;
     return left;
 }
 
 HRESULT CAddIn::QueryInterface(const GUID& iid, void** out) {
-    return m_pOuter->QueryInterface(iid, out);
+    return m_outer->QueryInterface(iid, out);
 }
 ULONG CAddIn::AddRef() {
-    return m_pOuter->AddRef();
+    return m_outer->AddRef();
 }
 ULONG CAddIn::Release() {
-    return m_pOuter->Release();
+    return m_outer->Release();
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -217,18 +217,18 @@ HRESULT CAddIn::Init(IUnknown* connection) {
         m_scales.SetEventSink(nullptr);
         ReleaseHostInterfaces();
 
-        m_pErrorLog = Query<IErrorLog>(connection, IID_IErrorLog);
-        m_pPropertyProfile = Query<IPropertyProfile>(connection, IID_IPropertyProfile);
-        if (m_pPropertyProfile != nullptr) {
+        m_errorLog = Query<IErrorLog>(connection, IID_IErrorLog);
+        m_propertyProfile = Query<IPropertyProfile>(connection, IID_IPropertyProfile);
+        if (m_propertyProfile != nullptr) {
             BSTR profile = Utf16Text::NewBstr(kProfileName);
-            m_pPropertyProfile->RegisterProfileAs(profile);
+            m_propertyProfile->RegisterProfileAs(profile);
             SysFreeString(profile);
         }
-        m_pStatusLine = Query<IStatusLine>(connection, IID_IStatusLine);
-        m_pAsyncEvent = Query<IAsyncEvent>(connection, IID_IAsyncEvent);
-        if (m_pAsyncEvent != nullptr) {
-            m_pAsyncEvent->SetEventBufferDepth(kEventBufferDepth);
-            m_eventSink = std::make_unique<CAsyncEventSink>(m_pAsyncEvent);
+        m_statusLine = Query<IStatusLine>(connection, IID_IStatusLine);
+        m_asyncEvent = Query<IAsyncEvent>(connection, IID_IAsyncEvent);
+        if (m_asyncEvent != nullptr) {
+            m_asyncEvent->SetEventBufferDepth(kEventBufferDepth);
+            m_eventSink = std::make_unique<CAsyncEventSink>(m_asyncEvent);
         }
         m_scales.SetEventSink(m_eventSink.get());
         m_scales.LoadSettings(); // scales that fail to open stay listed; Init succeeds regardless
@@ -246,11 +246,11 @@ HRESULT CAddIn::Done() {
 }
 
 void CAddIn::ReleaseHostInterfaces() {
-    ReleaseAndClear(m_pStatusLine);
-    ReleaseAndClear(m_pPropertyProfile);
-    ReleaseAndClear(m_pErrorLog);
+    ReleaseAndClear(m_statusLine);
+    ReleaseAndClear(m_propertyProfile);
+    ReleaseAndClear(m_errorLog);
     m_eventSink.reset();
-    ReleaseAndClear(m_pAsyncEvent);
+    ReleaseAndClear(m_asyncEvent);
 }
 
 HRESULT CAddIn::GetInfo(SAFEARRAY** info) {

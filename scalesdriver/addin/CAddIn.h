@@ -65,13 +65,13 @@ private:
     HRESULT CallFunction(LONG index, VARIANT& retVal, SAFEARRAY* params);
 
     CInnerUnknown m_inner;
-    IUnknown* m_pOuter; // the aggregating object, or m_inner
-    std::atomic<ULONG> m_nRefs{0};
+    IUnknown* m_outer; // the aggregating object, or m_inner
+    std::atomic<ULONG> m_refs{0};
 
-    IErrorLog* m_pErrorLog = nullptr;
-    IPropertyProfile* m_pPropertyProfile = nullptr;
-    IStatusLine* m_pStatusLine = nullptr;
-    IAsyncEvent* m_pAsyncEvent = nullptr;
-    std::unique_ptr<CAsyncEventSink> m_eventSink; // wraps m_pAsyncEvent for the scale list
+    IErrorLog* m_errorLog = nullptr;
+    IPropertyProfile* m_propertyProfile = nullptr;
+    IStatusLine* m_statusLine = nullptr;
+    IAsyncEvent* m_asyncEvent = nullptr;
+    std::unique_ptr<CAsyncEventSink> m_eventSink; // wraps m_asyncEvent for the scale list
     CScalesManager m_scales;
 };

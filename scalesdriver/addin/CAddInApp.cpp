@@ -14,14 +14,14 @@ CAddInApp::~CAddInApp() {
 }
 
 void CAddInApp::LockServer() {
-    ++m_nServerLocks;
+    ++m_serverLocks;
     AddReference();
 }
 
 void CAddInApp::UnlockServer() {
-    int locks = m_nServerLocks.load();
+    int locks = m_serverLocks.load();
     while (locks > 0) {
-        if (m_nServerLocks.compare_exchange_weak(locks, locks - 1)) {
+        if (m_serverLocks.compare_exchange_weak(locks, locks - 1)) {
             ReleaseReference();
             return;
         }

@@ -13,9 +13,9 @@ public:
 
     static CAddInApp& Instance();
 
-    void AddReference() { ++m_nReferences; }
-    void ReleaseReference() { --m_nReferences; }
-    bool CanUnload() const { return m_nReferences.load() == 0; }
+    void AddReference() { ++m_references; }
+    void ReleaseReference() { --m_references; }
+    bool CanUnload() const { return m_references.load() == 0; }
     // Server locks keep the library as objects do; an unlock without a lock of its own is ignored, so
     // a host's extra unlock cannot let the library go while objects are alive.
     void LockServer();
@@ -29,7 +29,7 @@ public:
     ~CAddInApp();
 
 private:
-    std::atomic<int> m_nReferences{0};
-    std::atomic<int> m_nServerLocks{0};
+    std::atomic<int> m_references{0};
+    std::atomic<int> m_serverLocks{0};
     CScalesManager m_exportScales;
 };

@@ -21,7 +21,7 @@ bool CAddInCalls::ReadProperty(int index, PropertyValue& value) const {
         value.number = m_scales.Cost();
         return true;
     case Res:
-        value.number = m_scales.Res();
+        value.number = ResultCode(m_scales.Res());
         return true;
     case IsStab:
         value.number = m_scales.IsStab();
@@ -58,26 +58,26 @@ CAddInCalls::Outcome CAddInCalls::CallAsFunc(int index, IAddInParams& params, in
 
     switch (index) {
     case OpenPort:
-        result = m_scales.OpenByName(name.c_str(), first, second, false);
+        result = ResultCode(m_scales.OpenByName(name.c_str(), first, second, false));
         break;
     case OpenEthernetPort:
-        result = m_scales.OpenByName(name.c_str(), first, second, true);
+        result = ResultCode(m_scales.OpenByName(name.c_str(), first, second, true));
         break;
     case SetPrice:
-        result = m_scales.SetPrice(name.c_str(), first);
+        result = ResultCode(m_scales.SetPrice(name.c_str(), first));
         break;
     case SetScalesType:
-        result = ScalesResult::NotSupported; // a type is chosen only by opening a scale
+        result = ResultCode(ScalesResult::NotSupported); // a type is chosen only by opening a scale
         break;
     case PressT:
-        result = m_scales.PressT(name.c_str());
+        result = ResultCode(m_scales.PressT(name.c_str()));
         break;
     case GetWeight: {
         double weight = 0.0;
         double price = 0.0;
         double cost = 0.0;
         int stable = 0;
-        result = m_scales.GetWeight(name.c_str(), weight, price, cost, stable);
+        result = ResultCode(m_scales.GetWeight(name.c_str(), weight, price, cost, stable));
         // The outputs are written whatever the result: a failed reading gives what the scale left.
         if (!params.PutReading(weight, price, cost, stable != 0))
             return Outcome::BadParams;

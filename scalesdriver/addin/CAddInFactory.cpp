@@ -39,11 +39,11 @@ HRESULT CAddInFactory::QueryInterface(const GUID& iid, void** out) {
 }
 
 ULONG CAddInFactory::AddRef() {
-    return ++m_nRefs;
+    return ++m_refs;
 }
 
 ULONG CAddInFactory::Release() {
-    const ULONG left = --m_nRefs;
+    const ULONG left = --m_refs;
     if (left == 0)
         delete this;
     return left;

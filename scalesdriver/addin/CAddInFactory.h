@@ -23,5 +23,5 @@ private:
     CAddInFactory(const CAddInFactory&) = delete;
     CAddInFactory& operator=(const CAddInFactory&) = delete;
 
-    std::atomic<ULONG> m_nRefs{0};
+    std::atomic<ULONG> m_refs{0};
 };

@@ -3,7 +3,7 @@
 #include "Utf16Text.h"
 
 CAsyncEventSink::CAsyncEventSink(IAsyncEvent* host)
-    : m_pHost(host) {}
+    : m_host(host) {}
 
 void CAsyncEventSink::ExternalEvent(const std::string& source, const std::string& message,
                                     const std::string& data) {
@@ -12,7 +12,7 @@ void CAsyncEventSink::ExternalEvent(const std::string& source, const std::string
     BSTR bstrData = Utf16Text::NewBstr(data);
     // Out of memory: the reading is dropped, as a full event buffer on the host's side would drop it.
     if (bstrSource != nullptr && bstrMessage != nullptr && bstrData != nullptr)
-        m_pHost->ExternalEvent(bstrSource, bstrMessage, bstrData);
+        m_host->ExternalEvent(bstrSource, bstrMessage, bstrData);
     SysFreeString(bstrSource);
     SysFreeString(bstrMessage);
     SysFreeString(bstrData);

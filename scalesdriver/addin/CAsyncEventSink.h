@@ -17,5 +17,5 @@ public:
                        const std::string& data) override;
 
 private:
-    IAsyncEvent* m_pHost;
+    IAsyncEvent* m_host;
 };

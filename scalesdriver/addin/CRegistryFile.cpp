@@ -125,7 +125,9 @@ bool CRegistryFile::Load(const std::string& path, std::string& error) {
         ++pos;
         ok = ok && ReadQuoted(line, pos, value) && pos == line.size();
         if (!ok) {
-            error = path + ":" + std::to_string(number) + ": not a key or a value: " + line;
+            error = path;
+            error += ":" + std::to_string(number) + ": not a key or a value: ";
+            error += line;
             m_keys.clear();
             return false;
         }

@@ -8,6 +8,7 @@
 
 #include <CScalesListGate.h>
 #include <CScalesManager.h>
+#include <ScalesResult.h>
 
 #include <climits>
 #include <cstring>
@@ -37,7 +38,7 @@ template <typename Body> auto NoThrow(Body body, decltype(body()) failure) -> de
     }
 }
 
-constexpr int32_t kOutOfMemoryResult = 1;
+constexpr int32_t kOutOfMemoryResult = ResultCode(ScalesResult::LinkFailed);
 
 // Host programs call the plain exports from several threads. A call has its scale to itself, calls on
 // different scales run side by side, and a reload (vr1) waits only for the calls in progress.
@@ -49,7 +50,7 @@ template <typename Call> int32_t OnExportScale(int32_t number, Call call) {
             CScalesManager& scales = CAddInApp::Instance().ExportScales();
             const std::string text = std::to_string(number);
             const CScalesListGate::ScaleTurn turn(exportGate, scales, text.c_str());
-            return int32_t(call(scales, text.c_str()));
+            return int32_t{ResultCode(call(scales, text.c_str()))};
         },
         kOutOfMemoryResult);
 }
@@ -102,26 +103,27 @@ VESOKOM_EXPORT int32_t vr1() {
     return NoThrow(
         [] {
             const CScalesListGate::ReloadTurn turn(exportGate);
-            return CAddInApp::Instance().ExportScales().LoadSettings();
+            return int32_t{ResultCode(CAddInApp::Instance().ExportScales().LoadSettings())};
         },
         kOutOfMemoryResult);
 }
 
 VESOKOM_EXPORT int32_t gw1(int32_t number, double* weight, double* price, double* cost, int32_t* stable) {
-    double w = 0.0;
-    double p = 0.0;
-    double c = 0.0;
+    double readWeight = 0.0;
+    double readPrice = 0.0;
+    double readCost = 0.0;
     int ignoredStable = 0;
     // The caller's stable value is handed straight on: only a scale that reports stability writes it.
-    int& s = stable != nullptr ? *stable : ignoredStable;
-    const int32_t result = OnExportScale(
-        number, [&](CScalesManager& scales, const char* text) { return scales.GetWeight(text, w, p, c, s); });
+    int& readStable = stable != nullptr ? *stable : ignoredStable;
+    const int32_t result = OnExportScale(number, [&](CScalesManager& scales, const char* text) {
+        return scales.GetWeight(text, readWeight, readPrice, readCost, readStable);
+    });
     if (weight != nullptr)
-        *weight = w;
+        *weight = readWeight;
     if (price != nullptr)
-        *price = p;
+        *price = readPrice;
     if (cost != nullptr)
-        *cost = c;
+        *cost = readCost;
     return result;
 }
 

@@ -52,13 +52,13 @@ std::string_view view(const std::uint8_t* bytes, std::size_t begin, std::size_t 
     return {reinterpret_cast<const char*>(bytes) + begin, end - begin};
 }
 
-Decoded reading(double weight, int stable, int result = 0) {
+Decoded reading(double weight, int stable, ScalesResult result = ScalesResult::Ok) {
     return {Outcome::Reading, weight, stable, result};
 }
 Decoded invalid() {
     return {};
 }
-Decoded finalResult(int result) {
+Decoded finalResult(ScalesResult result) {
     return {Outcome::Final, 0.0, 0, result};
 }
 
@@ -150,7 +150,7 @@ Decoded decodeR320(const std::uint8_t* bytes, std::size_t size) {
         text += c;
     }
     auto weight = readThousandths(text);
-    return weight ? reading(*weight, 0) : finalResult(3);
+    return weight ? reading(*weight, 0) : finalResult(ScalesResult::NoAnswer);
 }
 
 Decoded decodeA12(const std::uint8_t* bytes, std::size_t size) {
@@ -212,9 +212,9 @@ Decoded decodeTb1(const std::uint8_t* bytes, std::size_t size) {
     }
     case 'E':
         // The scale's error state still shows a number; it is passed on with the error result.
-        return {Outcome::Final, readDisplayed(view(bytes, 4, size)).value_or(0.0), 0, 9};
+        return {Outcome::Final, readDisplayed(view(bytes, 4, size)).value_or(0.0), 0, ScalesResult::Refused};
     default:
-        return finalResult(9);
+        return finalResult(ScalesResult::Refused);
     }
 }
 
@@ -225,7 +225,7 @@ Decoded decodeTbe(const std::uint8_t* bytes, std::size_t size) {
     while (start < size && bytes[start] == ' ')
         ++start;
     auto weight = readThousandths(view(bytes, start, size));
-    return weight ? reading(*weight, 0) : finalResult(3);
+    return weight ? reading(*weight, 0) : finalResult(ScalesResult::NoAnswer);
 }
 
 Decoded decodeDs2(const std::uint8_t* bytes, std::size_t size) {

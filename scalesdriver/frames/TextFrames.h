@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ScalesResult.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -21,7 +23,7 @@ struct Decoded {
     Outcome outcome = Outcome::Invalid;
     double weight = 0.0;
     int stable = 0;
-    int result = 3;
+    ScalesResult result = ScalesResult::NoAnswer;
 };
 
 // The number at the start of a display text as atof reads it (leading blanks, a sign, digits with

@@ -42,26 +42,26 @@ template <typename Body> auto CNativeAddIn::Guarded(Body body, decltype(body()) 
 }
 
 void CNativeAddIn::ReportError(const std::string& description) {
-    if (m_pConnection == nullptr)
+    if (m_connection == nullptr)
         return;
     try {
         const std::u16string text = Utf16Text::FromUtf8(description);
-        m_pConnection->AddError(ADDIN_E_FAIL, kErrorSource, text.c_str(), kScriptException);
+        m_connection->AddError(ADDIN_E_FAIL, kErrorSource, text.c_str(), kScriptException);
     } catch (...) {
         // Out of memory while reporting: the false answer of the call still tells the script.
     }
 }
 
 bool CNativeAddIn::Working() {
-    return m_bInitialised;
+    return m_initialised;
 }
 
 void CNativeAddIn::Stop() {
     m_scales.CloseAll(); // reader threads end here, before their connection goes
     m_scales.SetEventSink(nullptr);
     m_eventSink.reset();
-    m_pConnection = nullptr;
-    m_bInitialised = false;
+    m_connection = nullptr;
+    m_initialised = false;
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -71,22 +71,22 @@ bool CNativeAddIn::Init(void* connection) {
     return Guarded(
         [&] {
             Stop(); // a second Init starts afresh instead of keeping the first one's scales
-            m_pConnection = static_cast<IAddInDefBase*>(connection);
-            if (m_pConnection != nullptr) {
-                m_pConnection->SetEventBufferDepth(kEventBufferDepth);
-                m_eventSink = std::make_unique<CNativeEventSink>(m_pConnection);
+            m_connection = static_cast<IAddInDefBase*>(connection);
+            if (m_connection != nullptr) {
+                m_connection->SetEventBufferDepth(kEventBufferDepth);
+                m_eventSink = std::make_unique<CNativeEventSink>(m_connection);
             }
             m_scales.SetEventSink(m_eventSink.get());
             m_scales.LoadSettings(); // scales that fail to open stay listed; Init succeeds regardless
-            m_bInitialised = true;
+            m_initialised = true;
             return true;
         },
         false);
 }
 
 bool CNativeAddIn::setMemManager(void* memory) {
-    m_pMemory = static_cast<IMemoryManager*>(memory);
-    return m_pMemory != nullptr;
+    m_memory = static_cast<IMemoryManager*>(memory);
+    return m_memory != nullptr;
 }
 
 long CNativeAddIn::GetInfo() {
@@ -110,7 +110,7 @@ bool CNativeAddIn::RegisterExtensionAs(WCHAR_T** extensionName) {
         return false;
     return Guarded(
         [&] {
-            *extensionName = NativeText::NewPlatformText(m_pMemory, kExtensionName);
+            *extensionName = NativeText::NewPlatformText(m_memory, kExtensionName);
             return *extensionName != nullptr;
         },
         false);
@@ -143,7 +143,7 @@ bool CNativeAddIn::GetPropVal(long num, tVariant* value) {
                 return true;
             }
             uint32_t length = 0;
-            value->pwstrVal = NativeText::NewPlatformText(m_pMemory, property.text, &length);
+            value->pwstrVal = NativeText::NewPlatformText(m_memory, property.text, &length);
             if (value->pwstrVal == nullptr) {
                 ReportError("Нет памяти для значения свойства");
                 return false;
@@ -193,7 +193,7 @@ const WCHAR_T* CNativeAddIn::NameIn(const CNameTable& table, long num, long alia
         [&]() -> const WCHAR_T* {
             const std::string_view name =
                 table.Name(static_cast<int>(num), alias == 0 || alias == 1 ? static_cast<int>(alias) : -1);
-            return name.empty() ? nullptr : NativeText::NewPlatformText(m_pMemory, name);
+            return name.empty() ? nullptr : NativeText::NewPlatformText(m_memory, name);
         },
         nullptr);
 }

@@ -59,9 +59,9 @@ private:
     bool Working();
     void Stop();
 
-    IAddInDefBase* m_pConnection = nullptr;
-    IMemoryManager* m_pMemory = nullptr;
-    bool m_bInitialised = false;
+    IAddInDefBase* m_connection = nullptr;
+    IMemoryManager* m_memory = nullptr;
+    bool m_initialised = false;
     std::unique_ptr<CNativeEventSink> m_eventSink;
     CScalesManager m_scales;
 };

@@ -10,11 +10,11 @@
 class CNativeEventSink final : public IScalesEventSink {
 public:
     explicit CNativeEventSink(IAddInDefBase* connection)
-        : m_pConnection(connection) {}
+        : m_connection(connection) {}
 
     void ExternalEvent(const std::string& source, const std::string& message,
                        const std::string& data) override;
 
 private:
-    IAddInDefBase* m_pConnection;
+    IAddInDefBase* m_connection;
 };

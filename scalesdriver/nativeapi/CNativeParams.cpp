@@ -69,23 +69,23 @@ std::string CNativeParams::MethodTitle(int method) {
 }
 
 bool CNativeParams::Holds(int count) {
-    if (m_nCount == count && (count == 0 || m_pParams != nullptr))
+    if (m_count == count && (count == 0 || m_params != nullptr))
         return true;
-    m_sError = "Метод " + MethodTitle(m_nMethod) + ": ожидается параметров: " + std::to_string(count) +
-               ", передано: " + std::to_string(m_pParams != nullptr ? m_nCount : 0);
+    m_error = "Метод " + MethodTitle(m_method) + ": ожидается параметров: " + std::to_string(count) +
+              ", передано: " + std::to_string(m_params != nullptr ? m_count : 0);
     return false;
 }
 
 bool CNativeParams::Refuse(int index, const char* expected) {
     const std::string_view name =
-        IsMethod(m_nMethod) && index >= 0 && index < 5 ? kParamNames[m_nMethod][index] : "";
-    m_sError = "Метод " + MethodTitle(m_nMethod) + ", параметр " + std::to_string(index + 1) +
-               (name.empty() ? "" : " (" + std::string(name) + ")") + ": ожидается " + expected;
+        IsMethod(m_method) && index >= 0 && index < 5 ? kParamNames[m_method][index] : "";
+    m_error = "Метод " + MethodTitle(m_method) + ", параметр " + std::to_string(index + 1) +
+              (name.empty() ? "" : " (" + std::string(name) + ")") + ": ожидается " + expected;
     return false;
 }
 
 bool CNativeParams::Text(int index, std::string& text) {
-    const tVariant& value = m_pParams[index];
+    const tVariant& value = m_params[index];
     if (NativeText::StringValue(value, text))
         return true;
     long double whole = 0;
@@ -106,7 +106,7 @@ bool CNativeParams::Text(int index, std::string& text) {
 }
 
 bool CNativeParams::Integer(int index, int32_t& number) {
-    const tVariant& value = m_pParams[index];
+    const tVariant& value = m_params[index];
     long double whole = 0;
     double real = 0;
     if (RealNumber(value, real) && std::trunc(real) == real)
@@ -121,12 +121,12 @@ bool CNativeParams::Integer(int index, int32_t& number) {
 
 bool CNativeParams::PutReading(double weight, double price, double cost, bool stable) {
     for (const auto& [slot, number] : {std::pair{1, weight}, {2, price}, {3, cost}}) {
-        tVariant& out = m_pParams[slot];
+        tVariant& out = m_params[slot];
         out = tVariant{};
         out.vt = VTYPE_R8;
         out.dblVal = number;
     }
-    tVariant& out = m_pParams[4];
+    tVariant& out = m_params[4];
     out = tVariant{};
     out.vt = VTYPE_I4;
     out.lVal = stable ? 1 : 0;

@@ -14,9 +14,9 @@
 class CNativeParams final : public IAddInParams {
 public:
     CNativeParams(int method, tVariant* params, long count)
-        : m_nMethod(method)
-        , m_pParams(params)
-        , m_nCount(count) {}
+        : m_method(method)
+        , m_params(params)
+        , m_count(count) {}
 
     bool Holds(int count) override;
     bool Text(int index, std::string& text) override;
@@ -25,16 +25,16 @@ public:
     // the platform's: it is overwritten, never freed.
     bool PutReading(double weight, double price, double cost, bool stable) override;
 
-    int Method() const { return m_nMethod; }
-    const std::string& Error() const { return m_sError; }
+    int Method() const { return m_method; }
+    const std::string& Error() const { return m_error; }
     // "OpenPort (ОткрытьПорт)", or the one name when both are the same.
     static std::string MethodTitle(int method);
 
 private:
     bool Refuse(int index, const char* expected);
 
-    int m_nMethod;
-    tVariant* m_pParams;
-    long m_nCount;
-    std::string m_sError;
+    int m_method;
+    tVariant* m_params;
+    long m_count;
+    std::string m_error;
 };

@@ -1,6 +1,8 @@
 #include "CPolledScales.h"
 
-int CPolledScales::Connect() {
+#include "BinaryFrames.h"
+
+ScalesResult CPolledScales::Connect() {
     return ConnectWithLine(m_line.parity, m_line.byteSize, m_line.stopBits);
 }
 
@@ -11,11 +13,20 @@ void CPolledScales::PresetOutputs(double& weight, double& price, double& cost, i
     stable = 0;
 }
 
-int CPolledScales::GetWeight(double& weight, double& price, double& cost, int& stable) {
+CPolledScales::Attempt CPolledScales::TakeReading(const binaryframes::Reading& reading, double& weight,
+                                                  double& price, double& cost, int& stable) {
+    weight = reading.weight;
+    price = reading.price;
+    cost = reading.cost;
+    stable = reading.stable;
+    return Attempt::Finished;
+}
+
+ScalesResult CPolledScales::GetWeight(double& weight, double& price, double& cost, int& stable) {
     PresetOutputs(weight, price, cost, stable);
-    int result = 3;
-    if (int r = EnsureConnected(); r != 0)
-        return r;
+    ScalesResult result = ScalesResult::NoAnswer;
+    if (ScalesResult connected = EnsureConnected(); connected != ScalesResult::Ok)
+        return connected;
     try {
         BeginExchange();
         for (int attempt = 0; attempt < Attempts(); ++attempt) {
@@ -24,7 +35,7 @@ int CPolledScales::GetWeight(double& weight, double& price, double& cost, int& s
         }
     } catch (const std::exception&) {
         Disconnect();
-        return 1;
+        return ScalesResult::LinkFailed;
     }
     ReleaseConnection();
     return result;

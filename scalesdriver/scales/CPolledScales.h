@@ -1,11 +1,17 @@
 #pragma once
 
+#include "ScalesResult.h"
+
 #include "IScalesObject.h"
 
 #include <stdexcept>
 
+namespace binaryframes {
+struct Reading;
+}
+
 // Raised by a protocol step when the link failed in a way the exchange cannot absorb; the exchange then
-// disconnects and answers 1.
+// disconnects and answers LinkFailed.
 class ScalesIoError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
@@ -18,7 +24,7 @@ struct LineSettings {
     int stopBits = LineCode::OneStopBit;
 };
 
-// The weighing exchange shared by every polled type: preset outputs, result 3, EnsureConnected, up to
+// The weighing exchange shared by every polled type: preset outputs, result NoAnswer, EnsureConnected, up to
 // Attempts() attempts, ReleaseConnection. A class supplies its line, its presets and one attempt (request,
 // collection, validation, decoding); the helpers of FrameCollector.h do the collecting.
 class CPolledScales : public IScalesObject {
@@ -26,8 +32,8 @@ public:
     explicit CPolledScales(LineSettings line = {})
         : m_line(line) {}
 
-    int Connect() override;
-    int GetWeight(double& weight, double& price, double& cost, int& stable) final;
+    ScalesResult Connect() override;
+    ScalesResult GetWeight(double& weight, double& price, double& cost, int& stable) final;
 
 protected:
     enum class Attempt { Retry, Finished };
@@ -37,28 +43,33 @@ protected:
     virtual void PresetOutputs(double& weight, double& price, double& cost, int& stable);
     // After the link is open, before the first attempt (for budgets shared across attempts).
     virtual void BeginExchange() {}
-    // One attempt. result starts at 3 and keeps what earlier attempts left in it; Finished ends the
+    // One attempt. result starts at NoAnswer and keeps what earlier attempts left in it; Finished ends the
     // exchange with the result as set. May throw ScalesIoError (or any std::exception) for a failure that
-    // must close the link and answer 1.
-    virtual Attempt WeighOnce(double& weight, double& price, double& cost, int& stable, int& result) = 0;
+    // must close the link and answer LinkFailed.
+    virtual Attempt WeighOnce(double& weight, double& price, double& cost, int& stable,
+                              ScalesResult& result) = 0;
+
+    // Gives a whole decoded reading (weight, price, cost, stability) to the caller's outputs; Finished.
+    static Attempt TakeReading(const binaryframes::Reading& reading, double& weight, double& price,
+                               double& cost, int& stable);
 
     // Runs one command of the type (tare, zero, price): EnsureConnected, the steps, ReleaseConnection.
-    // 0, the non-zero EnsureConnected result, or 1 with the link closed when the steps throw.
-    template <typename Steps> int RunCommand(Steps steps);
+    // Ok, the failed EnsureConnected result, or LinkFailed with the link closed when the steps throw.
+    template <typename Steps> ScalesResult RunCommand(Steps steps);
 
 private:
     LineSettings m_line;
 };
 
-template <typename Steps> int CPolledScales::RunCommand(Steps steps) {
-    if (int r = EnsureConnected(); r != 0)
-        return r;
+template <typename Steps> ScalesResult CPolledScales::RunCommand(Steps steps) {
+    if (ScalesResult connected = EnsureConnected(); connected != ScalesResult::Ok)
+        return connected;
     try {
         steps();
     } catch (const std::exception&) {
         Disconnect();
-        return 1;
+        return ScalesResult::LinkFailed;
     }
     ReleaseConnection();
-    return 0;
+    return ScalesResult::Ok;
 }

@@ -49,17 +49,17 @@ CProfileFile::CProfileFile(const std::string& path) {
 }
 
 bool CProfileFile::Has(const std::string& section, const std::string& key) const {
-    auto s = m_sections.find(Lower(section));
-    return s != m_sections.end() && s->second.count(Lower(key)) != 0;
+    auto found = m_sections.find(Lower(section));
+    return found != m_sections.end() && found->second.count(Lower(key)) != 0;
 }
 
 std::string CProfileFile::GetString(const std::string& section, const std::string& key,
                                     const std::string& def) const {
-    auto s = m_sections.find(Lower(section));
-    if (s == m_sections.end())
+    auto keys = m_sections.find(Lower(section));
+    if (keys == m_sections.end())
         return def;
-    auto k = s->second.find(Lower(key));
-    return k == s->second.end() ? def : k->second;
+    auto value = keys->second.find(Lower(key));
+    return value == keys->second.end() ? def : value->second;
 }
 
 int CProfileFile::GetInt(const std::string& section, const std::string& key, int def) const {

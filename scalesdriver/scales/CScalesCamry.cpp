@@ -15,7 +15,7 @@ void CScalesCamry::PresetOutputs(double& /*weight*/, double& /*price*/, double& 
 }
 
 CPolledScales::Attempt CScalesCamry::WeighOnce(double& weight, double& price, double& cost, int& /*stable*/,
-                                               int& result) {
+                                               ScalesResult& result) {
     DrainInput(Link(), binaryframes::kCamryFrameSize);
     WriteBytes(Link(), binaryframes::kCamryRequest);
     int budget = kBudgetMs;
@@ -26,6 +26,6 @@ CPolledScales::Attempt CScalesCamry::WeighOnce(double& weight, double& price, do
     weight = reading.weight;
     price = reading.price;
     cost = reading.cost;
-    result = 0;
+    result = ScalesResult::Ok;
     return Attempt::Finished;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ScalesResult.h"
+
 #include "CPolledScales.h"
 
 // Scale type 17. Answers an 8-byte request with 17 ASCII digits, least significant first: weight in
@@ -11,5 +13,6 @@ public:
 
 protected:
     void PresetOutputs(double& weight, double& price, double& cost, int& stable) override;
-    Attempt WeighOnce(double& weight, double& price, double& cost, int& stable, int& result) override;
+    Attempt WeighOnce(double& weight, double& price, double& cost, int& stable,
+                      ScalesResult& result) override;
 };

@@ -55,7 +55,7 @@ CScalesManager::CScalesManager()
     : m_factory(&CreateScalesObject) {}
 
 std::string CScalesManager::SettingsPath() const {
-    return m_sSettingsPath.empty() ? DriverSettingsPath() : m_sSettingsPath;
+    return m_settingsPath.empty() ? DriverSettingsPath() : m_settingsPath;
 }
 
 CScalesManager::~CScalesManager() {
@@ -63,10 +63,10 @@ CScalesManager::~CScalesManager() {
 }
 
 IScalesObject* CScalesManager::PlaceScales(const char* name, int type, const char* num, int leaveConnect,
-                                           int& result) {
-    result = 0;
+                                           ScalesResult& result) {
+    result = ScalesResult::Ok;
     if (name == nullptr) {
-        result = 1;
+        result = ScalesResult::LinkFailed;
         return nullptr;
     }
     // A given number replaces the scales with that number only, even when another uses the same name.
@@ -76,43 +76,43 @@ IScalesObject* CScalesManager::PlaceScales(const char* name, int type, const cha
         if (!m_slots[i])
             free = i;
     if (free < 0) {
-        result = 9;
+        result = ScalesResult::Refused;
         return nullptr;
     }
     std::unique_ptr<IScalesObject> scale(m_factory ? m_factory(type) : nullptr);
     if (!scale) {
-        result = 5;
+        result = ScalesResult::NotSupported;
         return nullptr;
     }
     scale->SetNum(num);
     scale->SetLeaveConnect(leaveConnect);
-    scale->SetEventSourceWithPort(m_bEventSourceWithPort);
+    scale->SetEventSourceWithPort(m_eventSourceWithPort);
     m_slots[free] = std::move(scale);
     return m_slots[free].get();
 }
 
-int CScalesManager::AddScales(const char* name, int rateOrPort, int type, bool tcp, const char* num,
-                              int leaveConnect) {
-    int result = 0;
+ScalesResult CScalesManager::AddScales(const char* name, int rateOrPort, int type, bool tcp, const char* num,
+                                       int leaveConnect) {
+    ScalesResult result = ScalesResult::Ok;
     IScalesObject* added = PlaceScales(name, type, num, leaveConnect, result);
     if (added == nullptr)
         return result;
-    return tcp ? added->OpenEthernetPort(name, rateOrPort, m_pEventSink)
-               : added->OpenPort(name, rateOrPort, m_pEventSink);
+    return tcp ? added->OpenEthernetPort(name, rateOrPort, m_eventSink)
+               : added->OpenPort(name, rateOrPort, m_eventSink);
 }
 
-int CScalesManager::OpenByName(const char* name, int rateOrPort, int type, bool tcp) {
+ScalesResult CScalesManager::OpenByName(const char* name, int rateOrPort, int type, bool tcp) {
     return AddScales(name, rateOrPort, type, tcp, nullptr, 0);
 }
 
-int CScalesManager::ClosePort(const char* text) {
+ScalesResult CScalesManager::ClosePort(const char* text) {
     for (auto& slot : m_slots) {
         if (slot && slot->IsMatch(text)) {
             slot->Disconnect();
             slot.reset();
         }
     }
-    return 0;
+    return ScalesResult::Ok;
 }
 
 void CScalesManager::CloseAll() {
@@ -133,10 +133,10 @@ IScalesObject* CScalesManager::FindScales(const char* text) const {
     return nullptr;
 }
 
-int CScalesManager::LoadSettings() {
+ScalesResult CScalesManager::LoadSettings() {
     CloseAll();
     CProfileFile settings(SettingsPath());
-    m_bEventSourceWithPort = settings.GetInt("DRIVER", "EventSourceWithPort", 0) != 0;
+    m_eventSourceWithPort = settings.GetInt("DRIVER", "EventSourceWithPort", 0) != 0;
     // Serial scales open one after another, in the order of the file: two sections may name one port.
     // A TCP connect to a scale that does not answer waits out its whole limit, so those are only placed
     // here and connect all at once afterwards; a later section may still replace one placed earlier.
@@ -166,7 +166,7 @@ int CScalesManager::LoadSettings() {
             AddScales(portName.c_str(), baudRate, type, false, num.c_str(), leaveConnect);
             continue;
         }
-        int placed = 0;
+        ScalesResult placed = ScalesResult::Ok;
         if (IScalesObject* scale = PlaceScales(host.c_str(), type, num.c_str(), leaveConnect, placed))
             tcpOpens[scale] = {host, tcpPort};
     }
@@ -176,7 +176,7 @@ int CScalesManager::LoadSettings() {
         if (open == tcpOpens.end())
             continue;
         IScalesObject* scale = slot.get();
-        IScalesEventSink* sink = m_pEventSink;
+        IScalesEventSink* sink = m_eventSink;
         const TcpOpen& where = open->second;
         const auto run = [scale, sink, &where] {
             scale->OpenEthernetPort(where.host.c_str(), where.port, sink);
@@ -189,29 +189,30 @@ int CScalesManager::LoadSettings() {
     }
     for (std::thread& thread : connecting)
         thread.join();
-    return 0;
+    return ScalesResult::Ok;
 }
 
-int CScalesManager::GetWeight(const char* text, double& weight, double& price, double& cost, int& stable) {
+ScalesResult CScalesManager::GetWeight(const char* text, double& weight, double& price, double& cost,
+                                       int& stable) {
     IScalesObject* scale = FindScales(text);
-    return scale ? scale->GetWeight(weight, price, cost, stable) : 8;
+    return scale ? scale->GetWeight(weight, price, cost, stable) : ScalesResult::NotFound;
 }
 
-int CScalesManager::SetPrice(const char* text, int price) {
+ScalesResult CScalesManager::SetPrice(const char* text, int price) {
     if (price < 0)
-        return 4;
+        return ScalesResult::NegativePrice;
     IScalesObject* scale = FindScales(text);
-    return scale ? scale->SetPrice(price) : 8;
+    return scale ? scale->SetPrice(price) : ScalesResult::NotFound;
 }
 
-int CScalesManager::PressT(const char* text) {
+ScalesResult CScalesManager::PressT(const char* text) {
     IScalesObject* scale = FindScales(text);
-    return scale ? scale->PressT() : 8;
+    return scale ? scale->PressT() : ScalesResult::NotFound;
 }
 
-int CScalesManager::SetZero(const char* text) {
+ScalesResult CScalesManager::SetZero(const char* text) {
     IScalesObject* scale = FindScales(text);
-    return scale ? scale->SetZero() : 8;
+    return scale ? scale->SetZero() : ScalesResult::NotFound;
 }
 
 IScalesObject* CScalesManager::Slot(int index) const {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ScalesResult.h"
+
 #include <array>
 #include <functional>
 #include <memory>
@@ -22,36 +24,38 @@ public:
 
     // Adds a scale and opens it. With a number, every scale answering to that number is replaced; without
     // one, every scale answering to the name. The scale stays in the list even when its open failed, and
-    // its next operation tries again. 1 null name, 9 list full, 5 no class for the type, else the open's.
-    int AddScales(const char* name, int rateOrPort, int type, bool tcp, const char* num, int leaveConnect);
+    // its next operation tries again. LinkFailed for a null name, Refused when the list is full,
+    // NotSupported without a class for the type, else the open's result.
+    ScalesResult AddScales(const char* name, int rateOrPort, int type, bool tcp, const char* num,
+                           int leaveConnect);
     // AddScales without a number and with leave-connected off (the add-in's open methods).
-    int OpenByName(const char* name, int rateOrPort, int type, bool tcp);
-    int ClosePort(const char* text); // 0; every scale answering to the text goes
+    ScalesResult OpenByName(const char* name, int rateOrPort, int type, bool tcp);
+    ScalesResult ClosePort(const char* text); // Ok; every scale answering to the text goes
     void CloseAll();
     IScalesObject* FindScales(const char* text) const; // lowest slot first; null when none answers
     // Empties the list and adds one scale per "SCALES<N>" section of the settings file, N = 0, 1, ...
     // until a section has no fNum. TCP scales connect all at once, so scales that do not answer cost one
     // connect limit together rather than one each. Section "DRIVER", key EventSourceWithPort (0 or 1),
-    // says whether events name their scale's connection. 0.
-    int LoadSettings();
+    // says whether events name their scale's connection. Ok.
+    ScalesResult LoadSettings();
 
-    int GetWeight(const char* text, double& weight, double& price, double& cost, int& stable);
-    int SetPrice(const char* text, int price); // 4 for a negative price before any lookup
-    int PressT(const char* text);
-    int SetZero(const char* text);
+    ScalesResult GetWeight(const char* text, double& weight, double& price, double& cost, int& stable);
+    ScalesResult SetPrice(const char* text, int price); // NegativePrice before any lookup
+    ScalesResult PressT(const char* text);
+    ScalesResult SetZero(const char* text);
     // For the scales created from now on.
-    void SetEventSink(IScalesEventSink* sink) { m_pEventSink = sink; }
-    IScalesEventSink* EventSink() const { return m_pEventSink; }
+    void SetEventSink(IScalesEventSink* sink) { m_eventSink = sink; }
+    IScalesEventSink* EventSink() const { return m_eventSink; }
 
     // The add-in's properties read these; nothing changes them.
-    int Weight() const { return m_nWeight; }
-    int Price() const { return m_nPrice; }
-    int Cost() const { return m_nCost; }
-    int IsStab() const { return m_nStable; }
-    int Res() const { return m_nResult; }
+    int Weight() const { return m_weight; }
+    int Price() const { return m_price; }
+    int Cost() const { return m_cost; }
+    int IsStab() const { return m_stable; }
+    ScalesResult Res() const { return m_result; }
 
     // The settings file: DriverSettingsPath() at each load unless set otherwise (tests do).
-    void SetSettingsPath(std::string path) { m_sSettingsPath = std::move(path); }
+    void SetSettingsPath(std::string path) { m_settingsPath = std::move(path); }
     std::string SettingsPath() const;
     // Replaces the type factory (tests put scale classes of their own in the list).
     void SetFactory(Factory factory) { m_factory = std::move(factory); }
@@ -61,17 +65,18 @@ public:
 
 private:
     // AddScales without its open; the scale placed, or null with the result in `result`.
-    IScalesObject* PlaceScales(const char* name, int type, const char* num, int leaveConnect, int& result);
+    IScalesObject* PlaceScales(const char* name, int type, const char* num, int leaveConnect,
+                               ScalesResult& result);
 
-    int m_nWeight = 0;
-    int m_nPrice = 0;
-    int m_nCost = 0;
-    int m_nStable = 0;
-    int m_nResult = 9;
-    IScalesEventSink* m_pEventSink = nullptr;
-    bool m_bEventSourceWithPort = false;
+    int m_weight = 0;
+    int m_price = 0;
+    int m_cost = 0;
+    int m_stable = 0;
+    ScalesResult m_result = ScalesResult::Refused;
+    IScalesEventSink* m_eventSink = nullptr;
+    bool m_eventSourceWithPort = false;
     std::array<std::unique_ptr<IScalesObject>, kMaxScales> m_slots;
-    std::string m_sSettingsPath;
+    std::string m_settingsPath;
     Factory m_factory;
 };
 

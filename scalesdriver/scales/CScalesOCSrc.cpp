@@ -18,7 +18,7 @@ void CScalesOCSrc::BeginExchange() {
 }
 
 CPolledScales::Attempt CScalesOCSrc::WeighOnce(double& weight, double& /*price*/, double& /*cost*/,
-                                               int& stable, int& result) {
+                                               int& stable, ScalesResult& result) {
     // Each attempt has its own budget, which waiting and bytes that begin no frame use up.
     int budget = kBudgetMs;
     const auto frame = CollectNewestFrame(Link(), m_stream, budget);
@@ -27,6 +27,6 @@ CPolledScales::Attempt CScalesOCSrc::WeighOnce(double& weight, double& /*price*/
     const auto reading = binaryframes::decodeOcs(frame->data());
     weight = reading->weight;
     stable = reading->stable;
-    result = 0;
+    result = ScalesResult::Ok;
     return Attempt::Finished;
 }

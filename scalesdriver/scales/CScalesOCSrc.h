@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ScalesResult.h"
+
 #include "CPolledScales.h"
 #include "FrameCollector.h"
 
@@ -13,7 +15,8 @@ public:
 
 protected:
     void BeginExchange() override;
-    Attempt WeighOnce(double& weight, double& price, double& cost, int& stable, int& result) override;
+    Attempt WeighOnce(double& weight, double& price, double& cost, int& stable,
+                      ScalesResult& result) override;
 
 private:
     StreamBuffer m_stream;

@@ -17,7 +17,7 @@ void CScalesVTA5::PresetOutputs(double& /*weight*/, double& /*price*/, double& /
 }
 
 CPolledScales::Attempt CScalesVTA5::WeighOnce(double& weight, double& price, double& cost, int& /*stable*/,
-                                              int& result) {
+                                              ScalesResult& result) {
     DrainInput(Link(), binaryframes::kVta5FrameSize);
     WriteBytes(Link(), binaryframes::kVta5Request);
     int budget = kBudgetMs;
@@ -25,37 +25,37 @@ CPolledScales::Attempt CScalesVTA5::WeighOnce(double& weight, double& price, dou
     if (frame.size() < binaryframes::kVta5FrameSize) {
         // The outcome of the last attempt is the one reported, so a short frame after a rejected one
         // reports no answer rather than the rejection.
-        result = 3;
+        result = ScalesResult::NoAnswer;
         return Attempt::Retry;
     }
     if (!binaryframes::vta5FrameHoldsDigits(frame.data())) {
-        result = 3;
+        result = ScalesResult::NoAnswer;
         return Attempt::Retry;
     }
     const auto reading = binaryframes::decodeVta5(frame.data());
     if (!binaryframes::vta5FrameAccepted(reading)) {
-        result = 1;
+        result = ScalesResult::LinkFailed;
         return Attempt::Retry;
     }
     weight = reading.weight;
     price = reading.price;
     cost = reading.cost;
-    result = 0;
+    result = ScalesResult::Ok;
     return Attempt::Finished;
 }
 
-int CScalesVTA5::PressT() {
+ScalesResult CScalesVTA5::PressT() {
     return RunCommand([this] {
         WriteBytes(Link(), binaryframes::kVta5Tare);
         PauseMs(Link(), kCommandPauseMs);
     });
 }
 
-int CScalesVTA5::SetPrice(int price) {
+ScalesResult CScalesVTA5::SetPrice(int price) {
     // The list refuses a negative price before it gets here; a caller holding the object directly gets
     // the same answer instead of digits made of negative remainders.
     if (price < 0)
-        return 4;
+        return ScalesResult::NegativePrice;
     const auto command = binaryframes::vta5PriceCommand(price);
     // The scale misses a price now and then, so it is sent twice.
     return RunCommand([&] {

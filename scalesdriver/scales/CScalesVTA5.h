@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ScalesResult.h"
+
 #include "CPolledScales.h"
 
 // Scale type 0. Answers 00 00 03 with 18 raw digits (weight in grams, price and cost in hundredths), takes
@@ -8,10 +10,11 @@
 class CScalesVTA5 : public CPolledScales {
 public:
     CScalesVTA5();
-    int PressT() override;
-    int SetPrice(int price) override;
+    ScalesResult PressT() override;
+    ScalesResult SetPrice(int price) override;
 
 protected:
     void PresetOutputs(double& weight, double& price, double& cost, int& stable) override;
-    Attempt WeighOnce(double& weight, double& price, double& cost, int& stable, int& result) override;
+    Attempt WeighOnce(double& weight, double& price, double& cost, int& stable,
+                      ScalesResult& result) override;
 };

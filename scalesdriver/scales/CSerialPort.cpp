@@ -120,15 +120,15 @@ void CSerialPort::Open(const std::string& portName) {
     }
     m_handle = fd;
     struct stat info {};
-    m_bPseudoTerminal = ::fstat(fd, &info) == 0 && major(info.st_rdev) >= kPtySlaveMajorFirst &&
-                        major(info.st_rdev) <= kPtySlaveMajorLast;
+    m_pseudoTerminal = ::fstat(fd, &info) == 0 && major(info.st_rdev) >= kPtySlaveMajorFirst &&
+                       major(info.st_rdev) <= kPtySlaveMajorLast;
     try {
         ReadState();
         SetTimeouts(0xFFFFFFFFu, 0, 0);
-        cfmakeraw(m_pState.get());
-        m_pState->c_cflag |= CLOCAL | CREAD;
-        m_pState->c_cc[VMIN] = 0;
-        m_pState->c_cc[VTIME] = 0;
+        cfmakeraw(m_state.get());
+        m_state->c_cflag |= CLOCAL | CREAD;
+        m_state->c_cc[VMIN] = 0;
+        m_state->c_cc[VTIME] = 0;
         WriteState();
         // Bytes that reached the device before this open belong to nobody: a fresh port starts empty.
         ::tcflush(fd, TCIFLUSH);
@@ -141,13 +141,13 @@ void CSerialPort::Open(const std::string& portName) {
         ::ioctl(fd, TIOCNXCL);
         ::close(fd);
         m_handle = -1;
-        m_pState.reset();
+        m_state.reset();
         throw;
     }
 }
 
 void CSerialPort::Close() {
-    m_pState.reset();
+    m_state.reset();
     if (m_handle < 0)
         return;
     int fd = m_handle;
@@ -170,8 +170,8 @@ std::size_t CSerialPort::Read(std::uint8_t* buffer, std::size_t count) {
         if (n == 0) {
             // With reads that return at once, nothing waiting and a line that hung up (device unplugged,
             // other end of a pseudo-terminal gone) both read as 0 bytes; only the hang-up shows in poll.
-            pollfd p{m_handle, POLLIN, 0};
-            if (::poll(&p, 1, 0) > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL)))
+            pollfd wanted{m_handle, POLLIN, 0};
+            if (::poll(&wanted, 1, 0) > 0 && (wanted.revents & (POLLHUP | POLLERR | POLLNVAL)))
                 Fail("COMPort: read failed.");
             return 0;
         }
@@ -197,9 +197,9 @@ std::size_t CSerialPort::Write(const std::uint8_t* buffer, std::size_t count) {
             continue;
         if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)
             Fail("COMPort: write failed.");
-        pollfd p{m_handle, POLLOUT, 0};
-        int r = ::poll(&p, 1, kWriteStallMs);
-        if (r <= 0 || (p.revents & (POLLERR | POLLHUP | POLLNVAL)))
+        pollfd wanted{m_handle, POLLOUT, 0};
+        int ready = ::poll(&wanted, 1, kWriteStallMs);
+        if (ready <= 0 || (wanted.revents & (POLLERR | POLLHUP | POLLNVAL)))
             Fail("COMPort: write failed.");
     }
     return done;
@@ -209,30 +209,30 @@ void CSerialPort::ReadState() {
     auto state = std::make_unique<termios>();
     if (m_handle < 0 || ::tcgetattr(m_handle, state.get()) != 0)
         Fail("COMPort: could not retrieve serial port state.");
-    m_pState = std::move(state);
+    m_state = std::move(state);
 }
 
 void CSerialPort::WriteState() {
-    if (m_handle < 0 || !m_pState)
+    if (m_handle < 0 || !m_state)
         Fail("COMPort: could not modify serial port state.");
     // A pseudo-terminal (a simulated scale) has no wire: it refuses parity and keeps 8 data bits, and
     // that must not cost the link that a real port would keep.
-    if (::tcsetattr(m_handle, TCSANOW, m_pState.get()) != 0 && !m_bPseudoTerminal)
+    if (::tcsetattr(m_handle, TCSANOW, m_state.get()) != 0 && !m_pseudoTerminal)
         Fail("COMPort: could not modify serial port state.");
 }
 
 void CSerialPort::SetBaudRate(int rate) {
     speed_t code = SpeedCode(rate);
-    if (!m_pState || code == B0 || cfsetispeed(m_pState.get(), code) != 0 ||
-        cfsetospeed(m_pState.get(), code) != 0)
+    if (!m_state || code == B0 || cfsetispeed(m_state.get(), code) != 0 ||
+        cfsetospeed(m_state.get(), code) != 0)
         Fail("COMPort: could not modify serial port state.");
     WriteState();
 }
 
 void CSerialPort::SetParity(int parity) {
-    if (!m_pState || parity < 0 || parity > 4)
+    if (!m_state || parity < 0 || parity > 4)
         Fail("COMPort: could not modify serial port state.");
-    tcflag_t& c = m_pState->c_cflag;
+    tcflag_t& c = m_state->c_cflag;
     c &= ~(PARENB | PARODD | CMSPAR);
     switch (parity) {
     case 1:
@@ -255,19 +255,19 @@ void CSerialPort::SetParity(int parity) {
 
 void CSerialPort::SetByteSize(int bits) {
     static const tcflag_t sizes[] = {CS5, CS6, CS7, CS8};
-    if (!m_pState || bits < 5 || bits > 8)
+    if (!m_state || bits < 5 || bits > 8)
         Fail("COMPort: could not modify serial port state.");
-    m_pState->c_cflag = (m_pState->c_cflag & ~CSIZE) | sizes[bits - 5];
+    m_state->c_cflag = (m_state->c_cflag & ~CSIZE) | sizes[bits - 5];
     WriteState();
 }
 
 void CSerialPort::SetStopBits(int stopBits) {
-    if (!m_pState || (stopBits != 0 && stopBits != 2))
+    if (!m_state || (stopBits != 0 && stopBits != 2))
         Fail("COMPort: could not modify serial port state.");
     if (stopBits == 2)
-        m_pState->c_cflag |= CSTOPB;
+        m_state->c_cflag |= CSTOPB;
     else
-        m_pState->c_cflag &= ~CSTOPB;
+        m_state->c_cflag &= ~CSTOPB;
     WriteState();
 }
 
@@ -284,21 +284,21 @@ void CSerialPort::SetTimeouts(std::uint32_t interval, std::uint32_t multiplier, 
 }
 
 void CSerialPort::SetHardwareFlow(bool on) {
-    if (!m_pState)
+    if (!m_state)
         Fail("COMPort: could not modify serial port state.");
     if (on)
-        m_pState->c_cflag |= CRTSCTS;
+        m_state->c_cflag |= CRTSCTS;
     else
-        m_pState->c_cflag &= ~CRTSCTS;
+        m_state->c_cflag &= ~CRTSCTS;
     WriteState();
 }
 
 void CSerialPort::SetXonXoff(bool on) {
-    if (!m_pState)
+    if (!m_state)
         Fail("COMPort: could not modify serial port state.");
     if (on)
-        m_pState->c_iflag |= IXON | IXOFF;
+        m_state->c_iflag |= IXON | IXOFF;
     else
-        m_pState->c_iflag &= ~(IXON | IXOFF);
+        m_state->c_iflag &= ~(IXON | IXOFF);
     WriteState();
 }

@@ -43,8 +43,8 @@ private:
     void WriteState();
 
     int m_handle = -1;
-    bool m_bPseudoTerminal = false;
-    std::unique_ptr<termios> m_pState; // the line settings, read at open and written back after each change
+    bool m_pseudoTerminal = false;
+    std::unique_ptr<termios> m_state; // the line settings, read at open and written back after each change
     std::uint32_t m_readInterval = 0;
     std::uint32_t m_readMultiplier = 0;
     std::uint32_t m_readConstant = 0;

@@ -3,6 +3,8 @@
 #include "CSerialPort.h"
 #include "CTarvikClientSocket.h"
 
+#include <algorithm>
+#include <climits>
 #include <poll.h>
 #include <stdexcept>
 
@@ -12,122 +14,121 @@ CTarvikComLanPort::~CTarvikComLanPort() {
     Close();
 }
 
-int CTarvikComLanPort::OpenCom(const std::string& portName) {
+ScalesResult CTarvikComLanPort::OpenCom(const std::string& portName) {
     Close();
     try {
-        m_pSerialPort = std::make_unique<CSerialPort>();
-        m_pSerialPort->Open(portName);
-        return 0;
+        m_serialPort = std::make_unique<CSerialPort>();
+        m_serialPort->Open(portName);
+        return ScalesResult::Ok;
     } catch (const std::exception&) {
         Close();
-        return 1;
+        return ScalesResult::LinkFailed;
     }
 }
 
-int CTarvikComLanPort::OpenTcp(const std::string& host, int port) {
+ScalesResult CTarvikComLanPort::OpenTcp(const std::string& host, int port) {
     Close();
-    m_pSocket = std::make_unique<CTarvikClientSocket>();
-    if (m_pSocket->Connect(host, port) != 0) {
+    m_socket = std::make_unique<CTarvikClientSocket>();
+    if (m_socket->Connect(host, port) != 0) {
         Close();
-        return 1;
+        return ScalesResult::LinkFailed;
     }
-    return 0;
+    return ScalesResult::Ok;
 }
 
-int CTarvikComLanPort::Close() {
-    m_pSocket.reset();
-    if (m_pSerialPort) {
+void CTarvikComLanPort::Close() {
+    m_socket.reset();
+    if (m_serialPort) {
         try {
-            m_pSerialPort->Close();
+            m_serialPort->Close();
         } catch (const std::exception&) {
         }
-        m_pSerialPort.reset();
+        m_serialPort.reset();
     }
-    return 0;
+}
+
+namespace {
+// The count of bytes moved comes back as an int, so one call never moves more than an int can count.
+constexpr std::size_t kMaxTransfer = INT_MAX;
+} // namespace
+
+template <typename OnSocket, typename OnSerial>
+int CTarvikComLanPort::Transfer(OnSocket onSocket, OnSerial onSerial, int serialFailed, int closed) {
+    if (m_socket) {
+        long n = onSocket(*m_socket);
+        if (n >= 0)
+            return static_cast<int>(n);
+        Close();
+        return 0;
+    }
+    if (m_serialPort) {
+        try {
+            return static_cast<int>(onSerial(*m_serialPort));
+        } catch (const std::exception&) {
+            Close();
+            return serialFailed;
+        }
+    }
+    return closed;
 }
 
 int CTarvikComLanPort::Read(std::uint8_t* buffer, std::size_t count) {
-    if (m_pSocket) {
-        long n = m_pSocket->Receive(buffer, count, 0);
-        if (n >= 0)
-            return static_cast<int>(n);
-        Close();
-        return 0;
-    }
-    if (m_pSerialPort) {
-        try {
-            return static_cast<int>(m_pSerialPort->Read(buffer, count));
-        } catch (const std::exception&) {
-            Close();
-            return 0;
-        }
-    }
-    return 0;
+    count = std::min<std::size_t>(count, kMaxTransfer);
+    return Transfer([&](CTarvikClientSocket& socket) { return socket.Receive(buffer, count, 0); },
+                    [&](CSerialPort& port) { return port.Read(buffer, count); }, 0, 0);
 }
 
 int CTarvikComLanPort::Write(const std::uint8_t* buffer, std::size_t count) {
-    if (m_pSocket) {
-        long n = m_pSocket->Send(buffer, count, 0);
-        if (n >= 0)
-            return static_cast<int>(n);
-        Close();
-        return 0;
-    }
-    if (m_pSerialPort) {
-        try {
-            return static_cast<int>(m_pSerialPort->Write(buffer, count));
-        } catch (const std::exception&) {
-            Close();
-            return -2;
-        }
-    }
-    return -1;
+    count = std::min<std::size_t>(count, kMaxTransfer);
+    return Transfer([&](CTarvikClientSocket& socket) { return socket.Send(buffer, count, 0); },
+                    [&](CSerialPort& port) { return port.Write(buffer, count); }, IScalesLink::kWriteFailed,
+                    IScalesLink::kWriteClosed);
 }
 
-template <typename Setter> int CTarvikComLanPort::SetLine(Setter setter) {
-    if (!m_pSerialPort)
-        return -1;
+template <typename Setter> ScalesResult CTarvikComLanPort::SetLine(Setter setter) {
+    if (!m_serialPort)
+        return ScalesResult::NotSupported;
     try {
-        setter(*m_pSerialPort);
-        return 0;
+        setter(*m_serialPort);
+        return ScalesResult::Ok;
     } catch (const std::exception&) {
         Close();
-        return -2;
+        return ScalesResult::LinkFailed;
     }
 }
 
-int CTarvikComLanPort::SetBaudRate(int rate) {
+ScalesResult CTarvikComLanPort::SetBaudRate(int rate) {
     return SetLine([rate](CSerialPort& port) { port.SetBaudRate(rate); });
 }
 
-int CTarvikComLanPort::SetParity(int parity) {
+ScalesResult CTarvikComLanPort::SetParity(int parity) {
     return SetLine([parity](CSerialPort& port) { port.SetParity(parity); });
 }
 
-int CTarvikComLanPort::SetByteSize(int bits) {
+ScalesResult CTarvikComLanPort::SetByteSize(int bits) {
     return SetLine([bits](CSerialPort& port) { port.SetByteSize(bits); });
 }
 
-int CTarvikComLanPort::SetStopBits(int stopBits) {
+ScalesResult CTarvikComLanPort::SetStopBits(int stopBits) {
     return SetLine([stopBits](CSerialPort& port) { port.SetStopBits(stopBits); });
 }
 
 int CTarvikComLanPort::GetLinkState() const {
-    if (m_pSocket && m_pSocket->Handle() != -1)
-        return 0;
-    if (m_pSerialPort)
-        return 0;
-    return 2;
+    if (m_socket && m_socket->Handle() != -1)
+        return kLinkOpen;
+    if (m_serialPort)
+        return kLinkOpen;
+    return kLinkClosed;
 }
 
 bool CTarvikComLanPort::WaitReadable(int timeoutMs) {
     int fd = -1;
-    if (m_pSocket)
-        fd = m_pSocket->Handle();
-    else if (m_pSerialPort)
-        fd = m_pSerialPort->Handle();
+    if (m_socket)
+        fd = m_socket->Handle();
+    else if (m_serialPort)
+        fd = m_serialPort->Handle();
     if (fd < 0)
         return false;
-    pollfd p{fd, POLLIN, 0};
-    return ::poll(&p, 1, timeoutMs) > 0 && (p.revents & POLLIN);
+    pollfd wanted{fd, POLLIN, 0};
+    return ::poll(&wanted, 1, timeoutMs) > 0 && (wanted.revents & POLLIN);
 }

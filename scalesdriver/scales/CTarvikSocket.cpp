@@ -68,13 +68,13 @@ int CTarvikSocket::Connect(const std::string& host, int port) {
     SetBlocking(true);
     if (connectError != EINPROGRESS && connectError != EINTR)
         return 2;
-    pollfd p{m_socket, POLLOUT, 0};
-    if (::poll(&p, 1, kConnectWaitMs) <= 0)
+    pollfd wanted{m_socket, POLLOUT, 0};
+    if (::poll(&wanted, 1, kConnectWaitMs) <= 0)
         return 2;
     // Here a refused connect also reports "writable"; only a connect without error counts as connected.
     int error = 0;
     socklen_t length = sizeof error;
-    if (!(p.revents & POLLOUT) || ::getsockopt(m_socket, SOL_SOCKET, SO_ERROR, &error, &length) != 0 ||
+    if (!(wanted.revents & POLLOUT) || ::getsockopt(m_socket, SOL_SOCKET, SO_ERROR, &error, &length) != 0 ||
         error != 0)
         return 2;
     return 0;
@@ -86,9 +86,9 @@ long CTarvikSocket::Send(const void* buffer, std::size_t count, int flags) {
     const auto* bytes = static_cast<const char*>(buffer);
     std::size_t sent = 0;
     while (sent < count) {
-        pollfd p{m_socket, POLLOUT, 0};
-        int r = ::poll(&p, 1, kSendWaitMs);
-        if (r <= 0)
+        pollfd wanted{m_socket, POLLOUT, 0};
+        int ready = ::poll(&wanted, 1, kSendWaitMs);
+        if (ready <= 0)
             break;
         // A peer that has gone must give an error here, not a signal that ends the host program.
         ssize_t n = ::send(m_socket, bytes + sent, count - sent, flags | MSG_NOSIGNAL | MSG_DONTWAIT);
@@ -109,10 +109,10 @@ long CTarvikSocket::Receive(void* buffer, std::size_t count, int flags) {
     std::size_t received = 0;
     ssize_t last = 1;
     while (received < count && last != 0) {
-        pollfd p{m_socket, POLLIN, 0};
+        pollfd wanted{m_socket, POLLIN, 0};
         timespec wait{0, kReceiveWaitNs};
-        int r = ::ppoll(&p, 1, &wait, nullptr);
-        if (r <= 0)
+        int ready = ::ppoll(&wanted, 1, &wait, nullptr);
+        if (ready <= 0)
             break;
         last = ::recv(m_socket, bytes + received, count - received, flags | MSG_DONTWAIT);
         if (last < 0) {

@@ -13,7 +13,7 @@ CTextScales::CTextScales(std::string_view request, FrameSpec frame, Decoder deco
     , m_drainFirst(drainFirst) {}
 
 CPolledScales::Attempt CTextScales::WeighOnce(double& weight, double& /*price*/, double& /*cost*/,
-                                              int& stable, int& result) {
+                                              int& stable, ScalesResult& result) {
     if (m_drainFirst)
         DrainInput(Link(), m_frame.size);
     WriteBytes(Link(), m_request);
@@ -23,7 +23,7 @@ CPolledScales::Attempt CTextScales::WeighOnce(double& weight, double& /*price*/,
 }
 
 CPolledScales::Attempt CTextScales::Apply(const textframes::Decoded& decoded, double& weight, int& stable,
-                                          int& result) {
+                                          ScalesResult& result) {
     if (decoded.outcome == textframes::Outcome::Invalid)
         return Attempt::Retry;
     weight = decoded.weight;
@@ -32,7 +32,7 @@ CPolledScales::Attempt CTextScales::Apply(const textframes::Decoded& decoded, do
     return Attempt::Finished;
 }
 
-int CTextScales::SendCommand(std::string_view bytes, int pauseMs) {
+ScalesResult CTextScales::SendCommand(std::string_view bytes, int pauseMs) {
     return RunCommand([&] {
         WriteBytes(Link(), bytesOf(bytes));
         if (pauseMs > 0)

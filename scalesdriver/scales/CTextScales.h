@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ScalesResult.h"
+
 #include "CPolledScales.h"
 #include "FrameCollector.h"
 #include "TextFrames.h"
@@ -14,12 +16,14 @@ protected:
 
     CTextScales(std::string_view request, FrameSpec frame, Decoder decoder, bool drainFirst = false);
 
-    Attempt WeighOnce(double& weight, double& price, double& cost, int& stable, int& result) override;
+    Attempt WeighOnce(double& weight, double& price, double& cost, int& stable,
+                      ScalesResult& result) override;
 
     // Applies a decoded frame to the outputs; Retry when the frame was not well formed.
-    static Attempt Apply(const textframes::Decoded& decoded, double& weight, int& stable, int& result);
+    static Attempt Apply(const textframes::Decoded& decoded, double& weight, int& stable,
+                         ScalesResult& result);
     // Writes a command of the type; the pause lets the scale act before the link may be closed.
-    int SendCommand(std::string_view bytes, int pauseMs = 0);
+    ScalesResult SendCommand(std::string_view bytes, int pauseMs = 0);
 
     const FrameSpec& Frame() const { return m_frame; }
 

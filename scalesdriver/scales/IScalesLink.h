@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ScalesResult.h"
+
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -24,17 +26,25 @@ class IScalesLink {
 public:
     virtual ~IScalesLink() = default;
 
-    virtual int OpenCom(const std::string& portName) = 0;          // 0 or 1
-    virtual int OpenTcp(const std::string& host, int port) = 0;    // 0 or 1
-    virtual int Close() = 0;                                       // 0
+    // GetLinkState's answers.
+    static constexpr int kLinkOpen = 0;
+    static constexpr int kLinkClosed = 2;
+    // Write's answers when nothing was written.
+    static constexpr int kWriteClosed = -1;
+    static constexpr int kWriteFailed = -2;
+
+    virtual ScalesResult OpenCom(const std::string& portName) = 0; // Ok or LinkFailed
+    virtual ScalesResult OpenTcp(const std::string& host, int port) = 0;
+    virtual void Close() = 0;
     virtual int Read(std::uint8_t* buffer, std::size_t count) = 0; // bytes read, 0 when none waits
-    virtual int Write(const std::uint8_t* buffer,
-                      std::size_t count) = 0; // bytes written; -1 closed, -2 failed
-    virtual int SetBaudRate(int rate) = 0;    // 0; -1 no serial port; -2 failed
-    virtual int SetParity(int parity) = 0;
-    virtual int SetByteSize(int bits) = 0;
-    virtual int SetStopBits(int stopBits) = 0;
-    virtual int GetLinkState() const = 0; // 0 open, 2 closed
+    // Bytes written, kWriteClosed or kWriteFailed.
+    virtual int Write(const std::uint8_t* buffer, std::size_t count) = 0;
+    // Ok; NotSupported without a serial port; LinkFailed when the port refused the setting.
+    virtual ScalesResult SetBaudRate(int rate) = 0;
+    virtual ScalesResult SetParity(int parity) = 0;
+    virtual ScalesResult SetByteSize(int bits) = 0;
+    virtual ScalesResult SetStopBits(int stopBits) = 0;
+    virtual int GetLinkState() const = 0; // kLinkOpen or kLinkClosed
 
     // Waits up to timeoutMs for bytes to read; true when some are waiting. Lets a collection react to an
     // answer at once instead of sleeping a whole step; a closed link returns false at once.

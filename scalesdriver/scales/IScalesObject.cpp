@@ -3,107 +3,106 @@
 #include "CTarvikComLanPort.h"
 
 IScalesObject::IScalesObject()
-    : m_pLink(std::make_unique<CTarvikComLanPort>()) {}
+    : m_link(std::make_unique<CTarvikComLanPort>()) {}
 
 IScalesObject::~IScalesObject() {
-    m_pLink->Close();
+    m_link->Close();
 }
 
 void IScalesObject::SetLink(std::unique_ptr<IScalesLink> link) {
-    m_pLink->Close();
-    m_pLink = std::move(link);
+    m_link->Close();
+    m_link = std::move(link);
 }
 
-int IScalesObject::OpenPort(const char* name, int baudRate, IScalesEventSink* sink) {
-    m_pEventSink = sink;
+ScalesResult IScalesObject::OpenPort(const char* name, int baudRate, IScalesEventSink* sink) {
+    m_eventSink = sink;
     if (name == nullptr)
-        return 1;
-    m_sName = name;
-    m_nTcpPort = 0;
-    m_nBaudRate = baudRate;
-    int result = Connect();
-    if (!m_bLeaveConnect)
+        return ScalesResult::LinkFailed;
+    m_name = name;
+    m_tcpPort = 0;
+    m_baudRate = baudRate;
+    ScalesResult result = Connect();
+    if (!m_leaveConnect)
         Disconnect();
     return result;
 }
 
-int IScalesObject::OpenEthernetPort(const char* host, int tcpPort, IScalesEventSink* sink) {
-    m_pEventSink = sink;
+ScalesResult IScalesObject::OpenEthernetPort(const char* host, int tcpPort, IScalesEventSink* sink) {
+    m_eventSink = sink;
     if (host == nullptr)
-        return 1;
-    m_sName = host;
-    m_nBaudRate = 0;
-    m_nTcpPort = tcpPort;
-    int result = Connect();
+        return ScalesResult::LinkFailed;
+    m_name = host;
+    m_baudRate = 0;
+    m_tcpPort = tcpPort;
+    ScalesResult result = Connect();
     ReleaseConnection();
     return result;
 }
 
-int IScalesObject::Connect() {
+ScalesResult IScalesObject::Connect() {
     Disconnect();
-    int opened = m_nTcpPort < 1 ? m_pLink->OpenCom(m_sName) : m_pLink->OpenTcp(m_sName, m_nTcpPort);
-    return opened == 0 ? 0 : 1;
+    return m_tcpPort < 1 ? m_link->OpenCom(m_name) : m_link->OpenTcp(m_name, m_tcpPort);
 }
 
-int IScalesObject::ConnectWithLine(int parity, int byteSize, int stopBits) {
-    int result = IScalesObject::Connect();
-    m_pLink->SetBaudRate(m_nBaudRate);
-    m_pLink->SetParity(parity);
-    m_pLink->SetByteSize(byteSize);
-    m_pLink->SetStopBits(stopBits);
+ScalesResult IScalesObject::ConnectWithLine(int parity, int byteSize, int stopBits) {
+    ScalesResult result = IScalesObject::Connect();
+    m_link->SetBaudRate(m_baudRate);
+    m_link->SetParity(parity);
+    m_link->SetByteSize(byteSize);
+    m_link->SetStopBits(stopBits);
     return result;
 }
 
-int IScalesObject::Disconnect() {
-    m_pLink->Close();
-    return 0;
+ScalesResult IScalesObject::Disconnect() {
+    m_link->Close();
+    return ScalesResult::Ok;
 }
 
-int IScalesObject::PressT() {
-    return 5;
+ScalesResult IScalesObject::PressT() {
+    return ScalesResult::NotSupported;
 }
 
-int IScalesObject::SetZero() {
-    return 5;
+ScalesResult IScalesObject::SetZero() {
+    return ScalesResult::NotSupported;
 }
 
-int IScalesObject::SetPrice(int /*price*/) {
-    return 5;
+ScalesResult IScalesObject::SetPrice(int /*price*/) {
+    return ScalesResult::NotSupported;
 }
 
 bool IScalesObject::IsMatch(const char* text) const {
-    return text != nullptr && (m_sNum == text || m_sName == text);
+    return text != nullptr && (m_num == text || m_name == text);
 }
 
-int IScalesObject::SetNum(const char* num) {
+ScalesResult IScalesObject::SetNum(const char* num) {
     if (num != nullptr)
-        m_sNum = num;
-    return 0;
+        m_num = num;
+    return ScalesResult::Ok;
 }
 
-int IScalesObject::SetLeaveConnect(int leaveConnect) {
-    m_bLeaveConnect = leaveConnect;
-    return 0;
+ScalesResult IScalesObject::SetLeaveConnect(int leaveConnect) {
+    m_leaveConnect = leaveConnect;
+    return ScalesResult::Ok;
 }
 
 int IScalesObject::GetLinkState() const {
-    return m_pLink->GetLinkState();
+    return m_link->GetLinkState();
 }
 
 std::string IScalesObject::EventSource() const {
-    if (!m_bEventSourceWithPort)
+    if (!m_eventSourceWithPort)
         return "EventScales";
-    return "EventScales:" + m_sName + (m_nTcpPort >= 1 ? ":" + std::to_string(m_nTcpPort) : std::string());
+    return "EventScales:" + m_name + (m_tcpPort >= 1 ? ":" + std::to_string(m_tcpPort) : std::string());
 }
 
-int IScalesObject::EnsureConnected() {
-    if (GetLinkState() == 0)
-        return 0;
+ScalesResult IScalesObject::EnsureConnected() {
+    if (GetLinkState() == IScalesLink::kLinkOpen)
+        return ScalesResult::Ok;
     return Connect();
 }
 
-int IScalesObject::ReleaseConnection() {
-    if (!m_bLeaveConnect)
+ScalesResult IScalesObject::ReleaseConnection() {
+    if (!m_leaveConnect)
         Disconnect();
-    return 0;
+    return ScalesResult::Ok;
 }

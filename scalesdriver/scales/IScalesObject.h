@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ScalesResult.h"
+
 #include "IScalesLink.h"
 
 #include <memory>
@@ -22,49 +24,49 @@ public:
     IScalesObject(const IScalesObject&) = delete;
     IScalesObject& operator=(const IScalesObject&) = delete;
 
-    virtual int OpenPort(const char* name, int baudRate, IScalesEventSink* sink);
-    virtual int OpenEthernetPort(const char* host, int tcpPort, IScalesEventSink* sink);
+    virtual ScalesResult OpenPort(const char* name, int baudRate, IScalesEventSink* sink);
+    virtual ScalesResult OpenEthernetPort(const char* host, int tcpPort, IScalesEventSink* sink);
     // Closes whatever is open, then opens the serial port by name, or TCP when the TCP port is 1 or more.
     // Serial types override it to set their line after the base connect (ConnectWithLine).
-    virtual int Connect();
-    virtual int Disconnect();
+    virtual ScalesResult Connect();
+    virtual ScalesResult Disconnect();
     // Outputs: weight, price, cost and stability (0 or 1).
-    virtual int GetWeight(double& weight, double& price, double& cost, int& stable) = 0;
-    virtual int PressT();
-    virtual int SetZero();
-    virtual int SetPrice(int price); // hundredths of the currency unit
+    virtual ScalesResult GetWeight(double& weight, double& price, double& cost, int& stable) = 0;
+    virtual ScalesResult PressT();
+    virtual ScalesResult SetZero();
+    virtual ScalesResult SetPrice(int price); // hundredths of the currency unit
     virtual bool IsMatch(const char* text) const;
-    virtual int SetNum(const char* num);
-    virtual int SetLeaveConnect(int leaveConnect);
+    virtual ScalesResult SetNum(const char* num);
+    virtual ScalesResult SetLeaveConnect(int leaveConnect);
     virtual int GetLinkState() const;
-    virtual int EnsureConnected();
-    virtual int ReleaseConnection();
+    virtual ScalesResult EnsureConnected();
+    virtual ScalesResult ReleaseConnection();
 
-    const std::string& Name() const { return m_sName; }
-    const std::string& Num() const { return m_sNum; }
-    int BaudRate() const { return m_nBaudRate; }
-    int TcpPort() const { return m_nTcpPort; }
-    int LeaveConnect() const { return m_bLeaveConnect; }
-    IScalesEventSink* EventSink() const { return m_pEventSink; }
+    const std::string& Name() const { return m_name; }
+    const std::string& Num() const { return m_num; }
+    int BaudRate() const { return m_baudRate; }
+    int TcpPort() const { return m_tcpPort; }
+    int LeaveConnect() const { return m_leaveConnect; }
+    IScalesEventSink* EventSink() const { return m_eventSink; }
     // The source of this scale's events: "EventScales", or, once asked to name the port (the settings
     // key EventSourceWithPort), "EventScales:" and the connection, the port name or host:port for TCP.
     std::string EventSource() const;
-    void SetEventSourceWithPort(bool withPort) { m_bEventSourceWithPort = withPort; }
+    void SetEventSourceWithPort(bool withPort) { m_eventSourceWithPort = withPort; }
 
-    IScalesLink& Link() { return *m_pLink; }
+    IScalesLink& Link() { return *m_link; }
     // Puts another link in place of the serial/TCP one, so a test can script what the scale answers.
     void SetLink(std::unique_ptr<IScalesLink> link);
 
 protected:
     // Base Connect, then baud rate, parity, data bits and stop bits in this order, each result ignored.
-    int ConnectWithLine(int parity, int byteSize, int stopBits);
+    ScalesResult ConnectWithLine(int parity, int byteSize, int stopBits);
 
-    std::unique_ptr<IScalesLink> m_pLink;
-    std::string m_sName;
-    int m_nBaudRate = 4800;
-    int m_nTcpPort = 0;
-    int m_bLeaveConnect = 0;
-    std::string m_sNum;
-    IScalesEventSink* m_pEventSink = nullptr;
-    bool m_bEventSourceWithPort = false;
+    std::unique_ptr<IScalesLink> m_link;
+    std::string m_name;
+    int m_baudRate = 4800;
+    int m_tcpPort = 0;
+    int m_leaveConnect = 0;
+    std::string m_num;
+    IScalesEventSink* m_eventSink = nullptr;
+    bool m_eventSourceWithPort = false;
 };

@@ -4,10 +4,10 @@ ScalesA12::ScalesA12()
     : CTextScales(textframes::kA12Request, FrameSpec::Fixed(textframes::kA12Frame, {'w'}),
                   textframes::decodeA12) {}
 
-int ScalesA12::PressT() {
+ScalesResult ScalesA12::PressT() {
     return SendCommand(textframes::kA12Tare);
 }
 
-int ScalesA12::SetZero() {
+ScalesResult ScalesA12::SetZero() {
     return SendCommand(textframes::kA12Zero);
 }

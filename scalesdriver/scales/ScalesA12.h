@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ScalesResult.h"
+
 #include "CTextScales.h"
 
 // Scale type 8. Answers the single byte R with 13 bytes led by w, the weight in kilograms, CR LF; always
@@ -7,6 +9,6 @@
 class ScalesA12 : public CTextScales {
 public:
     ScalesA12();
-    int PressT() override;
-    int SetZero() override;
+    ScalesResult PressT() override;
+    ScalesResult SetZero() override;
 };

@@ -10,7 +10,7 @@ constexpr int kEnqPauseMs = 150;
 } // namespace
 
 CPolledScales::Attempt ScalesCAS::WeighOnce(double& weight, double& price, double& cost, int& stable,
-                                            int& result) {
+                                            ScalesResult& result) {
     WriteBytes(Link(), {binaryframes::kCasEnq});
     PauseMs(Link(), kEnqPauseMs);
     WriteBytes(Link(), {binaryframes::kCasDc2});
@@ -22,11 +22,7 @@ CPolledScales::Attempt ScalesCAS::WeighOnce(double& weight, double& price, doubl
     const auto decoded = binaryframes::decodeCas(frame.data());
     if (!decoded)
         return Attempt::Retry;
-    weight = decoded->reading.weight;
-    price = decoded->reading.price;
-    cost = decoded->reading.cost;
-    stable = decoded->reading.stable;
     // The scale answered; asking again would only bring the same error.
-    result = decoded->missingField ? 7 : 0;
-    return Attempt::Finished;
+    result = decoded->missingField ? ScalesResult::ErrorStatus : ScalesResult::Ok;
+    return TakeReading(decoded->reading, weight, price, cost, stable);
 }

@@ -10,7 +10,7 @@ constexpr int kRequestPauseMs = 150;
 } // namespace
 
 CPolledScales::Attempt ScalesCASLP16::WeighOnce(double& weight, double& price, double& cost, int& stable,
-                                                int& result) {
+                                                ScalesResult& result) {
     WriteBytes(Link(), {binaryframes::kCasLp16First});
     PauseMs(Link(), kRequestPauseMs);
     WriteBytes(Link(), {binaryframes::kCasLp16Second});
@@ -24,15 +24,11 @@ CPolledScales::Attempt ScalesCASLP16::WeighOnce(double& weight, double& price, d
     case binaryframes::CasLp16Verdict::Invalid:
         return Attempt::Retry;
     case binaryframes::CasLp16Verdict::ErrorStatus:
-        result = 7;
+        result = ScalesResult::ErrorStatus;
         return Attempt::Finished;
     case binaryframes::CasLp16Verdict::Reading:
         break;
     }
-    weight = decoded.reading.weight;
-    price = decoded.reading.price;
-    cost = decoded.reading.cost;
-    stable = decoded.reading.stable;
-    result = 0;
-    return Attempt::Finished;
+    result = ScalesResult::Ok;
+    return TakeReading(decoded.reading, weight, price, cost, stable);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ScalesResult.h"
+
 #include "CPolledScales.h"
 
 // Scale type 14. Asked with 01 and then 89, answers an 18-byte binary frame: a status byte (error, sign,
@@ -7,5 +9,6 @@
 // scale sends them.
 class ScalesCASLP16 : public CPolledScales {
 protected:
-    Attempt WeighOnce(double& weight, double& price, double& cost, int& stable, int& result) override;
+    Attempt WeighOnce(double& weight, double& price, double& cost, int& stable,
+                      ScalesResult& result) override;
 };

@@ -6,18 +6,18 @@ ScalesEmulyator::ScalesEmulyator() {
     Connect();
 }
 
-int ScalesEmulyator::Connect() {
+ScalesResult ScalesEmulyator::Connect() {
     // Nanoseconds rather than seconds, so scales opened within one second do not read alike.
     m_random.seed(
         static_cast<std::mt19937::result_type>(std::chrono::system_clock::now().time_since_epoch().count()));
-    return 0;
+    return ScalesResult::Ok;
 }
 
 int ScalesEmulyator::Below(int n) {
     return std::uniform_int_distribution<int>(0, n - 1)(m_random);
 }
 
-int ScalesEmulyator::GetWeight(double& weight, double& price, double& cost, int& stable) {
+ScalesResult ScalesEmulyator::GetWeight(double& weight, double& price, double& cost, int& stable) {
     stable = Below(5) == 0 ? 0 : 1;
     Below(105000); // drawn and not used, so the sequence of draws stays that of the scale it imitates
     // Grams and hundredths as integers: truncating the floating product would lose a hundredth now and
@@ -37,26 +37,28 @@ int ScalesEmulyator::GetWeight(double& weight, double& price, double& cost, int&
         grams = 95000 + Below(10000);
         break;
     }
-    const long long hundredths = m_nPrice < 0 ? Below(99999) : m_nPrice;
-    weight = grams / 1000.0;
-    price = hundredths / 100.0;
-    cost = static_cast<double>(hundredths * grams / 1000) / 100;
-    return Below(10) == 0 ? 3 : 0;
+    const long long hundredths = m_price < 0 ? Below(99999) : m_price;
+    weight = static_cast<double>(grams) / 1000.0;
+    price = static_cast<double>(hundredths) / 100.0;
+    // The cost is rounded down to whole hundredths, as a scale's display shows it.
+    const long long costHundredths = hundredths * grams / 1000;
+    cost = static_cast<double>(costHundredths) / 100;
+    return Below(10) == 0 ? ScalesResult::NoAnswer : ScalesResult::Ok;
 }
 
-int ScalesEmulyator::PressT() {
-    return 0;
+ScalesResult ScalesEmulyator::PressT() {
+    return ScalesResult::Ok;
 }
 
-int ScalesEmulyator::SetZero() {
-    return 5;
+ScalesResult ScalesEmulyator::SetZero() {
+    return ScalesResult::NotSupported;
 }
 
-int ScalesEmulyator::SetPrice(int price) {
-    m_nPrice = price;
-    return 0;
+ScalesResult ScalesEmulyator::SetPrice(int price) {
+    m_price = price;
+    return ScalesResult::Ok;
 }
 
 int ScalesEmulyator::GetLinkState() const {
-    return 0;
+    return IScalesLink::kLinkOpen;
 }

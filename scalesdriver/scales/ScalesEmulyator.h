@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ScalesResult.h"
+
 #include "IScalesObject.h"
 
 #include <random>
@@ -10,11 +12,11 @@ class ScalesEmulyator : public IScalesObject {
 public:
     ScalesEmulyator();
 
-    int Connect() override; // seeds the generator; 0
-    int GetWeight(double& weight, double& price, double& cost, int& stable) override;
-    int PressT() override;            // 0
-    int SetZero() override;           // 5
-    int SetPrice(int price) override; // stores it; 0
+    ScalesResult Connect() override; // seeds the generator; Ok
+    ScalesResult GetWeight(double& weight, double& price, double& cost, int& stable) override;
+    ScalesResult PressT() override;            // Ok
+    ScalesResult SetZero() override;           // NotSupported
+    ScalesResult SetPrice(int price) override; // stores it; Ok
     // Opening the emulator opens nothing, so it counts as connected once opened.
     int GetLinkState() const override;
 
@@ -22,5 +24,5 @@ private:
     int Below(int n);
 
     std::mt19937 m_random;
-    int m_nPrice = -1; // hundredths; negative: every reading draws its own price
+    int m_price = -1; // hundredths; negative: every reading draws its own price
 };

@@ -1,33 +1,18 @@
 #include "ScalesFactory.h"
 
+#include "ScaleTypes.h"
 #include "ScalesEmulyator.h"
 
 IScalesObject* CreateScalesObject(int type) {
-    switch (type) {
-    case 2:
-    case 3:
-    case 5:
-    case 7:
-    case 8:
-    case 9:
-    case 11:
-    case 12:
-    case 15:
-    case 16:
-    case 19:
+    switch (FrameFamilyOf(type)) {
+    case FrameFamily::Text:
         return createTextProtocolScale(type);
-    case 0:
-    case 1:
-    case 4:
-    case 10:
-    case 13:
-    case 14:
-    case 17:
-    case 18:
+    case FrameFamily::Binary:
         return createBinaryProtocolScale(type);
-    case 20:
+    case FrameFamily::Emulated:
         return new ScalesEmulyator();
-    default:
-        return nullptr;
+    case FrameFamily::None:
+        break;
     }
+    return nullptr;
 }

@@ -6,7 +6,6 @@ class IScalesObject;
 // not built. The caller owns the object.
 IScalesObject* CreateScalesObject(int type);
 
-// Types with text frames: 2, 3, 5, 7, 8, 9, 11, 12, 15, 16, 19.
+// The types of each family of FrameFamilyOf (ScaleTypes.h).
 IScalesObject* createTextProtocolScale(int type);
-// Types with binary and coded frames: 0, 1, 4, 10, 13, 14, 17, 18.
 IScalesObject* createBinaryProtocolScale(int type);

@@ -21,7 +21,7 @@ void ScalesJADEVER_SNUGII::BeginExchange() {
 }
 
 CPolledScales::Attempt ScalesJADEVER_SNUGII::WeighOnce(double& weight, double& /*price*/, double& /*cost*/,
-                                                       int& stable, int& result) {
+                                                       int& stable, ScalesResult& result) {
     const auto frame = CollectNewestFrame(Link(), m_stream, m_budget);
     if (!frame)
         return Attempt::Retry;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ScalesResult.h"
+
 #include "CTextScales.h"
 
 // Scale type 19: streams lines by itself and is only listened to. A reading is collected from the CR that
@@ -13,7 +15,8 @@ public:
 
 protected:
     void BeginExchange() override;
-    Attempt WeighOnce(double& weight, double& price, double& cost, int& stable, int& result) override;
+    Attempt WeighOnce(double& weight, double& price, double& cost, int& stable,
+                      ScalesResult& result) override;
 
 private:
     int m_budget = 0;

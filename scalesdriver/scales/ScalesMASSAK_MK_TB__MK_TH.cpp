@@ -19,7 +19,7 @@ void ScalesMASSAK_MK_TB__MK_TH::PresetOutputs(double& /*weight*/, double& /*pric
 }
 
 CPolledScales::Attempt ScalesMASSAK_MK_TB__MK_TH::WeighOnce(double& weight, double& price, double& cost,
-                                                            int& stable, int& result) {
+                                                            int& stable, ScalesResult& result) {
     // One read clears what a late answer of an earlier attempt left behind; the two bytes carry no start
     // mark to synchronise on.
     std::array<std::uint8_t, kDiscardRead> discarded{};
@@ -29,11 +29,7 @@ CPolledScales::Attempt ScalesMASSAK_MK_TB__MK_TH::WeighOnce(double& weight, doub
     const auto frame = CollectFrame(Link(), FrameSpec::Fixed(binaryframes::kMassakFrameSize), budget);
     if (frame.size() < binaryframes::kMassakFrameSize)
         return Attempt::Retry;
-    const auto reading = binaryframes::decodeMassak(frame.data());
-    weight = reading.weight;
-    price = 0.0;
-    cost = 0.0;
-    stable = 0;
-    result = 0;
-    return Attempt::Finished;
+    // The two bytes carry the weight only: price, cost and stability read 0.
+    result = ScalesResult::Ok;
+    return TakeReading(binaryframes::decodeMassak(frame.data()), weight, price, cost, stable);
 }

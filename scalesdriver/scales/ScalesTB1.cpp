@@ -4,6 +4,6 @@ ScalesTB1::ScalesTB1()
     : CTextScales(textframes::kTb1Request, FrameSpec::Fixed(textframes::kTb1Frame, {'R'}),
                   textframes::decodeTb1) {}
 
-int ScalesTB1::PressT() {
+ScalesResult ScalesTB1::PressT() {
     return SendCommand(textframes::kTb1Tare, 150);
 }

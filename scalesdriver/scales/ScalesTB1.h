@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ScalesResult.h"
+
 #include "CTextScales.h"
 
 // Scale type 3. Answers G01W with 12 bytes led by R, a status letter (W, N for negative, E for the scale's
@@ -7,5 +9,5 @@
 class ScalesTB1 : public CTextScales {
 public:
     ScalesTB1();
-    int PressT() override;
+    ScalesResult PressT() override;
 };

@@ -4,6 +4,6 @@ ScalesTBE::ScalesTBE()
     : CTextScales(textframes::kTbeRequest, FrameSpec::Fixed(textframes::kTbeFrame, {' '}),
                   textframes::decodeTbe) {}
 
-int ScalesTBE::PressT() {
+ScalesResult ScalesTBE::PressT() {
     return SendCommand(textframes::kTbeTare, 150);
 }

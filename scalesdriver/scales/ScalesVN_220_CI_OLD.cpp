@@ -9,8 +9,8 @@ constexpr int kCommandPauseMs = 150;
 } // namespace
 
 CPolledScales::Attempt ScalesVN_220_CI_OLD::WeighOnce(double& weight, double& /*price*/, double& /*cost*/,
-                                                      int& stable, int& result) {
-    WriteBytes(Link(), binaryframes::addressedCommand(m_nAddress, binaryframes::kAddressedWeigh));
+                                                      int& stable, ScalesResult& result) {
+    WriteBytes(Link(), binaryframes::addressedCommand(m_address, binaryframes::kAddressedWeigh));
     int budget = kBudgetMs;
     const auto frame = CollectFrame(Link(), FrameSpec::Fixed(binaryframes::kVn220FrameSize, {0x3C}), budget);
     if (frame.size() < binaryframes::kVn220FrameSize)
@@ -25,19 +25,19 @@ CPolledScales::Attempt ScalesVN_220_CI_OLD::WeighOnce(double& weight, double& /*
         // freshly opened line.
         weight = 0.0;
         Disconnect();
-        result = 3;
+        result = ScalesResult::NoAnswer;
         return Attempt::Finished;
     case binaryframes::PackedVerdict::Reading:
         break;
     }
     weight = decoded.reading.weight;
-    result = 0;
+    result = ScalesResult::Ok;
     return Attempt::Finished;
 }
 
-int ScalesVN_220_CI_OLD::PressT() {
+ScalesResult ScalesVN_220_CI_OLD::PressT() {
     return RunCommand([this] {
-        WriteBytes(Link(), binaryframes::addressedCommand(m_nAddress, binaryframes::kAddressedTare));
+        WriteBytes(Link(), binaryframes::addressedCommand(m_address, binaryframes::kAddressedTare));
         PauseMs(Link(), kCommandPauseMs);
     });
 }

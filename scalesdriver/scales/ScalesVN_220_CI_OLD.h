@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ScalesResult.h"
+
 #include "CPolledScales.h"
 
 #include <cstdint>
@@ -8,11 +10,12 @@
 // byte (decimal code, stability, sign). Delivers thousandths of the displayed unit.
 class ScalesVN_220_CI_OLD : public CPolledScales {
 public:
-    int PressT() override;
+    ScalesResult PressT() override;
 
 protected:
-    Attempt WeighOnce(double& weight, double& price, double& cost, int& stable, int& result) override;
+    Attempt WeighOnce(double& weight, double& price, double& cost, int& stable,
+                      ScalesResult& result) override;
 
 private:
-    std::uint8_t m_nAddress = 0; // never changed; the requests carry it
+    std::uint8_t m_address = 0; // never changed; the requests carry it
 };

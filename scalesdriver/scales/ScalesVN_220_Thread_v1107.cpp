@@ -20,63 +20,64 @@ constexpr int kCommandPauseMs = 150;
 ScalesVN_220_Thread_v1107::~ScalesVN_220_Thread_v1107() {
     StopReader();
     CAutoLockMutex hold(m_lock);
-    m_pLink->Close();
+    m_link->Close();
 }
 
-int ScalesVN_220_Thread_v1107::OpenPort(const char* name, int baudRate, IScalesEventSink* sink) {
+ScalesResult ScalesVN_220_Thread_v1107::OpenPort(const char* name, int baudRate, IScalesEventSink* sink) {
     // The previous reader must be gone before anything changes under it, and a new one must never run
     // beside it.
     StopReader();
     if (name == nullptr)
-        return 1;
+        return ScalesResult::LinkFailed;
     {
         CAutoLockMutex hold(m_lock);
-        m_sName = name;
-        m_nTcpPort = 0;
-        m_nBaudRate = baudRate;
-        m_pEventSink = sink;
-        int opened = Connect();
-        m_pLink->Close();
-        if (opened != 0)
-            return 1;
+        m_name = name;
+        m_tcpPort = 0;
+        m_baudRate = baudRate;
+        m_eventSink = sink;
+        ScalesResult opened = Connect();
+        m_link->Close();
+        if (opened != ScalesResult::Ok)
+            return ScalesResult::LinkFailed;
     }
-    m_bStop = false;
+    m_stop = false;
     try {
         m_reader = std::thread(&ScalesVN_220_Thread_v1107::ReadLoop, this);
     } catch (const std::system_error&) {
-        return 9;
+        return ScalesResult::Refused;
     }
-    return 0;
+    return ScalesResult::Ok;
 }
 
-int ScalesVN_220_Thread_v1107::OpenEthernetPort(const char* host, int tcpPort, IScalesEventSink* sink) {
+ScalesResult ScalesVN_220_Thread_v1107::OpenEthernetPort(const char* host, int tcpPort,
+                                                         IScalesEventSink* sink) {
     StopReader();
     if (host == nullptr)
-        return 1;
+        return ScalesResult::LinkFailed;
     CAutoLockMutex hold(m_lock);
-    m_sName = host;
-    m_nBaudRate = 0;
-    m_nTcpPort = tcpPort;
-    m_pEventSink = sink;
-    return 0;
+    m_name = host;
+    m_baudRate = 0;
+    m_tcpPort = tcpPort;
+    m_eventSink = sink;
+    return ScalesResult::Ok;
 }
 
-int ScalesVN_220_Thread_v1107::Connect() {
+ScalesResult ScalesVN_220_Thread_v1107::Connect() {
     CAutoLockMutex hold(m_lock);
-    if (m_pLink->OpenCom(m_sName) != 0)
-        return 1;
-    m_pLink->SetBaudRate(m_nBaudRate);
-    m_pLink->SetParity(LineCode::NoParity);
-    m_pLink->SetByteSize(8);
-    m_pLink->SetStopBits(LineCode::OneStopBit);
-    return 0;
+    if (m_link->OpenCom(m_name) != ScalesResult::Ok)
+        return ScalesResult::LinkFailed;
+    m_link->SetBaudRate(m_baudRate);
+    m_link->SetParity(LineCode::NoParity);
+    m_link->SetByteSize(8);
+    m_link->SetStopBits(LineCode::OneStopBit);
+    return ScalesResult::Ok;
 }
 
-int ScalesVN_220_Thread_v1107::Disconnect() {
+ScalesResult ScalesVN_220_Thread_v1107::Disconnect() {
     // Not under the lock: the reader takes it again at once after every step, so a closer waiting for
     // it could wait for seconds. The flag alone ends the reader, which closes the link itself.
-    m_bStop = true;
-    return 0;
+    m_stop = true;
+    return ScalesResult::Ok;
 }
 
 int ScalesVN_220_Thread_v1107::GetLinkState() const {
@@ -84,55 +85,55 @@ int ScalesVN_220_Thread_v1107::GetLinkState() const {
     return IScalesObject::GetLinkState();
 }
 
-int ScalesVN_220_Thread_v1107::GetWeight(double&, double&, double&, int&) {
-    return 9;
+ScalesResult ScalesVN_220_Thread_v1107::GetWeight(double&, double&, double&, int&) {
+    return ScalesResult::Refused;
 }
 
-int ScalesVN_220_Thread_v1107::PressT() {
+ScalesResult ScalesVN_220_Thread_v1107::PressT() {
     return SendCommand('T');
 }
 
-int ScalesVN_220_Thread_v1107::SetZero() {
+ScalesResult ScalesVN_220_Thread_v1107::SetZero() {
     return SendCommand('0');
 }
 
-int ScalesVN_220_Thread_v1107::SetPrice(int /*price*/) {
+ScalesResult ScalesVN_220_Thread_v1107::SetPrice(int /*price*/) {
     CAutoLockMutex hold(m_lock);
-    m_bCommandPending = true;
-    return 0;
+    m_commandPending = true;
+    return ScalesResult::Ok;
 }
 
-int ScalesVN_220_Thread_v1107::SendCommand(std::uint8_t letter) {
+ScalesResult ScalesVN_220_Thread_v1107::SendCommand(std::uint8_t letter) {
     const std::uint8_t command[] = {0x3C, m_address, letter, 0x3E};
     int written = 0;
     {
         CAutoLockMutex hold(m_lock);
         // Right after OpenPort the reader may not have opened the port yet; while it runs, the port is
         // meant to be open, so the command opens it rather than fail.
-        if (!m_bStop && GetLinkState() != 0)
+        if (!m_stop && GetLinkState() != IScalesLink::kLinkOpen)
             Connect();
-        written = m_pLink->Write(command, sizeof command);
+        written = m_link->Write(command, sizeof command);
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(kCommandPauseMs));
     // The link is open only while the reader runs; a command that did not reach the scale is a failure,
     // not a tare done.
-    return written == static_cast<int>(sizeof command) ? 0 : 1;
+    return written == static_cast<int>(sizeof command) ? ScalesResult::Ok : ScalesResult::LinkFailed;
 }
 
 void ScalesVN_220_Thread_v1107::SendPendingCommand() {
     {
         CAutoLockMutex hold(m_lock);
-        if (!m_bCommandPending)
+        if (!m_commandPending)
             return;
-        m_bCommandPending = false;
+        m_commandPending = false;
         const std::uint8_t command[] = {0x3C, m_address, 'A', 0x3E};
-        m_pLink->Write(command, sizeof command);
+        m_link->Write(command, sizeof command);
     }
     PauseUnlessStopped(kCommandPauseMs);
 }
 
 void ScalesVN_220_Thread_v1107::StopReader() {
-    m_bStop = true;
+    m_stop = true;
     // Every wait of the reader is one short step that looks at the flag; it is joined rather than
     // abandoned so that it never outlives the object it reads for.
     if (m_reader.joinable())
@@ -142,7 +143,7 @@ void ScalesVN_220_Thread_v1107::StopReader() {
 void ScalesVN_220_Thread_v1107::PauseUnlessStopped(int ms) {
     // Against a deadline, so that the short sleeps that look at the flag do not add up to more.
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    for (auto now = std::chrono::steady_clock::now(); now < end && !m_bStop;
+    for (auto now = std::chrono::steady_clock::now(); now < end && !m_stop;
          now = std::chrono::steady_clock::now())
         std::this_thread::sleep_for(
             std::min<std::chrono::steady_clock::duration>(end - now, std::chrono::milliseconds(10)));
@@ -160,14 +161,14 @@ void ScalesVN_220_Thread_v1107::ReadLoop() {
     // collection takes the newest whole frame waiting and lets the older ones go: an event always shows
     // what the scale shows now.
     StreamBuffer stream(kFrame, IsVn220Frame);
-    const StreamReadHooks hooks{&m_lock, &m_bStop, [this] {
+    const StreamReadHooks hooks{&m_lock, &m_stop, [this] {
                                     SendPendingCommand();
                                 }};
-    while (!m_bStop) {
+    while (!m_stop) {
         bool connected = false;
         {
             CAutoLockMutex hold(m_lock);
-            connected = GetLinkState() == 0 || Connect() == 0;
+            connected = GetLinkState() == IScalesLink::kLinkOpen || Connect() == ScalesResult::Ok;
         }
         if (!connected) {
             stream.Clear();
@@ -175,8 +176,8 @@ void ScalesVN_220_Thread_v1107::ReadLoop() {
             continue;
         }
         int budget = kFrameBudgetMs;
-        const auto frame = CollectNewestFrame(*m_pLink, stream, budget, hooks);
-        if (m_bStop)
+        const auto frame = CollectNewestFrame(*m_link, stream, budget, hooks);
+        if (m_stop)
             break;
         if (!frame) {
             stream.Clear();
@@ -193,6 +194,6 @@ void ScalesVN_220_Thread_v1107::ReadLoop() {
         PauseUnlessStopped(kPauseMs);
     }
     CAutoLockMutex hold(m_lock);
-    m_bStop = true;
-    m_pLink->Close();
+    m_stop = true;
+    m_link->Close();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ScalesResult.h"
+
 #include "IScalesObject.h"
 
 #include <atomic>
@@ -16,30 +18,30 @@ public:
     ScalesVN_220_Thread_v1107() = default;
     ~ScalesVN_220_Thread_v1107() override;
 
-    int OpenPort(const char* name, int baudRate, IScalesEventSink* sink) override;
-    int OpenEthernetPort(const char* host, int tcpPort, IScalesEventSink* sink) override;
+    ScalesResult OpenPort(const char* name, int baudRate, IScalesEventSink* sink) override;
+    ScalesResult OpenEthernetPort(const char* host, int tcpPort, IScalesEventSink* sink) override;
     // Opens the serial port by the stored name and sets its line. Unlike the base, it does not go through
     // Disconnect first, as Disconnect here asks the reader to stop.
-    int Connect() override;
-    int Disconnect() override; // asks the reader to stop
+    ScalesResult Connect() override;
+    ScalesResult Disconnect() override; // asks the reader to stop
     // Under the lock: the host's thread may ask while the reader closes the link.
     int GetLinkState() const override;
-    int GetWeight(double& weight, double& price, double& cost, int& stable) override; // 9
-    int PressT() override;
-    int SetZero() override;
-    int SetPrice(int price) override; // the price itself is not sent; the scale is told to take it
+    ScalesResult GetWeight(double& weight, double& price, double& cost, int& stable) override; // Refused
+    ScalesResult PressT() override;
+    ScalesResult SetZero() override;
+    ScalesResult SetPrice(int price) override; // the price itself is not sent; the scale is told to take it
 
 private:
     void StopReader();
     void ReadLoop();
     // Writes the pending command when SetPrice left one.
     void SendPendingCommand();
-    int SendCommand(std::uint8_t letter);
+    ScalesResult SendCommand(std::uint8_t letter);
     void PauseUnlessStopped(int ms);
 
     mutable std::recursive_mutex m_lock;
-    std::atomic<bool> m_bStop{false};
-    bool m_bCommandPending = false; // under m_lock
+    std::atomic<bool> m_stop{false};
+    bool m_commandPending = false; // under m_lock
     std::uint8_t m_address = 0;
     std::thread m_reader;
 };

@@ -9,8 +9,8 @@ constexpr int kCommandPauseMs = 150;
 } // namespace
 
 CPolledScales::Attempt ScalesVN_A_CI::WeighOnce(double& weight, double& /*price*/, double& /*cost*/,
-                                                int& stable, int& result) {
-    WriteBytes(Link(), binaryframes::addressedCommand(m_nAddress, binaryframes::kAddressedWeigh));
+                                                int& stable, ScalesResult& result) {
+    WriteBytes(Link(), binaryframes::addressedCommand(m_address, binaryframes::kAddressedWeigh));
     int budget = kBudgetMs;
     const auto frame = CollectFrame(Link(), FrameSpec::Fixed(binaryframes::kVnACiFrameSize, {0x3C}), budget);
     if (frame.size() < binaryframes::kVnACiFrameSize)
@@ -20,13 +20,13 @@ CPolledScales::Attempt ScalesVN_A_CI::WeighOnce(double& weight, double& /*price*
         return Attempt::Retry;
     weight = reading->weight;
     stable = reading->stable;
-    result = 0;
+    result = ScalesResult::Ok;
     return Attempt::Finished;
 }
 
-int ScalesVN_A_CI::PressT() {
+ScalesResult ScalesVN_A_CI::PressT() {
     return RunCommand([this] {
-        WriteBytes(Link(), binaryframes::addressedCommand(m_nAddress, binaryframes::kAddressedTare));
+        WriteBytes(Link(), binaryframes::addressedCommand(m_address, binaryframes::kAddressedTare));
         PauseMs(Link(), kCommandPauseMs);
     });
 }

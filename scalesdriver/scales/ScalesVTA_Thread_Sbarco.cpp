@@ -19,13 +19,13 @@ constexpr int kPauseMs = 100;
 ScalesVTA_Thread_Sbarco::~ScalesVTA_Thread_Sbarco() {
     StopReader();
     CAutoLockMutex hold(m_lock);
-    m_pLink->Close();
+    m_link->Close();
 }
 
-template <typename Open> int ScalesVTA_Thread_Sbarco::Reopen(Open open) {
+template <typename Open> ScalesResult ScalesVTA_Thread_Sbarco::Reopen(Open open) {
     StopReader();
-    m_bStop = false;
-    int result = 0;
+    m_stop = false;
+    ScalesResult result = ScalesResult::Ok;
     {
         CAutoLockMutex hold(m_lock);
         result = open();
@@ -36,23 +36,24 @@ template <typename Open> int ScalesVTA_Thread_Sbarco::Reopen(Open open) {
         return result;
     }
     // The reader keeps retrying a link that failed to open, so a started reader is a success.
-    return 0;
+    return ScalesResult::Ok;
 }
 
-int ScalesVTA_Thread_Sbarco::OpenPort(const char* name, int baudRate, IScalesEventSink* sink) {
+ScalesResult ScalesVTA_Thread_Sbarco::OpenPort(const char* name, int baudRate, IScalesEventSink* sink) {
     return Reopen([&] { return IScalesObject::OpenPort(name, baudRate, sink); });
 }
 
-int ScalesVTA_Thread_Sbarco::OpenEthernetPort(const char* host, int tcpPort, IScalesEventSink* sink) {
+ScalesResult ScalesVTA_Thread_Sbarco::OpenEthernetPort(const char* host, int tcpPort,
+                                                       IScalesEventSink* sink) {
     return Reopen([&] { return IScalesObject::OpenEthernetPort(host, tcpPort, sink); });
 }
 
-int ScalesVTA_Thread_Sbarco::Connect() {
+ScalesResult ScalesVTA_Thread_Sbarco::Connect() {
     CAutoLockMutex hold(m_lock);
     return ConnectWithLine(LineCode::NoParity, 8, LineCode::OneStopBit);
 }
 
-int ScalesVTA_Thread_Sbarco::Disconnect() {
+ScalesResult ScalesVTA_Thread_Sbarco::Disconnect() {
     CAutoLockMutex hold(m_lock);
     return IScalesObject::Disconnect();
 }
@@ -62,23 +63,23 @@ int ScalesVTA_Thread_Sbarco::GetLinkState() const {
     return IScalesObject::GetLinkState();
 }
 
-int ScalesVTA_Thread_Sbarco::GetWeight(double&, double&, double&, int&) {
-    return 5;
+ScalesResult ScalesVTA_Thread_Sbarco::GetWeight(double&, double&, double&, int&) {
+    return ScalesResult::NotSupported;
 }
-int ScalesVTA_Thread_Sbarco::PressT() {
-    return 5;
+ScalesResult ScalesVTA_Thread_Sbarco::PressT() {
+    return ScalesResult::NotSupported;
 }
-int ScalesVTA_Thread_Sbarco::SetZero() {
-    return 5;
+ScalesResult ScalesVTA_Thread_Sbarco::SetZero() {
+    return ScalesResult::NotSupported;
 }
 
-int ScalesVTA_Thread_Sbarco::SetPrice(int /*price*/) {
+ScalesResult ScalesVTA_Thread_Sbarco::SetPrice(int /*price*/) {
     CAutoLockMutex hold(m_lock);
-    return 5;
+    return ScalesResult::NotSupported;
 }
 
 void ScalesVTA_Thread_Sbarco::StopReader() {
-    m_bStop = true;
+    m_stop = true;
     // Every wait of the reader is one short step that looks at the flag, so it ends within a step or
     // two; it is joined rather than abandoned so that it never outlives the object it reads for.
     if (m_reader.joinable())
@@ -88,7 +89,7 @@ void ScalesVTA_Thread_Sbarco::StopReader() {
 void ScalesVTA_Thread_Sbarco::PauseUnlessStopped(int ms) {
     // Against a deadline, so that the short sleeps that look at the flag do not add up to more.
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    for (auto now = std::chrono::steady_clock::now(); now < end && !m_bStop;
+    for (auto now = std::chrono::steady_clock::now(); now < end && !m_stop;
          now = std::chrono::steady_clock::now())
         std::this_thread::sleep_for(
             std::min<std::chrono::steady_clock::duration>(end - now, std::chrono::milliseconds(10)));
@@ -106,12 +107,12 @@ void ScalesVTA_Thread_Sbarco::ReadLoop() {
     // what the scale shows now. The bytes after it stay as the beginning of the next frame, and a stream
     // out of step is found in step again wherever its frames lie.
     StreamBuffer stream(textframes::kSbarcoFrame, IsSbarcoFrame);
-    const StreamReadHooks hooks{&m_lock, &m_bStop, {}};
-    while (!m_bStop) {
+    const StreamReadHooks hooks{&m_lock, &m_stop, {}};
+    while (!m_stop) {
         bool connected = false;
         {
             CAutoLockMutex hold(m_lock);
-            connected = EnsureConnected() == 0;
+            connected = EnsureConnected() == ScalesResult::Ok;
         }
         if (!connected) {
             stream.Clear();
@@ -119,8 +120,8 @@ void ScalesVTA_Thread_Sbarco::ReadLoop() {
             continue;
         }
         int budget = kFrameBudgetMs;
-        const auto frame = CollectNewestFrame(*m_pLink, stream, budget, hooks);
-        if (m_bStop)
+        const auto frame = CollectNewestFrame(*m_link, stream, budget, hooks);
+        if (m_stop)
             break;
         if (!frame) {
             stream.Clear();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ScalesResult.h"
+
 #include "IScalesObject.h"
 
 #include <atomic>
@@ -14,25 +16,25 @@ public:
     ScalesVTA_Thread_Sbarco() = default;
     ~ScalesVTA_Thread_Sbarco() override;
 
-    int OpenPort(const char* name, int baudRate, IScalesEventSink* sink) override;
-    int OpenEthernetPort(const char* host, int tcpPort, IScalesEventSink* sink) override;
-    int Connect() override;
-    int Disconnect() override;
+    ScalesResult OpenPort(const char* name, int baudRate, IScalesEventSink* sink) override;
+    ScalesResult OpenEthernetPort(const char* host, int tcpPort, IScalesEventSink* sink) override;
+    ScalesResult Connect() override;
+    ScalesResult Disconnect() override;
     // Under the lock: the host's thread may ask while the reader closes the link.
     int GetLinkState() const override;
-    int GetWeight(double& weight, double& price, double& cost, int& stable) override; // 5
-    int PressT() override;                                                            // 5
-    int SetZero() override;                                                           // 5
-    int SetPrice(int price) override;                                                 // 5
+    ScalesResult GetWeight(double& weight, double& price, double& cost, int& stable) override; // NotSupported
+    ScalesResult PressT() override;                                                            // NotSupported
+    ScalesResult SetZero() override;                                                           // NotSupported
+    ScalesResult SetPrice(int price) override;                                                 // NotSupported
 
 private:
-    template <typename Open> int Reopen(Open open);
+    template <typename Open> ScalesResult Reopen(Open open);
     void StopReader();
     void ReadLoop();
     // Sleeps up to ms, returning early once a stop was asked for.
     void PauseUnlessStopped(int ms);
 
     mutable std::recursive_mutex m_lock;
-    std::atomic<bool> m_bStop{false};
+    std::atomic<bool> m_stop{false};
     std::thread m_reader;
 };

@@ -4,6 +4,6 @@ Scales_KELI::Scales_KELI()
     : CTextScales(textframes::kKeliRequest, FrameSpec::Terminated(textframes::kKeliMaxFrame, {0x03}, 10),
                   textframes::decodeKeli, true) {}
 
-int Scales_KELI::SetZero() {
+ScalesResult Scales_KELI::SetZero() {
     return SendCommand(textframes::kKeliZero);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ScalesResult.h"
+
 #include "CTextScales.h"
 
 // Scale type 16. Answers STX B ETX with STX N W : and the displayed weight, ended by ETX; always stable.
@@ -7,7 +9,7 @@
 class Scales_KELI : public CTextScales {
 public:
     Scales_KELI();
-    int SetZero() override;
+    ScalesResult SetZero() override;
 
 protected:
     int Attempts() const override { return 2; }

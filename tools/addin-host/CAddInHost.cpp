@@ -28,19 +28,19 @@ template <typename Interface> void ReleaseAndClear(Interface*& pointer) {
 } // namespace
 
 CAddInHost::CAddInHost(CHostConnection::Offer offer)
-    : m_pConnection(CHostConnection::Create(offer)) {}
+    : m_connection(CHostConnection::Create(offer)) {}
 
 CAddInHost::~CAddInHost() {
     Close();
-    m_pConnection->Release();
+    m_connection->Release();
 }
 
 bool CAddInHost::LoadLibrary(const std::string& path, const GUID& clsid, std::string& error) {
     Close();
-    m_pLibrary = OpenLibraryFile(path, error);
-    if (m_pLibrary == nullptr)
+    m_library = OpenLibraryFile(path, error);
+    if (m_library == nullptr)
         return false;
-    m_sLibraryPath = path;
+    m_libraryPath = path;
     m_clsid = clsid;
     return true;
 }
@@ -55,7 +55,7 @@ bool CAddInHost::LoadRegistered(const std::string& registryPath, const std::stri
 }
 
 void* CAddInHost::Symbol(const char* name) const {
-    return m_pLibrary != nullptr ? ::dlsym(m_pLibrary, name) : nullptr;
+    return m_library != nullptr ? ::dlsym(m_library, name) : nullptr;
 }
 
 bool CAddInHost::CreateObject(std::string& error) {
@@ -70,48 +70,48 @@ bool CAddInHost::CreateObject(std::string& error) {
         error = "DllGetClassObject failed: " + std::to_string(hr);
         return false;
     }
-    m_pFactory = static_cast<IClassFactory*>(out);
-    hr = m_pFactory->CreateInstance(nullptr, IID_IInitDone, &out);
+    m_factory = static_cast<IClassFactory*>(out);
+    hr = m_factory->CreateInstance(nullptr, IID_IInitDone, &out);
     if (FAILED(hr)) {
         error = "CreateInstance failed: " + std::to_string(hr);
         return false;
     }
-    m_pInitDone = static_cast<IInitDone*>(out);
-    hr = m_pInitDone->QueryInterface(IID_ILanguageExtender, &out);
+    m_initDone = static_cast<IInitDone*>(out);
+    hr = m_initDone->QueryInterface(IID_ILanguageExtender, &out);
     if (FAILED(hr)) {
         error = "the object offers no ILanguageExtender";
         return false;
     }
-    m_pExtender = static_cast<ILanguageExtender*>(out);
+    m_extender = static_cast<ILanguageExtender*>(out);
     return true;
 }
 
 HRESULT CAddInHost::Init() {
-    if (m_pInitDone == nullptr)
+    if (m_initDone == nullptr)
         return E_UNEXPECTED;
-    m_bInitialised = true;
-    return m_pInitDone->Init(static_cast<IErrorLog*>(m_pConnection));
+    m_initialised = true;
+    return m_initDone->Init(static_cast<IErrorLog*>(m_connection));
 }
 
 HRESULT CAddInHost::Done() {
-    if (m_pInitDone == nullptr)
+    if (m_initDone == nullptr)
         return E_UNEXPECTED;
-    m_bInitialised = false;
-    return m_pInitDone->Done();
+    m_initialised = false;
+    return m_initDone->Done();
 }
 
 void CAddInHost::Close() {
-    if (m_bInitialised)
+    if (m_initialised)
         Done();
-    ReleaseAndClear(m_pExtender);
-    ReleaseAndClear(m_pInitDone);
-    ReleaseAndClear(m_pFactory);
-    if (m_pLibrary != nullptr) {
+    ReleaseAndClear(m_extender);
+    ReleaseAndClear(m_initDone);
+    ReleaseAndClear(m_factory);
+    if (m_library != nullptr) {
         // A library that still has objects alive must stay mapped; otherwise their code would vanish.
         auto canUnload = reinterpret_cast<PFN_DllCanUnloadNow>(Symbol("DllCanUnloadNow"));
         if (canUnload == nullptr || canUnload() == S_OK)
-            ::dlclose(m_pLibrary);
-        m_pLibrary = nullptr;
+            ::dlclose(m_library);
+        m_library = nullptr;
     }
 }
 
@@ -127,8 +127,8 @@ CAddInHost::CallResult CAddInHost::CallIndex(LONG index, bool function, const st
     }
     for (size_t i = 0; i < args.size(); ++i)
         SafeArrayPutVariant(params, static_cast<LONG>(i), args[i].Value());
-    result.hr = function ? m_pExtender->CallAsFunc(index, result.retVal.Get(), &params)
-                         : m_pExtender->CallAsProc(index, &params);
+    result.hr = function ? m_extender->CallAsFunc(index, result.retVal.Get(), &params)
+                         : m_extender->CallAsProc(index, &params);
     result.params.resize(count);
     for (size_t i = 0; i < count; ++i) {
         VariantClear(result.params[i].Get());
@@ -140,65 +140,65 @@ CAddInHost::CallResult CAddInHost::CallIndex(LONG index, bool function, const st
 
 bool CAddInHost::Call(const std::string& name, const std::vector<CVariant>& args, CallResult& result,
                       std::string& error) const {
-    if (m_pExtender == nullptr) {
+    if (m_extender == nullptr) {
         error = "no add-in object";
         return false;
     }
     BSTR bstrName = Utf16Text::NewBstr(name);
     LONG index = -1;
-    m_pExtender->FindMethod(bstrName, &index);
+    m_extender->FindMethod(bstrName, &index);
     SysFreeString(bstrName);
     if (index < 0) {
         error = "no method or property named " + name;
         return false;
     }
     LONG paramCount = 0;
-    m_pExtender->GetNParams(index, &paramCount);
+    m_extender->GetNParams(index, &paramCount);
     if (static_cast<LONG>(args.size()) > paramCount) {
         error = name + " takes " + std::to_string(paramCount) + " parameter(s)";
         return false;
     }
     BOOL hasRetVal = 1;
-    m_pExtender->HasRetVal(index, &hasRetVal);
+    m_extender->HasRetVal(index, &hasRetVal);
     result = CallIndex(index, hasRetVal != 0, args, paramCount);
     return true;
 }
 
 bool CAddInHost::ReadProperty(const std::string& name, CVariant& value, HRESULT& hr) const {
-    if (m_pExtender == nullptr)
+    if (m_extender == nullptr)
         return false;
     BSTR bstrName = Utf16Text::NewBstr(name);
     LONG index = -1;
-    hr = m_pExtender->FindProp(bstrName, &index);
+    hr = m_extender->FindProp(bstrName, &index);
     SysFreeString(bstrName);
     if (hr != S_OK || index < 0)
         return false;
     VariantClear(value.Get());
-    hr = m_pExtender->GetPropVal(index, value.Get());
+    hr = m_extender->GetPropVal(index, value.Get());
     return true;
 }
 
 std::string CAddInHost::Describe() const {
-    if (m_pExtender == nullptr)
+    if (m_extender == nullptr)
         return {};
     std::string text = "methods:\n";
     LONG count = 0;
-    m_pExtender->GetNMethods(&count);
+    m_extender->GetNMethods(&count);
     for (LONG i = 0; i < count; ++i) {
         LONG params = 0;
         BOOL hasRetVal = 1;
-        m_pExtender->GetNParams(i, &params);
-        m_pExtender->HasRetVal(i, &hasRetVal);
-        const std::string english = HostName(m_pExtender, i, 0, true);
-        const std::string russian = HostName(m_pExtender, i, 1, true);
+        m_extender->GetNParams(i, &params);
+        m_extender->HasRetVal(i, &hasRetVal);
+        const std::string english = HostName(m_extender, i, 0, true);
+        const std::string russian = HostName(m_extender, i, 1, true);
         text += "  " + english + (russian != english ? " / " + russian : "") + " (" + std::to_string(params) +
                 " parameter(s)" + (hasRetVal ? ", returns a value" : "") + ")\n";
     }
     text += "properties:\n";
-    m_pExtender->GetNProps(&count);
+    m_extender->GetNProps(&count);
     for (LONG i = 0; i < count; ++i) {
-        const std::string english = HostName(m_pExtender, i, 0, false);
-        const std::string russian = HostName(m_pExtender, i, 1, false);
+        const std::string english = HostName(m_extender, i, 0, false);
+        const std::string russian = HostName(m_extender, i, 1, false);
         text += "  " + english + (russian != english ? " / " + russian : "") + "\n";
     }
     return text;

@@ -37,11 +37,11 @@ public:
     void Close();
 
     void* Symbol(const char* name) const;
-    const std::string& LibraryPath() const { return m_sLibraryPath; }
-    IClassFactory* Factory() const { return m_pFactory; }
-    IInitDone* InitDone() const { return m_pInitDone; }
-    ILanguageExtender* Extender() const { return m_pExtender; }
-    CHostConnection& Connection() const { return *m_pConnection; }
+    const std::string& LibraryPath() const { return m_libraryPath; }
+    IClassFactory* Factory() const { return m_factory; }
+    IInitDone* InitDone() const { return m_initDone; }
+    ILanguageExtender* Extender() const { return m_extender; }
+    CHostConnection& Connection() const { return *m_connection; }
 
     // A method by English or Russian name with the given leading parameters; the rest of its
     // parameters are passed empty (they are outputs). False with a message when the name is unknown
@@ -56,12 +56,12 @@ public:
     std::string Describe() const;
 
 private:
-    CHostConnection* m_pConnection;
-    void* m_pLibrary = nullptr;
-    std::string m_sLibraryPath;
+    CHostConnection* m_connection;
+    void* m_library = nullptr;
+    std::string m_libraryPath;
     GUID m_clsid{};
-    IClassFactory* m_pFactory = nullptr;
-    IInitDone* m_pInitDone = nullptr;
-    ILanguageExtender* m_pExtender = nullptr;
-    bool m_bInitialised = false;
+    IClassFactory* m_factory = nullptr;
+    IInitDone* m_initDone = nullptr;
+    ILanguageExtender* m_extender = nullptr;
+    bool m_initialised = false;
 };

@@ -41,11 +41,11 @@ HRESULT CHostConnection::QueryInterface(const GUID& iid, void** out) {
 }
 
 ULONG CHostConnection::AddRef() {
-    return ++m_nRefs;
+    return ++m_refs;
 }
 
 ULONG CHostConnection::Release() {
-    const ULONG left = --m_nRefs;
+    const ULONG left = --m_refs;
     if (left == 0)
         delete this;
     return left;

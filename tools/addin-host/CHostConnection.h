@@ -42,7 +42,7 @@ public:
     std::string RegisteredProfile() const;
     LONG EventBufferDepth() const;
     // References held on this object, the creator's included.
-    ULONG References() const { return m_nRefs.load(); }
+    ULONG References() const { return m_refs.load(); }
 
     HRESULT QueryInterface(const GUID& iid, void** out) override;
     ULONG AddRef() override;
@@ -65,7 +65,7 @@ private:
     ~CHostConnection() = default;
 
     const Offer m_offer;
-    std::atomic<ULONG> m_nRefs{0};
+    std::atomic<ULONG> m_refs{0};
     mutable std::mutex m_mutex;
     CHostEventLog m_eventLog;
     std::string m_profile;

@@ -14,8 +14,8 @@ std::vector<HostError> CNativeConnection::Errors() const {
 
 std::vector<HostError> CNativeConnection::TakeErrors() {
     std::lock_guard lock(m_mutex);
-    std::vector<HostError> taken(m_errors.begin() + static_cast<std::ptrdiff_t>(m_nTaken), m_errors.end());
-    m_nTaken = m_errors.size();
+    std::vector<HostError> taken(m_errors.begin() + static_cast<std::ptrdiff_t>(m_taken), m_errors.end());
+    m_taken = m_errors.size();
     return taken;
 }
 

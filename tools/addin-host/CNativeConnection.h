@@ -40,7 +40,7 @@ public:
 private:
     mutable std::mutex m_mutex;
     std::vector<HostError> m_errors;
-    size_t m_nTaken = 0;
+    size_t m_taken = 0;
     long m_depth = 1;
     CHostEventLog m_eventLog;
 };

@@ -19,15 +19,15 @@ CNativeHost::~CNativeHost() {
 }
 
 void* CNativeHost::Symbol(const char* name) const {
-    return m_pLibrary != nullptr ? ::dlsym(m_pLibrary, name) : nullptr;
+    return m_library != nullptr ? ::dlsym(m_library, name) : nullptr;
 }
 
 bool CNativeHost::Load(const std::string& path, std::string& error) {
     Close();
-    m_pLibrary = OpenLibraryFile(path, error);
-    if (m_pLibrary == nullptr)
+    m_library = OpenLibraryFile(path, error);
+    if (m_library == nullptr)
         return false;
-    m_sLibraryPath = path;
+    m_libraryPath = path;
     auto classNames = reinterpret_cast<PFN_GetClassNames>(Symbol("GetClassNames"));
     auto capabilities = reinterpret_cast<PFN_SetPlatformCapabilities>(Symbol("SetPlatformCapabilities"));
     auto attachType = reinterpret_cast<PFN_GetAttachType>(Symbol("GetAttachType"));
@@ -37,7 +37,7 @@ bool CNativeHost::Load(const std::string& path, std::string& error) {
         error = "the library exports no Native API component";
         return false;
     }
-    m_sClassNames = NativeText::ToUtf8(classNames(), kTextLimit);
+    m_classNames = NativeText::ToUtf8(classNames(), kTextLimit);
     if (capabilities != nullptr)
         capabilities(eAppCapabilitiesLast);
     if (attachType != nullptr && attachType() == eCanAttachIsolated) {
@@ -52,49 +52,49 @@ bool CNativeHost::CreateObject(std::string& error) {
         error = "no library loaded";
         return false;
     }
-    const std::string first = m_sClassNames.substr(0, m_sClassNames.find('|'));
+    const std::string first = m_classNames.substr(0, m_classNames.find('|'));
     const std::u16string name = Utf16Text::FromUtf8(first);
-    if (m_getClassObject(name.c_str(), &m_pObject) == 0 || m_pObject == nullptr) {
+    if (m_getClassObject(name.c_str(), &m_object) == 0 || m_object == nullptr) {
         error = "GetClassObject refused the class " + first;
-        m_pObject = nullptr;
+        m_object = nullptr;
         return false;
     }
     return true;
 }
 
 bool CNativeHost::Init(bool memoryManagerFirst) {
-    if (m_pObject == nullptr)
+    if (m_object == nullptr)
         return false;
-    m_bInitialised = true; // Done is called even when Init fails
+    m_initialised = true; // Done is called even when Init fails
     bool ok = true;
     if (memoryManagerFirst)
-        ok = m_pObject->setMemManager(&m_memory);
-    ok = m_pObject->Init(static_cast<IAddInDefBase*>(&m_connection)) && ok;
+        ok = m_object->setMemManager(&m_memory);
+    ok = m_object->Init(static_cast<IAddInDefBase*>(&m_connection)) && ok;
     if (!memoryManagerFirst)
-        ok = m_pObject->setMemManager(&m_memory) && ok;
-    m_nInfo = m_pObject->GetInfo();
+        ok = m_object->setMemManager(&m_memory) && ok;
+    m_info = m_object->GetInfo();
     WCHAR_T* extension = nullptr;
-    if (m_pObject->RegisterExtensionAs(&extension))
-        m_sExtensionName = TakeText(extension);
-    m_pObject->SetLocale(u"ru_RU");
-    m_pObject->SetUserInterfaceLanguageCode(u"ru");
+    if (m_object->RegisterExtensionAs(&extension))
+        m_extensionName = TakeText(extension);
+    m_object->SetLocale(u"ru_RU");
+    m_object->SetUserInterfaceLanguageCode(u"ru");
     return ok;
 }
 
 void CNativeHost::Done() {
-    if (m_pObject != nullptr && m_bInitialised)
-        m_pObject->Done();
-    m_bInitialised = false;
+    if (m_object != nullptr && m_initialised)
+        m_object->Done();
+    m_initialised = false;
 }
 
 void CNativeHost::Close() {
     Done();
-    if (m_pObject != nullptr && m_destroyObject != nullptr)
-        m_destroyObject(&m_pObject);
-    m_pObject = nullptr;
-    if (m_pLibrary != nullptr)
-        ::dlclose(m_pLibrary);
-    m_pLibrary = nullptr;
+    if (m_object != nullptr && m_destroyObject != nullptr)
+        m_destroyObject(&m_object);
+    m_object = nullptr;
+    if (m_library != nullptr)
+        ::dlclose(m_library);
+    m_library = nullptr;
     m_getClassObject = nullptr;
     m_destroyObject = nullptr;
 }
@@ -116,20 +116,20 @@ void CNativeHost::Release(tVariant& value) {
 
 long CNativeHost::FindMethod(const std::string& name) const {
     const std::u16string wide = Utf16Text::FromUtf8(name);
-    return m_pObject != nullptr ? m_pObject->FindMethod(wide.c_str()) : -1;
+    return m_object != nullptr ? m_object->FindMethod(wide.c_str()) : -1;
 }
 
 long CNativeHost::FindProp(const std::string& name) const {
     const std::u16string wide = Utf16Text::FromUtf8(name);
-    return m_pObject != nullptr ? m_pObject->FindProp(wide.c_str()) : -1;
+    return m_object != nullptr ? m_object->FindProp(wide.c_str()) : -1;
 }
 
 std::string CNativeHost::MethodName(long index, long alias) {
-    return m_pObject != nullptr ? TakeText(m_pObject->GetMethodName(index, alias)) : std::string();
+    return m_object != nullptr ? TakeText(m_object->GetMethodName(index, alias)) : std::string();
 }
 
 std::string CNativeHost::PropName(long index, long alias) {
-    return m_pObject != nullptr ? TakeText(m_pObject->GetPropName(index, alias)) : std::string();
+    return m_object != nullptr ? TakeText(m_object->GetPropName(index, alias)) : std::string();
 }
 
 std::string CNativeHost::DescribeValue(const tVariant& value) {
@@ -163,15 +163,15 @@ std::string CNativeHost::Failure(const std::vector<HostError>& errors) {
 CNativeHost::CallResult CNativeHost::CallIndex(long index, bool function, std::vector<tVariant>& params) {
     CallResult result;
     result.function = function;
-    if (m_pObject == nullptr)
+    if (m_object == nullptr)
         return result;
     std::vector<tVariant> before = params;
     tVariant retVal{};
     m_connection.TakeErrors();
     const long count = static_cast<long>(params.size());
     tVariant* data = params.empty() ? nullptr : params.data();
-    result.ok = function ? m_pObject->CallAsFunc(index, &retVal, data, count)
-                         : m_pObject->CallAsProc(index, data, count);
+    result.ok = function ? m_object->CallAsFunc(index, &retVal, data, count)
+                         : m_object->CallAsProc(index, data, count);
     result.errors = m_connection.TakeErrors();
     result.retVal = DescribeValue(retVal);
     Release(retVal);
@@ -186,19 +186,19 @@ CNativeHost::CallResult CNativeHost::CallIndex(long index, bool function, std::v
 }
 
 std::string CNativeHost::Describe() const {
-    if (m_pObject == nullptr)
+    if (m_object == nullptr)
         return {};
     auto* self = const_cast<CNativeHost*>(this); // names are taken and freed through the memory manager
     std::string text = "methods:\n";
-    for (long i = 0; i < m_pObject->GetNMethods(); ++i) {
+    for (long i = 0; i < m_object->GetNMethods(); ++i) {
         const std::string english = self->MethodName(i, 0);
         const std::string russian = self->MethodName(i, 1);
         text += "  " + english + (russian != english ? " / " + russian : "") + " (" +
-                std::to_string(m_pObject->GetNParams(i)) + " parameter(s)" +
-                (m_pObject->HasRetVal(i) ? ", returns a value" : "") + ")\n";
+                std::to_string(m_object->GetNParams(i)) + " parameter(s)" +
+                (m_object->HasRetVal(i) ? ", returns a value" : "") + ")\n";
     }
     text += "properties:\n";
-    for (long i = 0; i < m_pObject->GetNProps(); ++i) {
+    for (long i = 0; i < m_object->GetNProps(); ++i) {
         const std::string english = self->PropName(i, 0);
         const std::string russian = self->PropName(i, 1);
         text += "  " + english + (russian != english ? " / " + russian : "") + "\n";
@@ -212,7 +212,7 @@ bool CNativeHost::ReadProperty(const std::string& name, std::string& value, std:
         return false;
     tVariant variant{};
     m_connection.TakeErrors();
-    const bool ok = m_pObject->GetPropVal(index, &variant);
+    const bool ok = m_object->GetPropVal(index, &variant);
     value = DescribeValue(variant);
     failure = ok ? std::string() : Failure(m_connection.TakeErrors());
     Release(variant);
@@ -221,7 +221,7 @@ bool CNativeHost::ReadProperty(const std::string& name, std::string& value, std:
 
 bool CNativeHost::Call(const std::string& name, const std::vector<CVariant>& args, CallReport& report,
                        std::string& error) {
-    if (m_pObject == nullptr) {
+    if (m_object == nullptr) {
         error = "no add-in object";
         return false;
     }
@@ -230,7 +230,7 @@ bool CNativeHost::Call(const std::string& name, const std::vector<CVariant>& arg
         error = "no method or property named " + name;
         return false;
     }
-    const long paramCount = m_pObject->GetNParams(index);
+    const long paramCount = m_object->GetNParams(index);
     if (static_cast<long>(args.size()) > paramCount) {
         error = name + " takes " + std::to_string(paramCount) + " parameter(s)";
         return false;
@@ -250,7 +250,7 @@ bool CNativeHost::Call(const std::string& name, const std::vector<CVariant>& arg
             params[i].wstrLen = static_cast<uint32_t>(texts[i].size());
         }
     }
-    const CallResult result = CallIndex(index, m_pObject->HasRetVal(index), params);
+    const CallResult result = CallIndex(index, m_object->HasRetVal(index), params);
     report.function = result.function;
     report.retVal = result.retVal;
     report.failure = result.ok ? std::string() : Failure(result.errors);

@@ -41,13 +41,13 @@ public:
     void Close();
 
     void* Symbol(const char* name) const;
-    IComponentBase* Object() const { return m_pObject; }
+    IComponentBase* Object() const { return m_object; }
     CNativeMemory& Memory() { return m_memory; }
     CNativeConnection& Connection() { return m_connection; }
-    const std::string& LibraryPath() const { return m_sLibraryPath; }
-    const std::string& ClassNames() const { return m_sClassNames; }
-    const std::string& ExtensionName() const { return m_sExtensionName; }
-    long Info() const { return m_nInfo; }
+    const std::string& LibraryPath() const { return m_libraryPath; }
+    const std::string& ClassNames() const { return m_classNames; }
+    const std::string& ExtensionName() const { return m_extensionName; }
+    long Info() const { return m_info; }
 
     long FindMethod(const std::string& name) const;
     long FindProp(const std::string& name) const;
@@ -72,13 +72,13 @@ private:
 
     CNativeMemory m_memory;
     CNativeConnection m_connection;
-    void* m_pLibrary = nullptr;
-    std::string m_sLibraryPath;
-    std::string m_sClassNames;
-    std::string m_sExtensionName;
-    long m_nInfo = 0;
+    void* m_library = nullptr;
+    std::string m_libraryPath;
+    std::string m_classNames;
+    std::string m_extensionName;
+    long m_info = 0;
     PFN_GetClassObject m_getClassObject = nullptr;
     PFN_DestroyObject m_destroyObject = nullptr;
-    IComponentBase* m_pObject = nullptr;
-    bool m_bInitialised = false;
+    IComponentBase* m_object = nullptr;
+    bool m_initialised = false;
 };

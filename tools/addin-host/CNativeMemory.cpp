@@ -15,7 +15,7 @@ bool CNativeMemory::AllocMemory(void** block, unsigned long bytes) {
         return false;
     std::lock_guard lock(m_mutex);
     m_blocks.insert(*block);
-    ++m_nAllocations;
+    ++m_allocations;
     return true;
 }
 
@@ -24,7 +24,7 @@ void CNativeMemory::FreeMemory(void** block) {
         return;
     std::lock_guard lock(m_mutex);
     if (m_blocks.erase(*block) == 0) {
-        ++m_nForeignFrees;
+        ++m_foreignFrees;
         return;
     }
     std::free(*block);
@@ -33,7 +33,7 @@ void CNativeMemory::FreeMemory(void** block) {
 
 size_t CNativeMemory::Allocations() const {
     std::lock_guard lock(m_mutex);
-    return m_nAllocations;
+    return m_allocations;
 }
 
 size_t CNativeMemory::Outstanding() const {
@@ -43,5 +43,5 @@ size_t CNativeMemory::Outstanding() const {
 
 size_t CNativeMemory::ForeignFrees() const {
     std::lock_guard lock(m_mutex);
-    return m_nForeignFrees;
+    return m_foreignFrees;
 }

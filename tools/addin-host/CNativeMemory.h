@@ -21,6 +21,6 @@ public:
 private:
     mutable std::mutex m_mutex;
     std::unordered_set<void*> m_blocks;
-    size_t m_nAllocations = 0;
-    size_t m_nForeignFrees = 0;
+    size_t m_allocations = 0;
+    size_t m_foreignFrees = 0;
 };

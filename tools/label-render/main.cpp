@@ -218,7 +218,7 @@ int main(int argc, char** argv) {
         const QList<QStringList> rows = readCsv(text, separator);
         if (rows.size() < 2)
             return fail(QStringLiteral("«%1»: нет строк после заголовка").arg(o.rowsPath));
-        const QStringList header = rows.first();
+        const QStringList& header = rows.first();
         for (qsizetype r = 1; r < rows.size(); ++r) {
             auto values = o.values;
             std::optional<QString> code = barcode;

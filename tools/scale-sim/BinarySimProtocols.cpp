@@ -31,7 +31,7 @@ Bytes takeVta5Price(BinarySimProtocol& scale, const Bytes& command) {
     return {};
 }
 
-std::vector<Command> addressedCommands(BinarySimProtocol::Answer weigh) {
+std::vector<Command> addressedCommands(const BinarySimProtocol::Answer& weigh) {
     return {{{0x3C}, 4, [weigh](BinarySimProtocol& scale, const Bytes& command) {
                  return command[2] == 0x21 && command[3] == 0x3E ? weigh(scale, command) : Bytes{};
              }}};

@@ -48,7 +48,6 @@ protected:
 
 // The simulator of a scale type number, or null when the type has none (type 6, 20, unknown numbers).
 std::unique_ptr<SimProtocol> makeSimProtocol(int type);
-// Types with text frames: 2, 3, 5, 7, 8, 9, 11, 12, 15, 16, 19.
+// The types of each family of FrameFamilyOf (ScaleTypes.h).
 std::unique_ptr<SimProtocol> makeTextSimProtocol(int type);
-// Types with binary and coded frames: 0, 1, 4, 10, 13, 14, 17, 18.
 std::unique_ptr<SimProtocol> makeBinarySimProtocol(int type);

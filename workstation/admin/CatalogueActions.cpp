@@ -45,14 +45,16 @@ QAction* add(QWidget* page, QAbstractItemView* list, QToolButton* button, const 
     page->addAction(action);
     list->setContextMenuPolicy(Qt::ActionsContextMenu);
     list->addAction(action);
-    QObject::connect(action, &QAction::triggered, page, [handler] { runHandler(handler); });
+    QObject::connect(action, &QAction::triggered, page,
+                     [handler = std::move(handler)] { runHandler(handler); });
     QObject::connect(button, &QToolButton::clicked, action, &QAction::trigger);
     return action;
 }
 
 void editOnDoubleClickAndEnter(QAbstractItemView* list, std::function<void()> handler) {
-    QObject::connect(list, &QAbstractItemView::doubleClicked, list, [handler] { runHandler(handler); });
     list->installEventFilter(new EnterKeyFilter(list, handler));
+    QObject::connect(list, &QAbstractItemView::doubleClicked, list,
+                     [handler = std::move(handler)] { runHandler(handler); });
 }
 
 bool deleteAfterConfirm(TFConfirm& confirm, const QString& question, const QString& refusal,

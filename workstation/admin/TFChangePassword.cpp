@@ -64,7 +64,7 @@ void TFChangePassword::done(int result) {
 }
 
 QString TFChangePassword::takePassword() {
-    const QString password = ui->sEdit1->text();
+    QString password = ui->sEdit1->text();
     clearFields();
     return password;
 }

@@ -26,11 +26,31 @@ std::optional<double> serialOf(const QString& text) {
     }
     const char* const end = digits + trimmed.size();
     double value = 0;
-    const auto [stop, error] = std::from_chars(digits, end, value);
-    if (error != std::errc() || stop != end)
+    const std::from_chars_result parsed = std::from_chars(digits, end, value);
+    if (parsed.ec != std::errc() || parsed.ptr != end)
         return std::nullopt;
     return value;
 }
+
+// The texts of the last few values formatted, newest first.
+template <typename Value, int Count> struct Recent {
+    Value values[Count];
+    QString texts[Count];
+
+    template <typename Format> const QString& text(Value value, Format format) {
+        for (int i = 0; i < Count; ++i) {
+            if (value == values[i] && values[i].isValid())
+                return texts[i];
+        }
+        for (int i = Count - 1; i > 0; --i) {
+            values[i] = values[i - 1];
+            texts[i] = std::move(texts[i - 1]);
+        }
+        values[0] = value;
+        texts[0] = format();
+        return texts[0];
+    }
+};
 
 // The formats of one locale, worked out once: grids format thousands of dates per fill.
 struct Formats {
@@ -39,20 +59,16 @@ struct Formats {
     QString date;
     QString time;
     // The journal shows the same few days in thousands of cells, and a label its packing and expiry
-    // days: the last two days formatted are kept.
-    QDate lastDates[2];
-    QString lastDateTexts[2];
+    // days: the last two days formatted are kept. A journal row shows its container's opening and closing
+    // times and its item's packing time twice (stored and real): the last four times are kept.
+    Recent<QDate, 2> dates;
+    Recent<QTime, 4> times;
 
     const QString& dateText(QDate day) {
-        for (int i = 0; i < 2; ++i) {
-            if (day == lastDates[i])
-                return lastDateTexts[i];
-        }
-        lastDates[1] = lastDates[0];
-        lastDateTexts[1] = lastDateTexts[0];
-        lastDates[0] = day;
-        lastDateTexts[0] = locale.toString(day, date);
-        return lastDateTexts[0];
+        return dates.text(day, [&] { return locale.toString(day, date); });
+    }
+    const QString& timeText(QTime moment) {
+        return times.text(moment, [&] { return locale.toString(moment, time); });
     }
 };
 
@@ -96,12 +112,16 @@ QString dateTime(const QString& serial, const QLocale& system) {
     const std::optional<double> value = serialOf(serial);
     if (!value)
         return serial;
+    return dateTime(*value, system);
+}
+
+QString dateTime(double serial, const QLocale& system) {
     Formats& formats = formatsFor(system);
-    const DateSerial::WallClock moment = DateSerial::toWallClock(*value);
-    const QString date = formats.dateText(moment.date);
+    const DateSerial::WallClock moment = DateSerial::toWallClock(serial);
+    QString date = formats.dateText(moment.date);
     if (moment.time == QTime(0, 0))
         return date;
-    return date + u' ' + formats.locale.toString(moment.time, formats.time);
+    return date + u' ' + formats.timeText(moment.time);
 }
 
 QString decimalComma(QString number) {

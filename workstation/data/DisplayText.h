@@ -21,6 +21,8 @@ QString shortDate(const QString& serial, const QLocale& locale = QLocale());
 // A stored day serial as short date and long time; the time is left out at exactly midnight, as for
 // whole packing days.
 QString dateTime(const QString& serial, const QLocale& locale = QLocale());
+// The same for a serial already read as a number, as the journal keeps its values.
+QString dateTime(double serial, const QLocale& locale = QLocale());
 
 // The number text with its first "." shown as ",".
 QString decimalComma(QString number);

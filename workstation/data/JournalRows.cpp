@@ -7,6 +7,7 @@
 
 #include <charconv>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -116,8 +117,7 @@ void JournalRows::append(JournalRows&& more) {
     if (more.rows == 0)
         return;
     if (rows == 0) {
-        *this = std::move(more);
-        more.clear();
+        *this = std::exchange(more, JournalRows());
         return;
     }
     // The texts of more go to the end of this arena, its places moved by the arena's old size.
@@ -245,11 +245,37 @@ QString JournalRows::storedText(int row, int column) const {
     return {};
 }
 
+std::optional<double> JournalRows::number(int row, int column) const {
+    const Block& block = *blocks[size_t(row / Block::Rows)];
+    const int r = row % Block::Rows;
+    const quint64 value = block.values[r][column];
+    switch (Kind(block.kinds[r][column])) {
+    case Integer:
+        return double(qint64(value));
+    case Real:
+    case RealExpression:
+        return bitsDouble(value);
+    case Null:
+    case Text:
+        break;
+    }
+    return std::nullopt;
+}
+
 QString JournalRows::text(int row, int column) const {
     if (row < 0 || row >= rows || column < 0 || column >= ColumnCount)
         return {};
     const GridColumn& shown = gridColumns[column];
-    const QString stored = storedText(row, shown.column);
+    // A date stored as a number goes to its text straight from the number, not written out and read back:
+    // the journal's export makes five of them a row.
+    if (shown.shown == Shown::DateTime || shown.shown == Shown::ClosingTime) {
+        if (const std::optional<double> serial = number(row, shown.column)) {
+            if (shown.shown == Shown::ClosingTime && *serial == 0)
+                return QStringLiteral("открыт");
+            return DisplayText::dateTime(*serial);
+        }
+    }
+    QString stored = storedText(row, shown.column);
     switch (shown.shown) {
     case Shown::AsRead:
         return stored;

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -59,6 +60,8 @@ private:
 
     void addText(quint64& value, int column, const char* bytes, qsizetype size);
     QString storedText(int row, int column) const;
+    // A stored integer or real as a number; none for a text or a null.
+    std::optional<double> number(int row, int column) const;
 
     int rows = 0;
     std::vector<std::unique_ptr<Block>> blocks;

@@ -73,8 +73,9 @@ TEST(NativeEvents, DoneEndsTheReadersBeforeItReturns) {
     for (const Case& c : cases) {
         StreamingScale scale(c.type, 2.5, 10, 25, c.fault);
         ASSERT_EQ(scale.opened, "0") << c.type;
-        if (c.data != nullptr)
+        if (c.data != nullptr) {
             ASSERT_TRUE(scale.WaitFor(c.data)) << c.type;
+        }
         // With a silent scale the reader is waiting for bytes when Done comes.
         scale.addIn.host.Done();
         const size_t afterDone = scale.addIn.host.Connection().EventLog().Events().size();

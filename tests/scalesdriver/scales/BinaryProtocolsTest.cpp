@@ -2,6 +2,7 @@
 // loopback TCP) answers, and the scale list drives the scale object as the add-in and the plain exports do.
 #include "CScalesManager.h"
 #include "IScalesObject.h"
+#include "ResultPrinter.h"
 #include "ScalesFactory.h"
 #include "ScriptedSimProtocol.h"
 #include "SimEndpoint.h"
@@ -12,6 +13,8 @@
 #include <string>
 
 namespace {
+
+using enum ScalesResult;
 
 using Bytes = std::vector<std::uint8_t>;
 constexpr int kBaud = 9600;
@@ -38,7 +41,7 @@ int bitsPerChar(int type) {
 }
 
 struct Outputs {
-    int result = -1;
+    ScalesResult result = ScalesResult::Ok;
     double weight = kUntouched;
     double price = kUntouched;
     double cost = kUntouched;
@@ -50,7 +53,7 @@ struct SimulatedScale {
     std::unique_ptr<SimEndpoint> sim;
     CScalesManager list;
     std::string name;
-    int opened = -1;
+    ScalesResult opened = ScalesResult::Ok;
 
     SimulatedScale(int type, std::unique_ptr<SimProtocol> protocol, bool tcp = false, int leaveConnect = 0) {
         list.SetFactory(CreateScalesObject);
@@ -118,7 +121,7 @@ class BinaryGoodFrame : public testing::TestWithParam<GoodCase> {};
 TEST_P(BinaryGoodFrame, DecodesTheSimulatedReadingAndSendsTheRequestOnce) {
     const GoodCase& c = GetParam();
     SimulatedScale scale(c.type, c.reading, SimFault::None, c.tcp);
-    ASSERT_EQ(scale.opened, 0);
+    ASSERT_EQ(scale.opened, Ok);
     scale.sim->ClearReceived();
     ExpectOutputs(scale.Weigh(), c.want);
     EXPECT_EQ(scale.sim->Received(), c.request);
@@ -128,23 +131,23 @@ INSTANTIATE_TEST_SUITE_P(
     Types, BinaryGoodFrame,
     testing::Values(
         // Grams, hundredths per kilogram and hundredths as the scale sends them; always stable.
-        GoodCase{"Vta5", 0, {1.234, 120.50, 148.70, false}, kVta5Request, {0, 1234, 12050, 14870, 1}},
-        GoodCase{"VnACi", 1, {1.234, 0, 0, false}, kAddressedRequest, {0, 1234, 0, 0, 0}},
-        GoodCase{"VnACiNegative", 1, {-0.5, 0, 0, true}, kAddressedRequest, {0, -500, 0, 0, 1}},
-        GoodCase{"VnACiHeavy", 1, {1234.5, 0, 0, true}, kAddressedRequest, {0, 1234500, 0, 0, 1}},
-        GoodCase{"Vn220", 4, {12.345, 0, 0, true}, kAddressedRequest, {0, 12345, 0, 0, 1}},
-        GoodCase{"Vn220Negative", 4, {-0.5, 0, 0, false}, kAddressedRequest, {0, -500, 0, 0, 0}},
-        GoodCase{"Massak", 10, {1.5, 0, 0, true}, kMassakRequest, {0, 1500, 0, 0, 0}},
-        GoodCase{"Cas", 13, {1.5, 120.50, 180.75, true}, kCasRequest, {0, 1.5, 120.5, 180.75, 1}},
-        GoodCase{"CasUnstable", 13, {-0.25, 10, 0, false}, kCasRequest, {0, -0.25, 10, 0, 0}},
-        GoodCase{"CasLp16", 14, {2.0, 99.99, 199.98, true}, kCasLp16Request, {0, 2000, 9999, 19998, 1}},
-        GoodCase{"CasLp16Negative", 14, {-1.0, 0, 0, false}, kCasLp16Request, {0, -1000, 0, 0, 0}},
+        GoodCase{"Vta5", 0, {1.234, 120.50, 148.70, false}, kVta5Request, {Ok, 1234, 12050, 14870, 1}},
+        GoodCase{"VnACi", 1, {1.234, 0, 0, false}, kAddressedRequest, {Ok, 1234, 0, 0, 0}},
+        GoodCase{"VnACiNegative", 1, {-0.5, 0, 0, true}, kAddressedRequest, {Ok, -500, 0, 0, 1}},
+        GoodCase{"VnACiHeavy", 1, {1234.5, 0, 0, true}, kAddressedRequest, {Ok, 1234500, 0, 0, 1}},
+        GoodCase{"Vn220", 4, {12.345, 0, 0, true}, kAddressedRequest, {Ok, 12345, 0, 0, 1}},
+        GoodCase{"Vn220Negative", 4, {-0.5, 0, 0, false}, kAddressedRequest, {Ok, -500, 0, 0, 0}},
+        GoodCase{"Massak", 10, {1.5, 0, 0, true}, kMassakRequest, {Ok, 1500, 0, 0, 0}},
+        GoodCase{"Cas", 13, {1.5, 120.50, 180.75, true}, kCasRequest, {Ok, 1.5, 120.5, 180.75, 1}},
+        GoodCase{"CasUnstable", 13, {-0.25, 10, 0, false}, kCasRequest, {Ok, -0.25, 10, 0, 0}},
+        GoodCase{"CasLp16", 14, {2.0, 99.99, 199.98, true}, kCasLp16Request, {Ok, 2000, 9999, 19998, 1}},
+        GoodCase{"CasLp16Negative", 14, {-1.0, 0, 0, false}, kCasLp16Request, {Ok, -1000, 0, 0, 0}},
         GoodCase{
-            "CasLp16OverTcp", 14, {0.75, 50, 37.5, true}, kCasLp16Request, {0, 750, 5000, 3750, 1}, true},
-        GoodCase{"Camry", 17, {0.125, 120.50, 15.06, false}, kCamryRequest, {0, 0.125, 120.5, 15.06, 1}},
-        GoodCase{"Ocs", 18, {1.05, 0, 0, true}, {}, {0, 1.05, 0, 0, 1}},
-        GoodCase{"OcsNegative", 18, {-1.05, 0, 0, false}, {}, {0, -1.05, 0, 0, 0}},
-        GoodCase{"OcsHeavy", 18, {123.4, 0, 0, true}, {}, {0, 123.4, 0, 0, 1}}),
+            "CasLp16OverTcp", 14, {0.75, 50, 37.5, true}, kCasLp16Request, {Ok, 750, 5000, 3750, 1}, true},
+        GoodCase{"Camry", 17, {0.125, 120.50, 15.06, false}, kCamryRequest, {Ok, 0.125, 120.5, 15.06, 1}},
+        GoodCase{"Ocs", 18, {1.05, 0, 0, true}, {}, {Ok, 1.05, 0, 0, 1}},
+        GoodCase{"OcsNegative", 18, {-1.05, 0, 0, false}, {}, {Ok, -1.05, 0, 0, 0}},
+        GoodCase{"OcsHeavy", 18, {123.4, 0, 0, true}, {}, {Ok, 123.4, 0, 0, 1}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A streamed type-18 frame with its check byte computed.
@@ -212,7 +215,7 @@ TEST_P(BinaryLiteralFrame, DecodesExactly) {
     else
         protocol = std::make_unique<ScriptedSimProtocol>(c.frame, triggers.at(c.type));
     SimulatedScale scale(c.type, std::move(protocol));
-    ASSERT_EQ(scale.opened, 0);
+    ASSERT_EQ(scale.opened, Ok);
     ExpectOutputs(scale.Weigh(), c.want);
 }
 
@@ -225,77 +228,86 @@ INSTANTIATE_TEST_SUITE_P(
         LiteralCase{"Vta5DigitOrder",
                     0,
                     {4, 3, 2, 1, 0, 0, 0, 5, 0, 2, 1, 0, 0, 7, 8, 4, 1, 0},
-                    {0, 1234, 12050, 14870, 1}},
+                    {Ok, 1234, 12050, 14870, 1}},
         // Cost equal to weight is taken only when price x weight confirms it.
         LiteralCase{"Vta5EqualCostConfirmed",
                     0,
                     {0, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0, 0},
-                    {0, 1000, 1000, 1000, 1}},
+                    {Ok, 1000, 1000, 1000, 1}},
         LiteralCase{"Vta5EqualCostRefused",
                     0,
                     {0, 0, 0, 1, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0},
-                    {1, U, U, U, 1}},
+                    {LinkFailed, U, U, U, 1}},
         // A minus sign restarts the number; blanks and points read as zeros.
         LiteralCase{"VnACiMinusAfterBlank",
                     1,
                     {0x3C, 0x00, ' ', '-', '1', '2', '3', '4', 0x01, 0x3E},
-                    {0, -123400, 0, 0, 0}},
+                    {Ok, -123400, 0, 0, 0}},
         LiteralCase{"VnACiMinusInTheMiddle",
                     1,
                     {0x3C, 0x00, '1', '2', '-', '3', '4', '5', 0x07, 0x3E},
-                    {0, -345, 0, 0, 1}},
+                    {Ok, -345, 0, 0, 1}},
         LiteralCase{"VnACiPointAsZero",
                     1,
                     {0x3C, 0x00, ' ', '1', '.', '2', '3', '4', 0x00, 0x3E},
-                    {0, 10234000, 0, 0, 0}},
+                    {Ok, 10234000, 0, 0, 0}},
         // Nothing but a minus sign is no number: a failed reading, not a weight of zero.
+        LiteralCase{"VnACiMinusOnly",
+                    1,
+                    {0x3C, 0x00, '1', '2', '3', '4', '5', '-', 0x04, 0x3E},
+                    {NoAnswer, 0, 0, 0, 0}},
+        LiteralCase{"Vn220Code3", 4, {0x3C, 0x00, 0x02, 0x46, 0x80, 0x03, 0x3E}, {Ok, 24680, 0, 0, 0}},
         LiteralCase{
-            "VnACiMinusOnly", 1, {0x3C, 0x00, '1', '2', '3', '4', '5', '-', 0x04, 0x3E}, {3, 0, 0, 0, 0}},
-        LiteralCase{"Vn220Code3", 4, {0x3C, 0x00, 0x02, 0x46, 0x80, 0x03, 0x3E}, {0, 24680, 0, 0, 0}},
+            "Vn220NegativeStable", 4, {0x3C, 0x00, 0x02, 0x46, 0x80, 0x27, 0x3E}, {Ok, -24680, 0, 0, 1}},
+        LiteralCase{"Vn220Code0", 4, {0x3C, 0x00, 0x02, 0x46, 0x80, 0x00, 0x3E}, {Ok, 24680000, 0, 0, 0}},
         LiteralCase{
-            "Vn220NegativeStable", 4, {0x3C, 0x00, 0x02, 0x46, 0x80, 0x27, 0x3E}, {0, -24680, 0, 0, 1}},
-        LiteralCase{"Vn220Code0", 4, {0x3C, 0x00, 0x02, 0x46, 0x80, 0x00, 0x3E}, {0, 24680000, 0, 0, 0}},
-        LiteralCase{"Vn220BlanksAsZeros", 4, {0x3C, 0x00, 0xFD, 0x12, 0x34, 0x02, 0x3E}, {0, 12340, 0, 0, 0}},
-        LiteralCase{"MassakMinusOne", 10, {0xFF, 0xFF}, {0, -1, 0, 0, 0}},
-        LiteralCase{"MassakPositive", 10, {0xE8, 0x03}, {0, 1000, 0, 0, 0}},
-        LiteralCase{"Cas", 13, cas("  180.75", 'S', "  1.500", "  120.50"), {0, 1.5, 120.5, 180.75, 1}},
-        LiteralCase{
-            "CasSignAndPointOnly", 13, cas(" 12.3 kg", 'U', " - 0.5 ", "1 000.00"), {0, -0.5, 1000, 12.3, 0}},
+            "Vn220BlanksAsZeros", 4, {0x3C, 0x00, 0xFD, 0x12, 0x34, 0x02, 0x3E}, {Ok, 12340, 0, 0, 0}},
+        LiteralCase{"MassakMinusOne", 10, {0xFF, 0xFF}, {Ok, -1, 0, 0, 0}},
+        LiteralCase{"MassakPositive", 10, {0xE8, 0x03}, {Ok, 1000, 0, 0, 0}},
+        LiteralCase{"Cas", 13, cas("  180.75", 'S', "  1.500", "  120.50"), {Ok, 1.5, 120.5, 180.75, 1}},
+        LiteralCase{"CasSignAndPointOnly",
+                    13,
+                    cas(" 12.3 kg", 'U', " - 0.5 ", "1 000.00"),
+                    {Ok, -0.5, 1000, 12.3, 0}},
         // A field without digits is the scale's error answer; the other fields are still delivered.
-        LiteralCase{
-            "CasMissingWeight", 13, cas("  180.75", 'S', "   -.  ", "  120.50"), {7, 0, 120.5, 180.75, 1}},
-        LiteralCase{"CasLp16", 14, withZeros({0x01, 0x80, 0xAA, 0x40, 0xE8, 0x03}, 18), {0, 1000, 0, 0, 1}},
+        LiteralCase{"CasMissingWeight",
+                    13,
+                    cas("  180.75", 'S', "   -.  ", "  120.50"),
+                    {ErrorStatus, 0, 120.5, 180.75, 1}},
+        LiteralCase{"CasLp16", 14, withZeros({0x01, 0x80, 0xAA, 0x40, 0xE8, 0x03}, 18), {Ok, 1000, 0, 0, 1}},
         LiteralCase{"CasLp16NegativeStatusC0",
                     14,
                     withZeros({0x01, 0x80, 0xAA, 0xC0, 0xE8, 0x03}, 18),
-                    {0, -1000, 0, 0, 1}},
+                    {Ok, -1000, 0, 0, 1}},
         LiteralCase{
             "CasLp16SignedPriceAndCost",
             14,
             withZeros({0x01, 0x80, 0xAA, 0x00, 0xFF, 0xFF, 0x39, 0x30, 0x00, 0x00, 0xFF, 0xFF, 0xFF, 0xFF},
                       18),
-            {0, 65535, 12345, -1, 0}},
-        LiteralCase{
-            "CasLp16ErrorStatus", 14, withZeros({0x01, 0x80, 0xAA, 0x41, 0xE8, 0x03}, 18), {7, 0, 0, 0, 0}},
+            {Ok, 65535, 12345, -1, 0}},
+        LiteralCase{"CasLp16ErrorStatus",
+                    14,
+                    withZeros({0x01, 0x80, 0xAA, 0x41, 0xE8, 0x03}, 18),
+                    {ErrorStatus, 0, 0, 0, 0}},
         // ASCII digits least significant first: 000125 g, 12050 and 015015 hundredths.
-        LiteralCase{"CamryDigitOrder", 17, text("521000|05021|510510"), {0, 0.125, 120.5, 150.15, 1}},
-        LiteralCase{"CamryBlankPadding", 17, text("521   |0502 |10510x"), {0, 0.125, 20.5, 0, 1}},
+        LiteralCase{"CamryDigitOrder", 17, text("521000|05021|510510"), {Ok, 0.125, 120.5, 150.15, 1}},
+        LiteralCase{"CamryBlankPadding", 17, text("521   |0502 |10510x"), {Ok, 0.125, 20.5, 0, 1}},
         // Display 0 0 1. 0 5 from byte 6 down: the shifted 1 carries the point.
-        LiteralCase{"OcsShiftedDigit", 18, ocs('5', '0', '!', '0', '0', 0x01), {0, 1.05, 0, 0, 1}},
-        LiteralCase{"OcsMinusAndShiftedNine", 18, ocs('5', '(', '-', ' ', ' ', 0x00), {0, -9.5, 0, 0, 0}},
+        LiteralCase{"OcsShiftedDigit", 18, ocs('5', '0', '!', '0', '0', 0x01), {Ok, 1.05, 0, 0, 1}},
+        LiteralCase{"OcsMinusAndShiftedNine", 18, ocs('5', '(', '-', ' ', ' ', 0x00), {Ok, -9.5, 0, 0, 0}},
         // Frames whose framing and check pass but whose fixed characters are noise answer 3, never a weight.
         LiteralCase{"Vta5ByteAboveNine",
                     0,
                     {4, 3, 2, 1, 0, 0, 0, 5, 0, 2, 1, 0, 0, 7, 8, 4, 1, 0x3A},
-                    {3, U, U, U, 1}},
+                    {NoAnswer, U, U, U, 1}},
         LiteralCase{"VnACiLetterInWeight",
                     1,
                     {0x3C, 0x00, '1', '2', 'A', '4', '5', '6', 0x04, 0x3E},
-                    {3, 0, 0, 0, 0}},
-        LiteralCase{"CamryLetterInWeight", 17, text("52x000|05021|510510"), {3, U, U, U, 1}},
-        LiteralCase{"CamryBlankWeight", 17, text("      |05021|510510"), {3, U, U, U, 1}},
-        LiteralCase{"OcsLetterOnDisplay", 18, ocs('5', '0', 'A', '0', '0', 0x01), {3, 0, 0, 0, 0}},
-        LiteralCase{"OcsTwoPoints", 18, ocs('5', '!', '!', '0', '0', 0x01), {3, 0, 0, 0, 0}}),
+                    {NoAnswer, 0, 0, 0, 0}},
+        LiteralCase{"CamryLetterInWeight", 17, text("52x000|05021|510510"), {NoAnswer, U, U, U, 1}},
+        LiteralCase{"CamryBlankWeight", 17, text("      |05021|510510"), {NoAnswer, U, U, U, 1}},
+        LiteralCase{"OcsLetterOnDisplay", 18, ocs('5', '0', 'A', '0', '0', 0x01), {NoAnswer, 0, 0, 0, 0}},
+        LiteralCase{"OcsTwoPoints", 18, ocs('5', '!', '!', '0', '0', 0x01), {NoAnswer, 0, 0, 0, 0}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct BadCase {
@@ -311,7 +323,7 @@ class BinaryBadFrame : public testing::TestWithParam<BadCase> {};
 TEST_P(BinaryBadFrame, IsRejected) {
     const BadCase& c = GetParam();
     SimulatedScale scale(c.type, SimReading{1.5, 20, 30, true}, c.fault);
-    ASSERT_EQ(scale.opened, 0);
+    ASSERT_EQ(scale.opened, Ok);
     scale.sim->ClearReceived();
     ExpectOutputs(scale.Weigh(), c.want);
     EXPECT_EQ(scale.sim->Received(), c.requests);
@@ -321,44 +333,58 @@ INSTANTIATE_TEST_SUITE_P(
     Faults, BinaryBadFrame,
     testing::Values(
         // A refused frame in the last attempt reports 1; the caller's values stay.
-        BadCase{"Vta5Inconsistent", 0, SimFault::Garbage, {1, U, U, U, 1}, repeated(kVta5Request, 3)},
-        BadCase{"VnACiWrongEnd", 1, SimFault::BrokenCheck, {3, 0, 0, 0, 0}, repeated(kAddressedRequest, 3)},
-        BadCase{"VnACiLeadingJunk", 1, SimFault::Shifted, {0, 1500, 0, 0, 1}, kAddressedRequest},
-        // Stability is taken from every complete frame, even one then refused.
-        BadCase{"Vn220WrongEnd", 4, SimFault::BrokenCheck, {3, 0, 0, 0, 1}, repeated(kAddressedRequest, 3)},
-        // The weighing ends at the first half-byte that is no digit and no blank.
-        BadCase{"Vn220HalfByteTen", 4, SimFault::Garbage, {3, 0, 0, 0, 1}, kAddressedRequest},
-        BadCase{"MassakCutShort", 10, SimFault::BrokenCheck, {3, U, U, U, 0}, repeated(kMassakRequest, 3)},
-        BadCase{"CasWrongEtx", 13, SimFault::BrokenCheck, {3, 0, 0, 0, 0}, repeated(kCasRequest, 3)},
-        BadCase{"CasMissingField", 13, SimFault::ErrorStatus, {7, 0, 20, 30, 1}, kCasRequest},
         BadCase{
-            "CasLp16WrongHeader", 14, SimFault::BrokenCheck, {3, 0, 0, 0, 0}, repeated(kCasLp16Request, 3)},
-        BadCase{"CasLp16ErrorStatus", 14, SimFault::ErrorStatus, {7, 0, 0, 0, 0}, kCasLp16Request},
-        BadCase{"CamryCutShort", 17, SimFault::BrokenCheck, {3, U, U, U, 1}, repeated(kCamryRequest, 3)},
-        BadCase{"OcsBrokenCheckByte", 18, SimFault::BrokenCheck, {3, 0, 0, 0, 0}, {}},
-        BadCase{"OcsNoNumberOnDisplay", 18, SimFault::Garbage, {3, 0, 0, 0, 0}, {}},
-        BadCase{"OcsShiftedStreamResynchronises", 18, SimFault::Shifted, {0, 1.5, 0, 0, 1}, {}}),
+            "Vta5Inconsistent", 0, SimFault::Garbage, {LinkFailed, U, U, U, 1}, repeated(kVta5Request, 3)},
+        BadCase{"VnACiWrongEnd",
+                1,
+                SimFault::BrokenCheck,
+                {NoAnswer, 0, 0, 0, 0},
+                repeated(kAddressedRequest, 3)},
+        BadCase{"VnACiLeadingJunk", 1, SimFault::Shifted, {Ok, 1500, 0, 0, 1}, kAddressedRequest},
+        // Stability is taken from every complete frame, even one then refused.
+        BadCase{"Vn220WrongEnd",
+                4,
+                SimFault::BrokenCheck,
+                {NoAnswer, 0, 0, 0, 1},
+                repeated(kAddressedRequest, 3)},
+        // The weighing ends at the first half-byte that is no digit and no blank.
+        BadCase{"Vn220HalfByteTen", 4, SimFault::Garbage, {NoAnswer, 0, 0, 0, 1}, kAddressedRequest},
+        BadCase{
+            "MassakCutShort", 10, SimFault::BrokenCheck, {NoAnswer, U, U, U, 0}, repeated(kMassakRequest, 3)},
+        BadCase{"CasWrongEtx", 13, SimFault::BrokenCheck, {NoAnswer, 0, 0, 0, 0}, repeated(kCasRequest, 3)},
+        BadCase{"CasMissingField", 13, SimFault::ErrorStatus, {ErrorStatus, 0, 20, 30, 1}, kCasRequest},
+        BadCase{"CasLp16WrongHeader",
+                14,
+                SimFault::BrokenCheck,
+                {NoAnswer, 0, 0, 0, 0},
+                repeated(kCasLp16Request, 3)},
+        BadCase{"CasLp16ErrorStatus", 14, SimFault::ErrorStatus, {ErrorStatus, 0, 0, 0, 0}, kCasLp16Request},
+        BadCase{
+            "CamryCutShort", 17, SimFault::BrokenCheck, {NoAnswer, U, U, U, 1}, repeated(kCamryRequest, 3)},
+        BadCase{"OcsBrokenCheckByte", 18, SimFault::BrokenCheck, {NoAnswer, 0, 0, 0, 0}, {}},
+        BadCase{"OcsNoNumberOnDisplay", 18, SimFault::Garbage, {NoAnswer, 0, 0, 0, 0}, {}},
+        BadCase{"OcsShiftedStreamResynchronises", 18, SimFault::Shifted, {Ok, 1.5, 0, 0, 1}, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(BinaryPackedDecimal, HalfByteTenClosesAKeptLink) {
     SimulatedScale scale(4, makeSimProtocol(4), false, 1);
     scale.sim->SetFault(SimFault::Garbage);
-    ASSERT_EQ(scale.opened, 0);
-    ASSERT_EQ(scale.list.FindScales("1")->GetLinkState(), 0);
-    EXPECT_EQ(scale.Weigh().result, 3);
-    EXPECT_EQ(scale.list.FindScales("1")->GetLinkState(), 2);
+    ASSERT_EQ(scale.opened, Ok);
+    ASSERT_EQ(scale.list.FindScales("1")->GetLinkState(), IScalesLink::kLinkOpen);
+    EXPECT_EQ(scale.Weigh().result, NoAnswer);
+    EXPECT_EQ(scale.list.FindScales("1")->GetLinkState(), IScalesLink::kLinkClosed);
 
     // The next weighing opens the line again.
     scale.sim->SetFault(SimFault::None);
     scale.sim->SetReading({0.75, 0, 0, true});
-    ExpectOutputs(scale.Weigh(), {0, 750, 0, 0, 1});
+    ExpectOutputs(scale.Weigh(), {Ok, 750, 0, 0, 1});
 }
 
 struct CommandCase {
     const char* name;
     int type;
-    int (*command)(CScalesManager&);
-    int result;
+    ScalesResult (*command)(CScalesManager&);
+    ScalesResult result;
     Bytes sent;
 };
 
@@ -367,7 +393,7 @@ class BinaryCommand : public testing::TestWithParam<CommandCase> {};
 TEST_P(BinaryCommand, WritesItsBytes) {
     const CommandCase& c = GetParam();
     SimulatedScale scale(c.type, SimReading{});
-    ASSERT_EQ(scale.opened, 0);
+    ASSERT_EQ(scale.opened, Ok);
     scale.sim->ClearReceived();
     EXPECT_EQ(c.command(scale.list), c.result);
     scale.sim->WaitReceived(c.sent.size(), 1000);
@@ -379,27 +405,29 @@ const Bytes kPrice54321{0x00, 0x00, 0x02, 0x01, 0x02, 0x03, 0x04, 0x05, 0x00};
 INSTANTIATE_TEST_SUITE_P(
     Commands, BinaryCommand,
     testing::Values(
-        CommandCase{"Vta5Tare", 0, [](CScalesManager& l) { return l.PressT("1"); }, 0, {0x00, 0x00, 0x01}},
+        CommandCase{"Vta5Tare", 0, [](CScalesManager& l) { return l.PressT("1"); }, Ok, {0x00, 0x00, 0x01}},
         // The price goes twice; only its five lowest digits fit the command.
-        CommandCase{"Vta5PriceTwice", 0, [](CScalesManager& l) { return l.SetPrice("1", 54321); }, 0,
+        CommandCase{"Vta5PriceTwice", 0, [](CScalesManager& l) { return l.SetPrice("1", 54321); }, Ok,
                     repeated(kPrice54321, 2)},
         CommandCase{"Vta5PriceLowestFiveDigits", 0,
-                    [](CScalesManager& l) { return l.SetPrice("1", 7654321); }, 0, repeated(kPrice54321, 2)},
-        CommandCase{"Vta5PriceZero", 0, [](CScalesManager& l) { return l.SetPrice("1", 0); }, 0,
+                    [](CScalesManager& l) { return l.SetPrice("1", 7654321); }, Ok, repeated(kPrice54321, 2)},
+        CommandCase{"Vta5PriceZero", 0, [](CScalesManager& l) { return l.SetPrice("1", 0); }, Ok,
                     repeated({0x00, 0x00, 0x02, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}, 2)},
-        CommandCase{"Vta5NegativePrice", 0, [](CScalesManager& l) { return l.SetPrice("1", -1); }, 4, {}},
         CommandCase{
-            "VnACiTare", 1, [](CScalesManager& l) { return l.PressT("1"); }, 0, {0x3C, 0x00, 0x54, 0x3E}},
+            "Vta5NegativePrice", 0, [](CScalesManager& l) { return l.SetPrice("1", -1); }, NegativePrice, {}},
         CommandCase{
-            "Vn220Tare", 4, [](CScalesManager& l) { return l.PressT("1"); }, 0, {0x3C, 0x00, 0x54, 0x3E}},
-        CommandCase{"CasLp16NoTare", 14, [](CScalesManager& l) { return l.PressT("1"); }, 5, {}},
-        CommandCase{"VnACiNoPrice", 1, [](CScalesManager& l) { return l.SetPrice("1", 100); }, 5, {}}),
+            "VnACiTare", 1, [](CScalesManager& l) { return l.PressT("1"); }, Ok, {0x3C, 0x00, 0x54, 0x3E}},
+        CommandCase{
+            "Vn220Tare", 4, [](CScalesManager& l) { return l.PressT("1"); }, Ok, {0x3C, 0x00, 0x54, 0x3E}},
+        CommandCase{"CasLp16NoTare", 14, [](CScalesManager& l) { return l.PressT("1"); }, NotSupported, {}},
+        CommandCase{
+            "VnACiNoPrice", 1, [](CScalesManager& l) { return l.SetPrice("1", 100); }, NotSupported, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(BinaryCommandDirect, NegativePriceNeverReachesTheScale) {
     SimulatedScale scale(0, SimReading{});
     scale.sim->ClearReceived();
-    EXPECT_EQ(scale.list.FindScales("1")->SetPrice(-5), 4);
+    EXPECT_EQ(scale.list.FindScales("1")->SetPrice(-5), NegativePrice);
     EXPECT_TRUE(scale.sim->Received().empty());
 }
 

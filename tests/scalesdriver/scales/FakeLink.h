@@ -19,18 +19,17 @@ public:
     int waits = 0;
     int opens = 0;
     int closes = 0;
-    int openResult = 0;
+    ScalesResult openResult = ScalesResult::Ok;
     bool open = false;
     std::vector<int> line; // baud rate, parity, data bits, stop bits as last set
 
     void Feed(std::vector<std::uint8_t> bytes) { reads.push_back(std::move(bytes)); }
 
-    int OpenCom(const std::string&) override { return Open(); }
-    int OpenTcp(const std::string&, int) override { return Open(); }
-    int Close() override {
+    ScalesResult OpenCom(const std::string&) override { return Open(); }
+    ScalesResult OpenTcp(const std::string&, int) override { return Open(); }
+    void Close() override {
         closes += open ? 1 : 0;
         open = false;
-        return 0;
     }
     int Read(std::uint8_t* buffer, std::size_t count) override {
         ++readCalls;
@@ -47,18 +46,18 @@ public:
     }
     int Write(const std::uint8_t* buffer, std::size_t count) override {
         if (!open)
-            return -1;
+            return kWriteClosed;
         std::vector<std::uint8_t> bytes(buffer, buffer + count);
         written.insert(written.end(), bytes.begin(), bytes.end());
         if (onWrite)
             onWrite(*this, bytes);
         return static_cast<int>(count);
     }
-    int SetBaudRate(int rate) override { return SetLine(0, rate); }
-    int SetParity(int parity) override { return SetLine(1, parity); }
-    int SetByteSize(int bits) override { return SetLine(2, bits); }
-    int SetStopBits(int stopBits) override { return SetLine(3, stopBits); }
-    int GetLinkState() const override { return open ? 0 : 2; }
+    ScalesResult SetBaudRate(int rate) override { return SetLine(0, rate); }
+    ScalesResult SetParity(int parity) override { return SetLine(1, parity); }
+    ScalesResult SetByteSize(int bits) override { return SetLine(2, bits); }
+    ScalesResult SetStopBits(int stopBits) override { return SetLine(3, stopBits); }
+    int GetLinkState() const override { return open ? kLinkOpen : kLinkClosed; }
     // Bytes already scripted are there at once; otherwise the whole wait passes.
     bool WaitReadable(int timeoutMs) override {
         ++waits;
@@ -76,17 +75,17 @@ public:
     std::chrono::steady_clock::time_point clock{};
 
 private:
-    int Open() {
+    ScalesResult Open() {
         Close();
         ++opens;
-        open = openResult == 0;
-        return open ? 0 : 1;
+        open = openResult == ScalesResult::Ok;
+        return openResult;
     }
-    int SetLine(std::size_t index, int value) {
+    ScalesResult SetLine(std::size_t index, int value) {
         if (!open)
-            return -1;
+            return ScalesResult::NotSupported;
         line.resize(4);
         line[index] = value;
-        return 0;
+        return ScalesResult::Ok;
     }
 };

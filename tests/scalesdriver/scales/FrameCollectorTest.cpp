@@ -1,11 +1,14 @@
 #include "FrameCollector.h"
 #include "FakeLink.h"
+#include "ResultPrinter.h"
 
 #include <gtest/gtest.h>
 
 #include <optional>
 
 namespace {
+
+using enum ScalesResult;
 
 using Bytes = std::vector<std::uint8_t>;
 

@@ -5,6 +5,7 @@
 // they catch grows by a large part of a second for every second of feed, so it shows clearly above them.
 #include "CScalesManager.h"
 #include "IScalesEventSink.h"
+#include "ResultPrinter.h"
 #include "ScalesFactory.h"
 #include "SimEndpoint.h"
 #include "TextSimFrames.h"
@@ -21,6 +22,8 @@
 #include <thread>
 
 namespace {
+
+using enum ScalesResult;
 
 using Clock = std::chrono::steady_clock;
 using Ms = std::chrono::milliseconds;
@@ -102,7 +105,7 @@ TEST_P(ReaderFreshness, TheNewWeightArrivesWithinOneFrameAndThePause) {
     auto sim = SimEndpoint::OpenPty(std::move(protocol), kBaud);
     const int periodMs = 1000 / c.framesPerSecond;
     sim->SetStreamPeriodMs(periodMs);
-    ASSERT_EQ(list.AddScales(sim->SlavePath().c_str(), kBaud, c.type, false, nullptr, 0), 0);
+    ASSERT_EQ(list.AddScales(sim->SlavePath().c_str(), kBaud, c.type, false, nullptr, 0), Ok);
 
     std::this_thread::sleep_for(Ms(kFeedMs));
     const auto changed = Clock::now();
@@ -151,11 +154,11 @@ TEST_P(StreamedFreshness, APollWithTheLinkKeptOpenReadsTheNewestFrame) {
     constexpr int kPeriodMs = 50;
     sim->SetStreamPeriodMs(kPeriodMs);
     const std::string name = sim->SlavePath();
-    ASSERT_EQ(list.AddScales(name.c_str(), kBaud, c.type, false, nullptr, 1), 0);
+    ASSERT_EQ(list.AddScales(name.c_str(), kBaud, c.type, false, nullptr, 1), Ok);
 
     double weight = 0, price = 0, cost = 0;
     int stable = 0;
-    ASSERT_EQ(list.GetWeight(name.c_str(), weight, price, cost, stable), 0);
+    ASSERT_EQ(list.GetWeight(name.c_str(), weight, price, cost, stable), Ok);
     EXPECT_DOUBLE_EQ(weight, 1.0);
     // A second of frames waits in the input, as between the polls of a script that weighs once a second.
     std::this_thread::sleep_for(Ms(1000));
@@ -164,7 +167,7 @@ TEST_P(StreamedFreshness, APollWithTheLinkKeptOpenReadsTheNewestFrame) {
     int polls = 0;
     do {
         ++polls;
-        ASSERT_EQ(list.GetWeight(name.c_str(), weight, price, cost, stable), 0);
+        ASSERT_EQ(list.GetWeight(name.c_str(), weight, price, cost, stable), Ok);
     } while (weight != 2.5 && polls < 10);
     std::printf("[ figure ] type %d polled with the link open: new weight on poll %d\n", c.type, polls);
     EXPECT_EQ(polls, 1) << "the poll read a frame older than the newest";

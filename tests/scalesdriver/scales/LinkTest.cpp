@@ -1,6 +1,7 @@
 #include "CSerialPort.h"
 #include "CTarvikClientSocket.h"
 #include "CTarvikComLanPort.h"
+#include "ResultPrinter.h"
 #include "ScriptedSimProtocol.h"
 #include "SimEndpoint.h"
 
@@ -17,6 +18,8 @@
 #include <unistd.h>
 
 namespace {
+
+using enum ScalesResult;
 
 using Bytes = std::vector<std::uint8_t>;
 
@@ -62,8 +65,8 @@ TEST(SerialLink, PortThatCannotBeOpenedLeavesTheLinkClosed) {
                              static_cast<const char*>("COM250"), static_cast<const char*>(path)}) {
         SCOPED_TRACE(name);
         CTarvikComLanPort link;
-        EXPECT_EQ(link.OpenCom(name), 1);
-        EXPECT_EQ(link.GetLinkState(), 2);
+        EXPECT_EQ(link.OpenCom(name), LinkFailed);
+        EXPECT_EQ(link.GetLinkState(), IScalesLink::kLinkClosed);
     }
     ::unlink(path);
 }
@@ -73,17 +76,17 @@ TEST(SerialLink, ClosedLinkReadsNothingAndRefusesWritesAndLineSettings) {
     std::uint8_t buffer[4] = {1, 2, 3, 4};
     EXPECT_EQ(link.Read(buffer, 4), 0);
     EXPECT_EQ(link.Write(buffer, 4), -1);
-    EXPECT_EQ(link.SetBaudRate(9600), -1);
-    EXPECT_EQ(link.SetParity(2), -1);
-    EXPECT_EQ(link.SetByteSize(8), -1);
-    EXPECT_EQ(link.SetStopBits(0), -1);
+    EXPECT_EQ(link.SetBaudRate(9600), NotSupported);
+    EXPECT_EQ(link.SetParity(2), NotSupported);
+    EXPECT_EQ(link.SetByteSize(8), NotSupported);
+    EXPECT_EQ(link.SetStopBits(0), NotSupported);
 }
 
 TEST(SerialLink, ReadReturnsAtOnceWithWhatIsWaiting) {
     auto sim = PtySim();
     CTarvikComLanPort link;
-    ASSERT_EQ(link.OpenCom(sim->SlavePath()), 0);
-    EXPECT_EQ(link.GetLinkState(), 0);
+    ASSERT_EQ(link.OpenCom(sim->SlavePath()), Ok);
+    EXPECT_EQ(link.GetLinkState(), IScalesLink::kLinkOpen);
     std::uint8_t buffer[300];
     EXPECT_EQ(link.Read(buffer, sizeof buffer), 0);
     sim->Inject({1, 2, 3, 4, 5});
@@ -98,36 +101,36 @@ TEST(SerialLink, PortIsHeldExclusivelyUntilClosed) {
     auto sim = PtySim();
     CTarvikComLanPort first;
     CTarvikComLanPort second;
-    ASSERT_EQ(first.OpenCom(sim->SlavePath()), 0);
-    EXPECT_EQ(second.OpenCom(sim->SlavePath()), 1);
+    ASSERT_EQ(first.OpenCom(sim->SlavePath()), Ok);
+    EXPECT_EQ(second.OpenCom(sim->SlavePath()), LinkFailed);
     first.Close();
-    EXPECT_EQ(second.OpenCom(sim->SlavePath()), 0);
+    EXPECT_EQ(second.OpenCom(sim->SlavePath()), Ok);
 }
 
 TEST(SerialLink, LineSettingsThatTheDeviceRefusesCloseTheLink) {
     struct Case {
         const char* name;
-        int (CTarvikComLanPort::*set)(int);
+        ScalesResult (CTarvikComLanPort::*set)(int);
         int value;
-        int result;
+        ScalesResult result;
     };
     const Case cases[] = {
-        {"rate 9600", &CTarvikComLanPort::SetBaudRate, 9600, 0},
-        {"even parity", &CTarvikComLanPort::SetParity, 2, 0},
-        {"8 data bits", &CTarvikComLanPort::SetByteSize, 8, 0},
-        {"1 stop bit", &CTarvikComLanPort::SetStopBits, 0, 0},
-        {"rate 12345", &CTarvikComLanPort::SetBaudRate, 12345, -2},
-        {"parity 9", &CTarvikComLanPort::SetParity, 9, -2},
-        {"4 data bits", &CTarvikComLanPort::SetByteSize, 4, -2},
-        {"1.5 stop bits", &CTarvikComLanPort::SetStopBits, 1, -2},
+        {"rate 9600", &CTarvikComLanPort::SetBaudRate, 9600, Ok},
+        {"even parity", &CTarvikComLanPort::SetParity, 2, Ok},
+        {"8 data bits", &CTarvikComLanPort::SetByteSize, 8, Ok},
+        {"1 stop bit", &CTarvikComLanPort::SetStopBits, 0, Ok},
+        {"rate 12345", &CTarvikComLanPort::SetBaudRate, 12345, LinkFailed},
+        {"parity 9", &CTarvikComLanPort::SetParity, 9, LinkFailed},
+        {"4 data bits", &CTarvikComLanPort::SetByteSize, 4, LinkFailed},
+        {"1.5 stop bits", &CTarvikComLanPort::SetStopBits, 1, LinkFailed},
     };
     auto sim = PtySim();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         CTarvikComLanPort link;
-        ASSERT_EQ(link.OpenCom(sim->SlavePath()), 0);
+        ASSERT_EQ(link.OpenCom(sim->SlavePath()), Ok);
         EXPECT_EQ((link.*c.set)(c.value), c.result);
-        EXPECT_EQ(link.GetLinkState(), c.result == 0 ? 0 : 2);
+        EXPECT_EQ(link.GetLinkState(), c.result == Ok ? IScalesLink::kLinkOpen : IScalesLink::kLinkClosed);
     }
 }
 
@@ -135,17 +138,17 @@ TEST(SerialLink, LineGoneClosesTheLink) {
     auto sim = PtySim();
     CTarvikComLanPort reader;
     CTarvikComLanPort writer;
-    ASSERT_EQ(reader.OpenCom(sim->SlavePath()), 0);
+    ASSERT_EQ(reader.OpenCom(sim->SlavePath()), Ok);
     sim.reset(); // the other end of the line disappears
     std::uint8_t buffer[8] = {};
     EXPECT_EQ(reader.Read(buffer, 8), 0);
-    EXPECT_EQ(reader.GetLinkState(), 2);
+    EXPECT_EQ(reader.GetLinkState(), IScalesLink::kLinkClosed);
 
     sim = PtySim();
-    ASSERT_EQ(writer.OpenCom(sim->SlavePath()), 0);
+    ASSERT_EQ(writer.OpenCom(sim->SlavePath()), Ok);
     sim.reset();
     EXPECT_EQ(writer.Write(buffer, 8), -2);
-    EXPECT_EQ(writer.GetLinkState(), 2);
+    EXPECT_EQ(writer.GetLinkState(), IScalesLink::kLinkClosed);
 }
 
 TEST(SerialPort, FailuresAreRaisedWithTheirTexts) {
@@ -171,9 +174,9 @@ TEST(SerialPort, PortNamesMapToDevices) {
 TEST(TcpLink, NothingListeningGivesOne) {
     CTarvikComLanPort link;
     auto started = std::chrono::steady_clock::now();
-    EXPECT_EQ(link.OpenTcp("127.0.0.1", PortWithNothingListening()), 1);
+    EXPECT_EQ(link.OpenTcp("127.0.0.1", PortWithNothingListening()), LinkFailed);
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(4));
-    EXPECT_EQ(link.GetLinkState(), 2);
+    EXPECT_EQ(link.GetLinkState(), IScalesLink::kLinkClosed);
 }
 
 TEST(TcpLink, ConnectResultsOfTheSocket) {
@@ -191,10 +194,10 @@ TEST(TcpLink, ConnectResultsOfTheSocket) {
 TEST(TcpLink, ExchangesBytesAndIgnoresLineSettings) {
     auto sim = TcpSim();
     CTarvikComLanPort link;
-    ASSERT_EQ(link.OpenTcp(sim->Host(), sim->Port()), 0);
-    EXPECT_EQ(link.SetParity(2), -1);
-    EXPECT_EQ(link.SetBaudRate(9600), -1);
-    EXPECT_EQ(link.GetLinkState(), 0);
+    ASSERT_EQ(link.OpenTcp(sim->Host(), sim->Port()), Ok);
+    EXPECT_EQ(link.SetParity(2), NotSupported);
+    EXPECT_EQ(link.SetBaudRate(9600), NotSupported);
+    EXPECT_EQ(link.GetLinkState(), IScalesLink::kLinkOpen);
     const Bytes request = {'S', 'I', '\r', '\n'};
     EXPECT_EQ(link.Write(request.data(), request.size()), 4);
     ASSERT_TRUE(sim->WaitReceived(4, 1000));
@@ -206,22 +209,22 @@ TEST(TcpLink, ExchangesBytesAndIgnoresLineSettings) {
 TEST(TcpLink, PeerThatClosedReadsAsSilenceUntilASendFails) {
     auto sim = TcpSim();
     CTarvikComLanPort link;
-    ASSERT_EQ(link.OpenTcp(sim->Host(), sim->Port()), 0);
+    ASSERT_EQ(link.OpenTcp(sim->Host(), sim->Port()), Ok);
     for (int i = 0; i < 100 && sim->Connections() == 0; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     sim->DropClient();
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     std::uint8_t buffer[16];
     EXPECT_EQ(link.Read(buffer, sizeof buffer), 0);
-    EXPECT_EQ(link.GetLinkState(), 0); // the socket is kept
+    EXPECT_EQ(link.GetLinkState(), IScalesLink::kLinkOpen); // the socket is kept
     // The first send may still be taken by the system; a later one meets the reset and closes the link.
     int result = 0;
-    for (int i = 0; i < 20 && link.GetLinkState() == 0; ++i) {
+    for (int i = 0; i < 20 && link.GetLinkState() == IScalesLink::kLinkOpen; ++i) {
         result = link.Write(buffer, 4);
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     EXPECT_EQ(result, 0);
-    EXPECT_EQ(link.GetLinkState(), 2);
+    EXPECT_EQ(link.GetLinkState(), IScalesLink::kLinkClosed);
     EXPECT_EQ(link.Write(buffer, 4), -1);
     EXPECT_EQ(link.Read(buffer, 4), 0);
 }

@@ -1,9 +1,12 @@
 #include "FakeLink.h"
+#include "ResultPrinter.h"
 #include "TestScales.h"
 
 #include <gtest/gtest.h>
 
 namespace {
+
+using enum ScalesResult;
 
 struct Exchange {
     TestPolledScales scale;
@@ -16,9 +19,9 @@ struct Exchange {
         scale.SetLeaveConnect(leaveConnect);
         scale.OpenPort("ttyTEST", 9600, nullptr);
     }
-    int Weigh(double& weight, int& stable) {
+    ScalesResult Weigh(double& weight, int& stable) {
         double price = 7, cost = 7;
-        int result = scale.GetWeight(weight, price, cost, stable);
+        ScalesResult result = scale.GetWeight(weight, price, cost, stable);
         EXPECT_EQ(price, 0.0);
         EXPECT_EQ(cost, 0.0);
         return result;
@@ -29,7 +32,7 @@ TEST(PolledExchange, SilentScaleGivesNoAnswerAfterEveryAttempt) {
     Exchange e;
     double weight = 5;
     int stable = 1;
-    EXPECT_EQ(e.Weigh(weight, stable), 3);
+    EXPECT_EQ(e.Weigh(weight, stable), NoAnswer);
     EXPECT_EQ(weight, 0.0);
     EXPECT_EQ(stable, 0);
     EXPECT_EQ(e.link->written, (std::vector<std::uint8_t>{'W', 'W', 'W'}));
@@ -45,7 +48,7 @@ TEST(PolledExchange, AnswerToALaterAttemptIsTaken) {
     };
     double weight = 0;
     int stable = 0;
-    EXPECT_EQ(e.Weigh(weight, stable), 0);
+    EXPECT_EQ(e.Weigh(weight, stable), Ok);
     EXPECT_EQ(weight, 1234.0);
     EXPECT_EQ(stable, 1);
     EXPECT_EQ(e.scale.attemptsRun, 2);
@@ -62,10 +65,10 @@ TEST(PolledExchange, LineIsSetAfterEveryConnectAtTheOpenRate) {
 
 TEST(PolledExchange, LinkThatCannotOpenGivesOneWithoutWriting) {
     Exchange e;
-    e.link->openResult = 1;
+    e.link->openResult = LinkFailed;
     double weight = 0;
     int stable = 0;
-    EXPECT_EQ(e.Weigh(weight, stable), 1);
+    EXPECT_EQ(e.Weigh(weight, stable), LinkFailed);
     EXPECT_TRUE(e.link->written.empty());
     EXPECT_EQ(e.scale.attemptsRun, 0);
 }
@@ -75,8 +78,8 @@ TEST(PolledExchange, FailureEscapingTheLinkClosesItAndGivesOne) {
     e.scale.throwInAttempt = true;
     double weight = 0;
     int stable = 0;
-    EXPECT_EQ(e.Weigh(weight, stable), 1);
-    EXPECT_EQ(e.scale.GetLinkState(), 2);
+    EXPECT_EQ(e.Weigh(weight, stable), LinkFailed);
+    EXPECT_EQ(e.scale.GetLinkState(), IScalesLink::kLinkClosed);
     EXPECT_EQ(e.scale.attemptsRun, 1);
 }
 
@@ -84,15 +87,16 @@ TEST(PolledExchange, LeaveConnectedDecidesWhetherTheLinkStaysOpen) {
     for (int leave : {0, 1}) {
         SCOPED_TRACE(leave);
         Exchange e(leave);
-        EXPECT_EQ(e.scale.GetLinkState(), leave ? 0 : 2) << "after the test open";
+        EXPECT_EQ(e.scale.GetLinkState(), leave ? IScalesLink::kLinkOpen : IScalesLink::kLinkClosed)
+            << "after the test open";
         e.link->onWrite = [](FakeLink& link, const std::vector<std::uint8_t>&) {
             link.Feed(TestPolledScales::Answer(5));
         };
         double weight = 0;
         int stable = 0;
         for (int call = 0; call < 3; ++call)
-            ASSERT_EQ(e.Weigh(weight, stable), 0);
-        EXPECT_EQ(e.scale.GetLinkState(), leave ? 0 : 2);
+            ASSERT_EQ(e.Weigh(weight, stable), Ok);
+        EXPECT_EQ(e.scale.GetLinkState(), leave ? IScalesLink::kLinkOpen : IScalesLink::kLinkClosed);
         EXPECT_EQ(e.link->opens, leave ? 1 : 4); // the test open, then one per call unless kept open
     }
 }
@@ -100,14 +104,14 @@ TEST(PolledExchange, LeaveConnectedDecidesWhetherTheLinkStaysOpen) {
 TEST(ScalesObject, OpenStoresWhereItIsConnectedAndRefusesANullName) {
     TestPolledScales scale;
     scale.SetLink(std::make_unique<FakeLink>());
-    EXPECT_EQ(scale.OpenPort(nullptr, 9600, nullptr), 1);
-    EXPECT_EQ(scale.OpenEthernetPort(nullptr, 5001, nullptr), 1);
-    EXPECT_EQ(scale.OpenEthernetPort("10.0.0.7", 5001, nullptr), 0);
+    EXPECT_EQ(scale.OpenPort(nullptr, 9600, nullptr), LinkFailed);
+    EXPECT_EQ(scale.OpenEthernetPort(nullptr, 5001, nullptr), LinkFailed);
+    EXPECT_EQ(scale.OpenEthernetPort("10.0.0.7", 5001, nullptr), Ok);
     EXPECT_EQ(scale.Name(), "10.0.0.7");
     EXPECT_EQ(scale.TcpPort(), 5001);
     EXPECT_EQ(scale.BaudRate(), 0);
-    EXPECT_EQ(scale.GetLinkState(), 2); // released: leave-connected is off
-    EXPECT_EQ(scale.OpenPort("COM3", 19200, nullptr), 0);
+    EXPECT_EQ(scale.GetLinkState(), IScalesLink::kLinkClosed); // released: leave-connected is off
+    EXPECT_EQ(scale.OpenPort("COM3", 19200, nullptr), Ok);
     EXPECT_EQ(scale.TcpPort(), 0);
     EXPECT_EQ(scale.BaudRate(), 19200);
 }
@@ -123,9 +127,9 @@ TEST(ScalesObject, MatchesItsNumberOrNameExactly) {
     EXPECT_FALSE(scale.IsMatch("com3"));
     EXPECT_FALSE(scale.IsMatch("1"));
     EXPECT_FALSE(scale.IsMatch(nullptr));
-    EXPECT_EQ(scale.PressT(), 5);
-    EXPECT_EQ(scale.SetZero(), 5);
-    EXPECT_EQ(scale.SetPrice(100), 5);
+    EXPECT_EQ(scale.PressT(), NotSupported);
+    EXPECT_EQ(scale.SetZero(), NotSupported);
+    EXPECT_EQ(scale.SetPrice(100), NotSupported);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "CScalesManager.h"
 #include "IScalesEventSink.h"
 #include "IScalesObject.h"
+#include "ResultPrinter.h"
 #include "ScalesFactory.h"
 #include "SimEndpoint.h"
 
@@ -18,6 +19,8 @@
 #include <unistd.h>
 
 namespace {
+
+using enum ScalesResult;
 
 using Bytes = std::vector<std::uint8_t>;
 using Clock = std::chrono::steady_clock;
@@ -69,7 +72,7 @@ struct StreamingScale {
     std::unique_ptr<SimEndpoint> sim;
     CScalesManager list;
     std::string name;
-    int opened = -1;
+    ScalesResult opened = NotFound;
 
     StreamingScale(int type, SimReading reading, SimFault fault = SimFault::None, bool withSink = true) {
         list.SetFactory(CreateScalesObject);
@@ -89,7 +92,7 @@ struct StreamingScale {
 
 TEST(SbarcoReader, SendsTheFramesFieldsAsEventText) {
     StreamingScale scale(15, shows(1.234, 150, 185.1));
-    ASSERT_EQ(scale.opened, 0);
+    ASSERT_EQ(scale.opened, Ok);
     EXPECT_TRUE(scale.sink.WaitFor("  1.234; 150.00; 185.10;"));
     scale.sim->SetReading(shows(-0.05, 99.99, 0));
     EXPECT_TRUE(scale.sink.WaitFor(" -0.050;  99.99;   0.00;"));
@@ -112,15 +115,15 @@ TEST(SbarcoReader, OffersNoPolledOperations) {
     StreamingScale scale(15, shows(1, 1, 1));
     double weight = 5, price = 5, cost = 5;
     int stable = 5;
-    EXPECT_EQ(scale.list.GetWeight(scale.name.c_str(), weight, price, cost, stable), 5);
-    EXPECT_EQ(scale.list.PressT(scale.name.c_str()), 5);
-    EXPECT_EQ(scale.list.SetZero(scale.name.c_str()), 5);
-    EXPECT_EQ(scale.list.SetPrice(scale.name.c_str(), 100), 5);
+    EXPECT_EQ(scale.list.GetWeight(scale.name.c_str(), weight, price, cost, stable), NotSupported);
+    EXPECT_EQ(scale.list.PressT(scale.name.c_str()), NotSupported);
+    EXPECT_EQ(scale.list.SetZero(scale.name.c_str()), NotSupported);
+    EXPECT_EQ(scale.list.SetPrice(scale.name.c_str(), 100), NotSupported);
 }
 
 TEST(Vn220Reader, SendsTheWeightInThousandths) {
     StreamingScale scale(5, shows(1.234));
-    ASSERT_EQ(scale.opened, 0);
+    ASSERT_EQ(scale.opened, Ok);
     EXPECT_TRUE(scale.sink.WaitFor("1234"));
     scale.sim->SetReading(shows(-0.05));
     EXPECT_TRUE(scale.sink.WaitFor("-50"));
@@ -129,20 +132,20 @@ TEST(Vn220Reader, SendsTheWeightInThousandths) {
     EXPECT_TRUE(scale.sink.WaitFor("1234500"));
     double weight = 5, price = 5, cost = 5;
     int stable = 5;
-    EXPECT_EQ(scale.list.GetWeight(scale.name.c_str(), weight, price, cost, stable), 9);
+    EXPECT_EQ(scale.list.GetWeight(scale.name.c_str(), weight, price, cost, stable), Refused);
 }
 
 TEST(Vn220Reader, CommandsReachTheScaleWhileTheReaderReads) {
     StreamingScale scale(5, shows(1.0));
     // At once after opening, before the reader has necessarily got to the port.
-    EXPECT_EQ(scale.list.PressT(scale.name.c_str()), 0);
-    EXPECT_EQ(scale.list.SetZero(scale.name.c_str()), 0);
+    EXPECT_EQ(scale.list.PressT(scale.name.c_str()), Ok);
+    EXPECT_EQ(scale.list.SetZero(scale.name.c_str()), Ok);
     ASSERT_TRUE(scale.sim->WaitReceived(8, 2000));
     EXPECT_EQ(scale.sim->Received(), (Bytes{0x3C, 0x00, 'T', 0x3E, 0x3C, 0x00, '0', 0x3E}));
     ASSERT_TRUE(scale.sink.WaitFor("1000"));
     scale.sim->ClearReceived();
     // The price itself is not sent: the pending command goes out before the reader's next read.
-    EXPECT_EQ(scale.list.SetPrice(scale.name.c_str(), 12345), 0);
+    EXPECT_EQ(scale.list.SetPrice(scale.name.c_str(), 12345), Ok);
     ASSERT_TRUE(scale.sim->WaitReceived(4, 2000));
     EXPECT_EQ(scale.sim->Received(), (Bytes{0x3C, 0x00, 'A', 0x3E}));
     scale.sink.Clear();
@@ -160,15 +163,15 @@ TEST(Vn220Reader, NonDigitEndsTheReader) {
     StreamingScale scale(5, shows(1.0), SimFault::ErrorStatus);
     StreamingScale::WatchAWhile();
     EXPECT_TRUE(scale.sink.Events().empty());
-    EXPECT_EQ(scale.list.FindScales(scale.name.c_str())->GetLinkState(), 2);
-    EXPECT_EQ(scale.list.PressT(scale.name.c_str()), 1);
+    EXPECT_EQ(scale.list.FindScales(scale.name.c_str())->GetLinkState(), IScalesLink::kLinkClosed);
+    EXPECT_EQ(scale.list.PressT(scale.name.c_str()), LinkFailed);
 }
 
 TEST(Vn220Reader, PortThatCannotOpenStartsNoReader) {
     CScalesManager list;
     list.SetFactory(CreateScalesObject);
-    EXPECT_EQ(list.AddScales("/dev/no-such-scale", kBaud, 5, false, nullptr, 0), 1);
-    EXPECT_EQ(list.PressT("/dev/no-such-scale"), 1);
+    EXPECT_EQ(list.AddScales("/dev/no-such-scale", kBaud, 5, false, nullptr, 0), LinkFailed);
+    EXPECT_EQ(list.PressT("/dev/no-such-scale"), LinkFailed);
 }
 
 // Reopening replaces the reader: the old one is gone before the new one starts, so only one reads.
@@ -176,7 +179,7 @@ TEST(Vn220Reader, ReopeningKeepsOneReader) {
     StreamingScale scale(5, shows(0.5));
     ASSERT_TRUE(scale.sink.WaitFor("500"));
     IScalesObject* object = scale.list.FindScales(scale.name.c_str());
-    EXPECT_EQ(object->OpenPort(scale.name.c_str(), kBaud, &scale.sink), 0);
+    EXPECT_EQ(object->OpenPort(scale.name.c_str(), kBaud, &scale.sink), Ok);
     scale.sink.Clear();
     scale.sim->SetReading(shows(0.75));
     EXPECT_TRUE(scale.sink.WaitFor("750"));
@@ -194,10 +197,10 @@ class ReaderTest : public testing::TestWithParam<TypeCase> {};
 TEST_P(ReaderTest, ClosingAWaitingReaderReturnsPromptly) {
     const TypeCase& c = GetParam();
     StreamingScale scale(c.type, shows(1.0), SimFault::Silent, c.withSink);
-    ASSERT_EQ(scale.opened, 0);
+    ASSERT_EQ(scale.opened, Ok);
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     auto start = Clock::now();
-    EXPECT_EQ(scale.list.ClosePort(scale.name.c_str()), 0);
+    EXPECT_EQ(scale.list.ClosePort(scale.name.c_str()), Ok);
     auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
     EXPECT_LT(took, 2000);
     EXPECT_EQ(scale.list.FindScales(scale.name.c_str()), nullptr);
@@ -207,7 +210,7 @@ TEST_P(ReaderTest, ClosingAWaitingReaderReturnsPromptly) {
 TEST_P(ReaderTest, ReadsWithoutASink) {
     const TypeCase& c = GetParam();
     StreamingScale scale(c.type, shows(1.0, 1, 1), SimFault::None, c.withSink);
-    ASSERT_EQ(scale.opened, 0);
+    ASSERT_EQ(scale.opened, Ok);
     StreamingScale::WatchAWhile();
     EXPECT_EQ(scale.sink.Events().empty(), !c.withSink);
 }
@@ -265,7 +268,7 @@ TEST_P(EventSourceTest, SourceNamesTheConnectionOnlyWhenAsked) {
         "\nfComPortName=" + fromSettings->SlavePath() + "\nfComBaudRate=" + std::to_string(kBaud) + "\n");
     scales.list.SetEventSink(&sink);
     scales.list.LoadSettings();
-    ASSERT_EQ(scales.list.OpenByName(byName->SlavePath().c_str(), kBaud, c.type, false), 0);
+    ASSERT_EQ(scales.list.OpenByName(byName->SlavePath().c_str(), kBaud, c.type, false), Ok);
     const std::string data = c.type == 15 ? "  1.000;   0.00;   0.00;" : "1000";
     for (const auto& sim : {fromSettings.get(), byName.get()}) {
         const std::string source = c.namesPort ? "EventScales:" + sim->SlavePath() : "EventScales";

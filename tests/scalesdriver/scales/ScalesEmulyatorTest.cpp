@@ -1,11 +1,14 @@
 #include "ScalesEmulyator.h"
 #include "CScalesManager.h"
+#include "ResultPrinter.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 namespace {
+
+using enum ScalesResult;
 
 // Weights in grams, so that the bands compare without rounding trouble.
 bool InABand(double kilograms) {
@@ -21,9 +24,9 @@ TEST(ScalesEmulyator, ReadingsStayInTheBandsAndSometimesFail) {
     for (int i = 0; i < 1000; ++i) {
         double weight = -1, price = -1, cost = -1;
         int stable = -1;
-        int result = scale.GetWeight(weight, price, cost, stable);
-        ASSERT_TRUE(result == 0 || result == 3) << result;
-        failures += result == 3;
+        ScalesResult result = scale.GetWeight(weight, price, cost, stable);
+        ASSERT_TRUE(result == Ok || result == NoAnswer) << testing::PrintToString(result);
+        failures += result == NoAnswer;
         unstable += stable == 0;
         ASSERT_TRUE(stable == 0 || stable == 1);
         ASSERT_TRUE(InABand(weight)) << weight;
@@ -39,7 +42,7 @@ TEST(ScalesEmulyator, ReadingsStayInTheBandsAndSometimesFail) {
 
 TEST(ScalesEmulyator, StoredPriceIsUsedForEveryReading) {
     ScalesEmulyator scale;
-    ASSERT_EQ(scale.SetPrice(15000), 0);
+    ASSERT_EQ(scale.SetPrice(15000), Ok);
     for (int i = 0; i < 1000; ++i) {
         double weight = 0, price = 0, cost = 0;
         int stable = 0;
@@ -53,15 +56,15 @@ TEST(ScalesEmulyator, StoredPriceIsUsedForEveryReading) {
 
 TEST(ScalesEmulyator, AnswersWithoutAnyHardwareThroughTheList) {
     CScalesManager list;
-    ASSERT_EQ(list.OpenByName("COM1", 9600, 20, false), 0);
-    ASSERT_EQ(list.OpenByName("no.such.host", 1, 20, true), 0);
-    EXPECT_EQ(list.PressT("COM1"), 0);
-    EXPECT_EQ(list.SetZero("COM1"), 5);
-    EXPECT_EQ(list.SetPrice("no.such.host", 9900), 0);
+    ASSERT_EQ(list.OpenByName("COM1", 9600, 20, false), Ok);
+    ASSERT_EQ(list.OpenByName("no.such.host", 1, 20, true), Ok);
+    EXPECT_EQ(list.PressT("COM1"), Ok);
+    EXPECT_EQ(list.SetZero("COM1"), NotSupported);
+    EXPECT_EQ(list.SetPrice("no.such.host", 9900), Ok);
     double weight = 0, price = 0, cost = 0;
     int stable = 0;
-    int result = list.GetWeight("no.such.host", weight, price, cost, stable);
-    EXPECT_TRUE(result == 0 || result == 3);
+    ScalesResult result = list.GetWeight("no.such.host", weight, price, cost, stable);
+    EXPECT_TRUE(result == Ok || result == NoAnswer);
     EXPECT_TRUE(InABand(weight));
     EXPECT_DOUBLE_EQ(price, 99.0);
 }

@@ -2,6 +2,8 @@
 #include "CScalesManager.h"
 #include "CTarvikComLanPort.h"
 #include "IScalesObject.h"
+#include "ResultPrinter.h"
+#include "ScaleTypes.h"
 #include "ScalesFactory.h"
 #include "ScriptedSimProtocol.h"
 #include "SimEndpoint.h"
@@ -22,6 +24,8 @@
 #include <vector>
 
 namespace {
+
+using enum ScalesResult;
 
 constexpr int kEmulator = 20;
 constexpr int kTestType = 99; // the test factory's polled scale
@@ -57,25 +61,25 @@ TEST_F(ScalesManagerTest, StartsEmptyWithItsFixedProperties) {
     EXPECT_EQ(list.Price(), 0);
     EXPECT_EQ(list.Cost(), 0);
     EXPECT_EQ(list.IsStab(), 0);
-    EXPECT_EQ(list.Res(), 9);
+    EXPECT_EQ(list.Res(), Refused);
 }
 
 TEST_F(ScalesManagerTest, OpeningByNameReplacesTheScaleOnThatName) {
-    EXPECT_EQ(list.OpenByName("COM1", 9600, kEmulator, false), 0);
-    EXPECT_EQ(list.OpenByName("COM1", 4800, kEmulator, false), 0);
+    EXPECT_EQ(list.OpenByName("COM1", 9600, kEmulator, false), Ok);
+    EXPECT_EQ(list.OpenByName("COM1", 4800, kEmulator, false), Ok);
     EXPECT_EQ(list.Count(), 1);
     EXPECT_EQ(list.FindScales("COM1")->BaudRate(), 4800);
     EXPECT_EQ(list.Slot(0), list.FindScales("COM1"));
 }
 
 TEST_F(ScalesManagerTest, AddingByNumberReplacesOnlyScalesWithThatNumber) {
-    ASSERT_EQ(list.AddScales("COM1", 9600, kEmulator, false, "5", 0), 0);
-    ASSERT_EQ(list.AddScales("COM2", 9600, kEmulator, false, "6", 0), 0);
+    ASSERT_EQ(list.AddScales("COM1", 9600, kEmulator, false, "5", 0), Ok);
+    ASSERT_EQ(list.AddScales("COM2", 9600, kEmulator, false, "6", 0), Ok);
     // A new number on a name in use closes nothing.
-    ASSERT_EQ(list.AddScales("COM1", 9600, kEmulator, false, "7", 0), 0);
+    ASSERT_EQ(list.AddScales("COM1", 9600, kEmulator, false, "7", 0), Ok);
     EXPECT_EQ(list.Count(), 3);
     // A number in use replaces every scale answering to it, whatever its name.
-    ASSERT_EQ(list.AddScales("COM9", 9600, kEmulator, false, "5", 0), 0);
+    ASSERT_EQ(list.AddScales("COM9", 9600, kEmulator, false, "5", 0), Ok);
     EXPECT_EQ(list.Count(), 3);
     EXPECT_EQ(list.FindScales("5")->Name(), "COM9");
     EXPECT_EQ(list.FindScales("COM1")->Num(), "7");
@@ -83,35 +87,48 @@ TEST_F(ScalesManagerTest, AddingByNumberReplacesOnlyScalesWithThatNumber) {
 
 TEST_F(ScalesManagerTest, HundredScalesFillTheList) {
     for (int i = 0; i < CScalesManager::kMaxScales; ++i)
-        ASSERT_EQ(list.OpenByName(("COM" + std::to_string(i)).c_str(), 9600, kEmulator, false), 0);
-    EXPECT_EQ(list.OpenByName("COM100", 9600, kEmulator, false), 9);
+        ASSERT_EQ(list.OpenByName(("COM" + std::to_string(i)).c_str(), 9600, kEmulator, false), Ok);
+    EXPECT_EQ(list.OpenByName("COM100", 9600, kEmulator, false), Refused);
     EXPECT_EQ(list.Count(), 100);
     EXPECT_EQ(list.FindScales("COM100"), nullptr);
     // Replacing one on a name in use still finds its freed slot.
-    EXPECT_EQ(list.OpenByName("COM42", 9600, kEmulator, false), 0);
+    EXPECT_EQ(list.OpenByName("COM42", 9600, kEmulator, false), Ok);
+}
+
+// The driver and the simulator build their scales from one table of types: a type there that either side
+// cannot build would open in the list and never be tested, or be tested and never open.
+TEST(ScaleTypes, EveryWiredTypeHasADriverClassAndASimulator) {
+    for (int type = -1; type <= 21; ++type) {
+        SCOPED_TRACE(type);
+        const FrameFamily family = FrameFamilyOf(type);
+        const bool wired = family == FrameFamily::Text || family == FrameFamily::Binary;
+        std::unique_ptr<IScalesObject> scale(CreateScalesObject(type));
+        EXPECT_EQ(scale != nullptr, family != FrameFamily::None);
+        EXPECT_EQ(makeSimProtocol(type) != nullptr, wired);
+    }
 }
 
 TEST_F(ScalesManagerTest, RefusalsTouchNoScale) {
-    ASSERT_EQ(list.OpenByName("COM1", 9600, kEmulator, false), 0);
+    ASSERT_EQ(list.OpenByName("COM1", 9600, kEmulator, false), Ok);
     double weight = 1, price = 1, cost = 1;
     int stable = 1;
     struct Case {
         const char* name;
-        int result;
-        int expected;
+        ScalesResult result;
+        ScalesResult expected;
     };
     const Case cases[] = {
-        {"null name", list.OpenByName(nullptr, 9600, kEmulator, false), 1},
-        {"type 6", list.AddScales("COM2", 9600, 6, false, "2", 0), 5},
-        {"type 21", list.AddScales("COM2", 9600, 21, false, "2", 0), 5},
-        {"type -1", list.AddScales("COM2", 9600, -1, false, "2", 0), 5},
-        {"negative price, unknown scale", list.SetPrice("COM7", -1), 4},
-        {"negative price, known scale", list.SetPrice("COM1", -1), 4},
-        {"weight of unknown scale", list.GetWeight("COM7", weight, price, cost, stable), 8},
-        {"weight of null name", list.GetWeight(nullptr, weight, price, cost, stable), 8},
-        {"price of unknown scale", list.SetPrice("COM7", 100), 8},
-        {"tare of unknown scale", list.PressT("COM7"), 8},
-        {"zero of unknown scale", list.SetZero("COM7"), 8},
+        {"null name", list.OpenByName(nullptr, 9600, kEmulator, false), LinkFailed},
+        {"type 6", list.AddScales("COM2", 9600, 6, false, "2", 0), NotSupported},
+        {"type 21", list.AddScales("COM2", 9600, 21, false, "2", 0), NotSupported},
+        {"type -1", list.AddScales("COM2", 9600, -1, false, "2", 0), NotSupported},
+        {"negative price, unknown scale", list.SetPrice("COM7", -1), NegativePrice},
+        {"negative price, known scale", list.SetPrice("COM1", -1), NegativePrice},
+        {"weight of unknown scale", list.GetWeight("COM7", weight, price, cost, stable), NotFound},
+        {"weight of null name", list.GetWeight(nullptr, weight, price, cost, stable), NotFound},
+        {"price of unknown scale", list.SetPrice("COM7", 100), NotFound},
+        {"tare of unknown scale", list.PressT("COM7"), NotFound},
+        {"zero of unknown scale", list.SetZero("COM7"), NotFound},
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.result, c.expected) << c.name;
@@ -123,17 +140,17 @@ TEST_F(ScalesManagerTest, ClosePortRemovesEveryScaleAnsweringToTheText) {
     list.AddScales("COM1", 9600, kEmulator, false, "1", 0);
     list.AddScales("COM2", 9600, kEmulator, false, "COM1", 0);
     list.AddScales("COM3", 9600, kEmulator, false, "3", 0);
-    EXPECT_EQ(list.ClosePort("COM1"), 0);
+    EXPECT_EQ(list.ClosePort("COM1"), Ok);
     EXPECT_EQ(list.Count(), 1);
-    EXPECT_EQ(list.ClosePort("nothing"), 0);
-    EXPECT_EQ(list.ClosePort(nullptr), 0);
+    EXPECT_EQ(list.ClosePort("nothing"), Ok);
+    EXPECT_EQ(list.ClosePort(nullptr), Ok);
     EXPECT_NE(list.FindScales("3"), nullptr);
 }
 
 TEST_F(ScalesManagerTest, LongNamesAndNumbersAreKeptWhole) {
     const std::string name(1000, 'n');
     const std::string num(400, '7');
-    ASSERT_EQ(list.AddScales(name.c_str(), 9600, kEmulator, false, num.c_str(), 0), 0);
+    ASSERT_EQ(list.AddScales(name.c_str(), 9600, kEmulator, false, num.c_str(), 0), Ok);
     EXPECT_EQ(list.FindScales(name.c_str())->Name(), name);
     EXPECT_NE(list.FindScales(num.c_str()), nullptr);
     EXPECT_EQ(list.FindScales(num.substr(0, 253).c_str()), nullptr);
@@ -142,7 +159,7 @@ TEST_F(ScalesManagerTest, LongNamesAndNumbersAreKeptWhole) {
 TEST_F(ScalesManagerTest, SettingsAreReadUpToTheFirstMissingSection) {
     WriteSettings("[SCALES0]\nfNum=10\nfType=20\nfComPortName=COM1\n"
                   "[SCALES2]\nfNum=12\nfType=20\nfComPortName=COM3\n");
-    EXPECT_EQ(list.LoadSettings(), 0);
+    EXPECT_EQ(list.LoadSettings(), Ok);
     EXPECT_EQ(list.Count(), 1);
     ASSERT_NE(list.FindScales("10"), nullptr);
     EXPECT_EQ(list.FindScales("10")->BaudRate(), 4800);
@@ -178,24 +195,24 @@ TEST_F(ScalesManagerTest, LoadingAgainLeavesExactlyTheConfiguredScales) {
 
 TEST_F(ScalesManagerTest, MissingSettingsFileEmptiesTheList) {
     list.OpenByName("COM7", 9600, kEmulator, false);
-    EXPECT_EQ(list.LoadSettings(), 0);
+    EXPECT_EQ(list.LoadSettings(), Ok);
     EXPECT_EQ(list.Count(), 0);
 }
 
 TEST_F(ScalesManagerTest, FailedOpenIsKeptAndRetriedAtTheNextOperation) {
     UseTestFactory();
     const std::string port = m_dir + "/port";
-    EXPECT_EQ(list.OpenByName(port.c_str(), 9600, kTestType, false), 1);
+    EXPECT_EQ(list.OpenByName(port.c_str(), 9600, kTestType, false), LinkFailed);
     ASSERT_EQ(list.Count(), 1);
     double weight = 0, price = 0, cost = 0;
     int stable = 0;
-    EXPECT_EQ(list.GetWeight(port.c_str(), weight, price, cost, stable), 1);
+    EXPECT_EQ(list.GetWeight(port.c_str(), weight, price, cost, stable), LinkFailed);
 
     // The scale is plugged in: the next operation opens the port and reads it.
     auto sim =
         SimEndpoint::OpenPty(std::make_unique<ScriptedSimProtocol>(TestPolledScales::Answer(250)), 115200);
     ASSERT_EQ(::symlink(sim->SlavePath().c_str(), port.c_str()), 0);
-    EXPECT_EQ(list.GetWeight(port.c_str(), weight, price, cost, stable), 0);
+    EXPECT_EQ(list.GetWeight(port.c_str(), weight, price, cost, stable), Ok);
     EXPECT_EQ(weight, 250.0);
     EXPECT_EQ(sim->Received(), std::vector<std::uint8_t>{'W'});
 }
@@ -207,18 +224,18 @@ TEST_F(ScalesManagerTest, PortIsFreeBetweenCallsUnlessLeftConnected) {
     const std::string& path = sim->SlavePath();
     for (int leave : {0, 1}) {
         SCOPED_TRACE(leave);
-        ASSERT_EQ(list.AddScales(path.c_str(), 9600, kTestType, false, "1", leave), 0);
+        ASSERT_EQ(list.AddScales(path.c_str(), 9600, kTestType, false, "1", leave), Ok);
         double weight = 0, price = 0, cost = 0;
         int stable = 0;
         for (int call = 0; call < 2; ++call) {
-            ASSERT_EQ(list.GetWeight("1", weight, price, cost, stable), 0);
+            ASSERT_EQ(list.GetWeight("1", weight, price, cost, stable), Ok);
             EXPECT_EQ(weight, 7.0);
             CTarvikComLanPort otherProgram;
-            EXPECT_EQ(otherProgram.OpenCom(path), leave ? 1 : 0);
+            EXPECT_EQ(otherProgram.OpenCom(path), leave ? LinkFailed : Ok);
         }
         list.ClosePort("1");
         CTarvikComLanPort afterClose;
-        EXPECT_EQ(afterClose.OpenCom(path), 0);
+        EXPECT_EQ(afterClose.OpenCom(path), Ok);
     }
 }
 
@@ -228,11 +245,11 @@ TEST_F(ScalesManagerTest, TcpScaleLeftConnectedKeepsOneConnection) {
         SCOPED_TRACE(leave);
         auto sim = SimEndpoint::ListenTcp(std::make_unique<ScriptedSimProtocol>(TestPolledScales::Answer(3)),
                                           115200);
-        ASSERT_EQ(list.AddScales(sim->Host().c_str(), sim->Port(), kTestType, true, "1", leave), 0);
+        ASSERT_EQ(list.AddScales(sim->Host().c_str(), sim->Port(), kTestType, true, "1", leave), Ok);
         double weight = 0, price = 0, cost = 0;
         int stable = 0;
         for (int call = 0; call < 3; ++call) {
-            ASSERT_EQ(list.GetWeight("1", weight, price, cost, stable), 0);
+            ASSERT_EQ(list.GetWeight("1", weight, price, cost, stable), Ok);
             EXPECT_EQ(weight, 3.0);
         }
         list.CloseAll();
@@ -313,8 +330,8 @@ private:
 // A call holding one scale lets a call on another scale through at once; a reload waiting for the call
 // gets in before a later call on the same scale.
 TEST_F(ScalesManagerTest, CallGateSeparatesScalesAndLetsAWaitingReloadIn) {
-    ASSERT_EQ(list.OpenByName("A", 9600, kEmulator, false), 0);
-    ASSERT_EQ(list.OpenByName("B", 9600, kEmulator, false), 0);
+    ASSERT_EQ(list.OpenByName("A", 9600, kEmulator, false), Ok);
+    ASSERT_EQ(list.OpenByName("B", 9600, kEmulator, false), Ok);
     CScalesListGate gate;
     TurnLog log;
     std::promise<void> aHeld;

@@ -20,7 +20,7 @@ public:
     }
 
 protected:
-    Attempt WeighOnce(double& weight, double&, double&, int& stable, int& result) override {
+    Attempt WeighOnce(double& weight, double&, double&, int& stable, ScalesResult& result) override {
         ++attemptsRun;
         if (throwInAttempt)
             throw ScalesIoError("line gone");
@@ -31,7 +31,7 @@ protected:
             return Attempt::Retry;
         weight = std::stoi(std::string(frame.begin() + 1, frame.end()));
         stable = 1;
-        result = 0;
+        result = ScalesResult::Ok;
         return Attempt::Finished;
     }
 };

@@ -2,6 +2,7 @@
 // TCP) answers, the scale list drives the scale object as the add-in and the plain exports do.
 #include "CScalesManager.h"
 #include "FakeLink.h"
+#include "ResultPrinter.h"
 #include "ScalesFactory.h"
 #include "ScalesJADEVER_SNUGII.h"
 #include "SimEndpoint.h"
@@ -11,6 +12,8 @@
 #include <string>
 
 namespace {
+
+using enum ScalesResult;
 
 using Bytes = std::vector<std::uint8_t>;
 constexpr int kBaud = 38400;
@@ -42,14 +45,14 @@ struct SimulatedScale {
         name = tcp ? sim->Host() : sim->SlavePath();
         opened = list.AddScales(name.c_str(), tcp ? sim->Port() : kBaud, type, tcp, nullptr, 0);
     }
-    int Weigh(double& weight, int& stable) {
+    ScalesResult Weigh(double& weight, int& stable) {
         double price = 7, cost = 7;
-        int result = list.GetWeight(name.c_str(), weight, price, cost, stable);
+        ScalesResult result = list.GetWeight(name.c_str(), weight, price, cost, stable);
         EXPECT_EQ(price, 0.0);
         EXPECT_EQ(cost, 0.0);
         return result;
     }
-    int opened = -1;
+    ScalesResult opened = NotFound;
 };
 
 struct Request {
@@ -91,10 +94,10 @@ class GoodFrameTest : public testing::TestWithParam<GoodCase> {};
 TEST_P(GoodFrameTest, DecodesTheExactOutputsAfterOneRequest) {
     const GoodCase& c = GetParam();
     SimulatedScale scale(c.type, c.reading);
-    ASSERT_EQ(scale.opened, 0);
+    ASSERT_EQ(scale.opened, Ok);
     double weight = 0;
     int stable = -1;
-    EXPECT_EQ(scale.Weigh(weight, stable), 0);
+    EXPECT_EQ(scale.Weigh(weight, stable), Ok);
     EXPECT_EQ(weight, c.weight);
     EXPECT_EQ(stable, c.stable);
     EXPECT_EQ(scale.sim->Received(), RequestOf(c.type).bytes);
@@ -129,7 +132,7 @@ struct BadCase {
     const char* name;
     int type;
     SimFault fault;
-    int result;
+    ScalesResult result;
     double weight;
     int requests; // how many requests the scale received: every attempt, or one when the frame ends it
 };
@@ -149,26 +152,26 @@ TEST_P(BadFrameTest, IsRejected) {
 
 INSTANTIATE_TEST_SUITE_P(
     Types, BadFrameTest,
-    testing::Values(BadCase{"Type2Garbage", 2, SimFault::Garbage, 3, 0, 3},
-                    BadCase{"Type2BlankDisplay", 2, SimFault::ErrorStatus, 3, 0, 1},
-                    BadCase{"Type3Garbage", 3, SimFault::Garbage, 3, 0, 3},
-                    // The scale's error state: result 9 with the number it shows, not retried.
-                    BadCase{"Type3StatusE", 3, SimFault::ErrorStatus, 9, 1.234, 1},
-                    BadCase{"Type7WrongEnd", 7, SimFault::BrokenCheck, 3, 0, 3},
-                    BadCase{"Type8Garbage", 8, SimFault::Garbage, 3, 0, 3},
-                    BadCase{"Type9Garbage", 9, SimFault::Garbage, 3, 0, 2},
-                    BadCase{"Type11Garbage", 11, SimFault::Garbage, 3, 0, 3},
-                    BadCase{"Type11BlankDisplay", 11, SimFault::ErrorStatus, 3, 0, 1},
-                    BadCase{"Type12WrongLetter", 12, SimFault::BrokenCheck, 3, 0, 3},
-                    BadCase{"Type16WrongLead", 16, SimFault::Garbage, 3, 0, 2},
-                    BadCase{"Type19NoBlank", 19, SimFault::BrokenCheck, 3, 0, 0}),
+    testing::Values(BadCase{"Type2Garbage", 2, SimFault::Garbage, NoAnswer, 0, 3},
+                    BadCase{"Type2BlankDisplay", 2, SimFault::ErrorStatus, NoAnswer, 0, 1},
+                    BadCase{"Type3Garbage", 3, SimFault::Garbage, NoAnswer, 0, 3},
+                    // The scale's error state: Refused with the number it shows, not retried.
+                    BadCase{"Type3StatusE", 3, SimFault::ErrorStatus, Refused, 1.234, 1},
+                    BadCase{"Type7WrongEnd", 7, SimFault::BrokenCheck, NoAnswer, 0, 3},
+                    BadCase{"Type8Garbage", 8, SimFault::Garbage, NoAnswer, 0, 3},
+                    BadCase{"Type9Garbage", 9, SimFault::Garbage, NoAnswer, 0, 2},
+                    BadCase{"Type11Garbage", 11, SimFault::Garbage, NoAnswer, 0, 3},
+                    BadCase{"Type11BlankDisplay", 11, SimFault::ErrorStatus, NoAnswer, 0, 1},
+                    BadCase{"Type12WrongLetter", 12, SimFault::BrokenCheck, NoAnswer, 0, 3},
+                    BadCase{"Type16WrongLead", 16, SimFault::Garbage, NoAnswer, 0, 2},
+                    BadCase{"Type19NoBlank", 19, SimFault::BrokenCheck, NoAnswer, 0, 0}),
     [](const testing::TestParamInfo<BadCase>& info) { return info.param.name; });
 
 struct CommandCase {
     const char* name;
     int type;
-    int (CScalesManager::*command)(const char*);
-    int result;
+    ScalesResult (CScalesManager::*command)(const char*);
+    ScalesResult result;
     Bytes written;
 };
 
@@ -185,31 +188,31 @@ TEST_P(CommandTest, WritesItsBytesOrIsNotSupported) {
 
 INSTANTIATE_TEST_SUITE_P(
     Types, CommandTest,
-    testing::Values(CommandCase{"Type2Tare", 2, &CScalesManager::PressT, 0, bytes("ST\r\n")},
-                    CommandCase{"Type3Tare", 3, &CScalesManager::PressT, 0, bytes("S01T\r\n")},
-                    CommandCase{"Type8Tare", 8, &CScalesManager::PressT, 0, bytes("T")},
-                    CommandCase{"Type8Zero", 8, &CScalesManager::SetZero, 0, bytes("Z")},
-                    CommandCase{"Type16Zero", 16, &CScalesManager::SetZero, 0, {0x02, 0x45, 0x03}},
-                    CommandCase{"Type16TareUnsupported", 16, &CScalesManager::PressT, 5, {}},
-                    CommandCase{"Type2ZeroUnsupported", 2, &CScalesManager::SetZero, 5, {}},
-                    CommandCase{"Type7TareUnsupported", 7, &CScalesManager::PressT, 5, {}},
-                    CommandCase{"Type19TareUnsupported", 19, &CScalesManager::PressT, 5, {}}),
+    testing::Values(CommandCase{"Type2Tare", 2, &CScalesManager::PressT, Ok, bytes("ST\r\n")},
+                    CommandCase{"Type3Tare", 3, &CScalesManager::PressT, Ok, bytes("S01T\r\n")},
+                    CommandCase{"Type8Tare", 8, &CScalesManager::PressT, Ok, bytes("T")},
+                    CommandCase{"Type8Zero", 8, &CScalesManager::SetZero, Ok, bytes("Z")},
+                    CommandCase{"Type16Zero", 16, &CScalesManager::SetZero, Ok, {0x02, 0x45, 0x03}},
+                    CommandCase{"Type16TareUnsupported", 16, &CScalesManager::PressT, NotSupported, {}},
+                    CommandCase{"Type2ZeroUnsupported", 2, &CScalesManager::SetZero, NotSupported, {}},
+                    CommandCase{"Type7TareUnsupported", 7, &CScalesManager::PressT, NotSupported, {}},
+                    CommandCase{"Type19TareUnsupported", 19, &CScalesManager::PressT, NotSupported, {}}),
     [](const testing::TestParamInfo<CommandCase>& info) { return info.param.name; });
 
 TEST(TextProtocols, PriceIsNotSupportedByTextTypes) {
     for (int type : {2, 3, 7, 8, 9, 11, 12, 16, 19}) {
         std::unique_ptr<IScalesObject> scale(CreateScalesObject(type));
         ASSERT_TRUE(scale) << type;
-        EXPECT_EQ(scale->SetPrice(100), 5) << type;
+        EXPECT_EQ(scale->SetPrice(100), NotSupported) << type;
     }
 }
 
 TEST(TextProtocols, ReadsOverLoopbackTcp) {
     SimulatedScale scale(11, shows(0.125), SimFault::None, true);
-    ASSERT_EQ(scale.opened, 0);
+    ASSERT_EQ(scale.opened, Ok);
     double weight = 0;
     int stable = -1;
-    EXPECT_EQ(scale.Weigh(weight, stable), 0);
+    EXPECT_EQ(scale.Weigh(weight, stable), Ok);
     EXPECT_EQ(weight, 125);
     EXPECT_EQ(scale.sim->Received(), RequestOf(11).bytes);
 }
@@ -218,7 +221,7 @@ TEST(TextProtocols, StreamJoinedMidLineFallsIntoStep) {
     SimulatedScale scale(19, shows(2.5), SimFault::Shifted);
     double weight = 0;
     int stable = -1;
-    EXPECT_EQ(scale.Weigh(weight, stable), 0);
+    EXPECT_EQ(scale.Weigh(weight, stable), Ok);
     EXPECT_EQ(weight, 2.5);
 }
 
@@ -231,7 +234,7 @@ TEST(TextProtocols, SilentStreamingScaleSpendsOneBudget) {
     scale.OpenPort("ttyTEST", 9600, nullptr);
     double weight = 5, price = 5, cost = 5;
     int stable = 5;
-    EXPECT_EQ(scale.GetWeight(weight, price, cost, stable), 3);
+    EXPECT_EQ(scale.GetWeight(weight, price, cost, stable), NoAnswer);
     EXPECT_EQ(link->waits, 10);
     EXPECT_TRUE(link->written.empty());
 }
@@ -239,10 +242,10 @@ TEST(TextProtocols, SilentStreamingScaleSpendsOneBudget) {
 TEST(TextProtocols, PortThatCannotOpenGivesOneBeforeAnyRequest) {
     CScalesManager list;
     list.SetFactory(CreateScalesObject);
-    EXPECT_EQ(list.AddScales("/dev/no-such-scale", kBaud, 8, false, nullptr, 0), 1);
+    EXPECT_EQ(list.AddScales("/dev/no-such-scale", kBaud, 8, false, nullptr, 0), LinkFailed);
     double weight = 5, price = 5, cost = 5;
     int stable = 5;
-    EXPECT_EQ(list.GetWeight("/dev/no-such-scale", weight, price, cost, stable), 1);
+    EXPECT_EQ(list.GetWeight("/dev/no-such-scale", weight, price, cost, stable), LinkFailed);
     EXPECT_EQ(weight, 0.0);
 }
 

@@ -71,7 +71,7 @@ TEST_F(IniFileTest, ValueWithLineBreakCannotForgeAKey) {
 
 TEST_F(IniFileTest, ValuesTheReaderWouldChangeAreWrittenQuoted) {
     // The reader trims and strips one pair of matching quotes; such values must still come back as written.
-    for (const QString value :
+    for (const QString& value :
          {QStringLiteral("\"Fusion\""), QStringLiteral("'a'"), QStringLiteral("  padded "),
           QStringLiteral("\""), QStringLiteral("plain"), QString()}) {
         IniWriteString("SKIN", "SkinName", value, path);

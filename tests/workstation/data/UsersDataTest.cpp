@@ -273,8 +273,9 @@ TEST(PasswordDigest, CostsBeyondTheInteractiveLimitsAreRefusedUncomputed) {
     for (const Case& c : cases) {
         const QString digest = QString::fromLatin1(c.costs) + tail;
         EXPECT_EQ(PasswordDigest::exceedsCostLimits(digest), c.refused) << c.costs;
-        if (c.refused)
+        if (c.refused) {
             EXPECT_FALSE(PasswordDigest::matches(digest, "x")) << c.costs;
+        }
     }
     EXPECT_FALSE(PasswordDigest::exceedsCostLimits(PasswordDigest::make("secret")));
     EXPECT_FALSE(PasswordDigest::exceedsCostLimits("6F771B580C25C8221184A0FF463D1296"));

@@ -102,10 +102,12 @@ TEST(ScaleReplies, FramesOfThePolledTypes) {
         SCOPED_TRACE(c.name);
         const ScaleReading reading = c.read(c.received);
         EXPECT_EQ(reading.kind, c.kind);
-        if (c.kind == ScaleReading::Good)
+        if (c.kind == ScaleReading::Good) {
             EXPECT_EQ(reading.grams, c.grams);
-        if (c.kind != ScaleReading::Incomplete)
+        }
+        if (c.kind != ScaleReading::Incomplete) {
             EXPECT_EQ(reading.consumed, c.consumed);
+        }
     }
 }
 

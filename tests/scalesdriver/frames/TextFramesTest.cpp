@@ -1,5 +1,5 @@
 #include "TextFrames.h"
-#include "EventText.h"
+#include "ResultPrinter.h"
 
 #include <gtest/gtest.h>
 
@@ -7,6 +7,8 @@
 #include <string>
 
 namespace {
+
+using enum ScalesResult;
 
 using textframes::Decoded;
 using textframes::Outcome;
@@ -59,7 +61,7 @@ struct FrameCase {
     Outcome outcome;
     double weight;
     int stable;
-    int result;
+    ScalesResult result;
 };
 
 class TextFrameTest : public testing::TestWithParam<FrameCase> {};
@@ -79,85 +81,88 @@ INSTANTIATE_TEST_SUITE_P(
     Frames, TextFrameTest,
     testing::Values(
         // Type 16: length bounded by ETX, at least 11 bytes, led by STX N W colon.
-        FrameCase{"KeliWeight", textframes::decodeKeli, "\x02NW:1.234kg\x03", Outcome::Reading, 1.234, 1, 0},
+        FrameCase{"KeliWeight", textframes::decodeKeli, "\x02NW:1.234kg\x03", Outcome::Reading, 1.234, 1, Ok},
         FrameCase{"KeliTenBytesIsTooShort", textframes::decodeKeli, "\x02NW:1.2kg\x03", Outcome::Invalid, 0,
-                  0, 3},
-        FrameCase{"KeliWrongLead", textframes::decodeKeli, "\x02GW:1.234kg\x03", Outcome::Invalid, 0, 0, 3},
-        FrameCase{"KeliNoNumber", textframes::decodeKeli, "\x02NW:-----kg\x03", Outcome::Invalid, 0, 0, 3},
+                  0, NoAnswer},
+        FrameCase{"KeliWrongLead", textframes::decodeKeli, "\x02GW:1.234kg\x03", Outcome::Invalid, 0, 0,
+                  NoAnswer},
+        FrameCase{"KeliNoNumber", textframes::decodeKeli, "\x02NW:-----kg\x03", Outcome::Invalid, 0, 0,
+                  NoAnswer},
         // Type 11: blanks inside the number are skipped; nothing readable ends the weighing.
         FrameCase{"R320BlanksSkipped", textframes::decodeR320, "20050026:   0.125\r\n", Outcome::Reading, 125,
-                  0, 0},
+                  0, Ok},
         FrameCase{"R320SpaceInsideNumber", textframes::decodeR320, "20050026:- 1 .5\r\n", Outcome::Reading,
-                  -1500, 0, 0},
+                  -1500, 0, Ok},
         FrameCase{"R320BlankDisplayEnds", textframes::decodeR320, "20050026:       \r\n", Outcome::Final, 0,
-                  0, 3},
-        FrameCase{"R320NoLineEnd", textframes::decodeR320, "20050026:  0.125\n\r", Outcome::Invalid, 0, 0, 3},
+                  0, NoAnswer},
+        FrameCase{"R320NoLineEnd", textframes::decodeR320, "20050026:  0.125\n\r", Outcome::Invalid, 0, 0,
+                  NoAnswer},
         // Type 8.
-        FrameCase{"A12Negative", textframes::decodeA12, "wn   -0.050\r\n", Outcome::Reading, -50, 1, 0},
-        FrameCase{"A12NoLineEnd", textframes::decodeA12, "wn   -0.050\r\r", Outcome::Invalid, 0, 0, 3},
+        FrameCase{"A12Negative", textframes::decodeA12, "wn   -0.050\r\n", Outcome::Reading, -50, 1, Ok},
+        FrameCase{"A12NoLineEnd", textframes::decodeA12, "wn   -0.050\r\r", Outcome::Invalid, 0, 0, NoAnswer},
         // Type 7: byte 10 says how many of the six digits are decimals.
-        FrameCase{"A9Code3", textframes::decodeA9, "\x02@D 0012343kg\x03", Outcome::Reading, 1234, 0, 0},
-        FrameCase{"A9Code0", textframes::decodeA9, "\x02@D 0012340kg\x03", Outcome::Reading, 1234000, 0, 0},
-        FrameCase{"A9Code1", textframes::decodeA9, "\x02@D-0012341kg\x03", Outcome::Reading, -123400, 0, 0},
+        FrameCase{"A9Code3", textframes::decodeA9, "\x02@D 0012343kg\x03", Outcome::Reading, 1234, 0, Ok},
+        FrameCase{"A9Code0", textframes::decodeA9, "\x02@D 0012340kg\x03", Outcome::Reading, 1234000, 0, Ok},
+        FrameCase{"A9Code1", textframes::decodeA9, "\x02@D-0012341kg\x03", Outcome::Reading, -123400, 0, Ok},
         FrameCase{"A9DigitsStopAtNonDigit", textframes::decodeA9, "\x02@D 12 4562kg\x03", Outcome::Reading,
-                  120, 0, 0},
-        FrameCase{"A9NotD", textframes::decodeA9, "\x02@E 0012343kg\x03", Outcome::Invalid, 0, 0, 3},
+                  120, 0, Ok},
+        FrameCase{"A9NotD", textframes::decodeA9, "\x02@E 0012343kg\x03", Outcome::Invalid, 0, 0, NoAnswer},
         // Type 9: blanks count as zeros and a minus sign restarts the number.
         FrameCase{"AxisPadded", textframes::decodeAxisBtu, "     1.234 kg \r\n", Outcome::Reading, 1234, 1,
-                  0},
+                  Ok},
         FrameCase{"AxisSignInFront", textframes::decodeAxisBtu, "-    1.234 kg \r\n", Outcome::Reading, -1234,
-                  1, 0},
+                  1, Ok},
         FrameCase{"AxisSignRestarts", textframes::decodeAxisBtu, " 99 -0.500 kg \r\n", Outcome::Reading, -500,
-                  1, 0},
+                  1, Ok},
         FrameCase{"AxisBlankDisplay", textframes::decodeAxisBtu, "           kg \r\n", Outcome::Invalid, 0, 0,
-                  3},
+                  NoAnswer},
         // Type 3: the status letter decides the sign and the result.
-        FrameCase{"Tb1W", textframes::decodeTb1, "R01W 1.234\r\n", Outcome::Reading, 1.234, 0, 0},
-        FrameCase{"Tb1WMinus", textframes::decodeTb1, "R01W-1.234\r\n", Outcome::Reading, -1.234, 0, 0},
-        FrameCase{"Tb1N", textframes::decodeTb1, "R01N 0.050\r\n", Outcome::Reading, -0.05, 0, 0},
-        FrameCase{"Tb1CrAtEleven", textframes::decodeTb1, "R01W12.345\n\r", Outcome::Reading, 12.345, 0, 0},
+        FrameCase{"Tb1W", textframes::decodeTb1, "R01W 1.234\r\n", Outcome::Reading, 1.234, 0, Ok},
+        FrameCase{"Tb1WMinus", textframes::decodeTb1, "R01W-1.234\r\n", Outcome::Reading, -1.234, 0, Ok},
+        FrameCase{"Tb1N", textframes::decodeTb1, "R01N 0.050\r\n", Outcome::Reading, -0.05, 0, Ok},
+        FrameCase{"Tb1CrAtEleven", textframes::decodeTb1, "R01W12.345\n\r", Outcome::Reading, 12.345, 0, Ok},
         FrameCase{"Tb1ErrorKeepsNumber", textframes::decodeTb1, "R01E 1.234\r\n", Outcome::Final, 1.234, 0,
-                  9},
-        FrameCase{"Tb1OtherStatus", textframes::decodeTb1, "R01O 1.234\r\n", Outcome::Final, 0, 0, 9},
-        FrameCase{"Tb1NoCr", textframes::decodeTb1, "R01W 1.2345\n", Outcome::Invalid, 0, 0, 3},
+                  Refused},
+        FrameCase{"Tb1OtherStatus", textframes::decodeTb1, "R01O 1.234\r\n", Outcome::Final, 0, 0, Refused},
+        FrameCase{"Tb1NoCr", textframes::decodeTb1, "R01W 1.2345\n", Outcome::Invalid, 0, 0, NoAnswer},
         // Type 2.
-        FrameCase{"TbeWeight", textframes::decodeTbe, "    -1.234kg\r\n", Outcome::Reading, -1234, 0, 0},
-        FrameCase{"TbeCrOnly", textframes::decodeTbe, "     1.234kg \r", Outcome::Reading, 1234, 0, 0},
-        FrameCase{"TbeBlank", textframes::decodeTbe, "           kg\r", Outcome::Final, 0, 0, 3},
-        FrameCase{"TbeNoEnd", textframes::decodeTbe, "     1.234kg\n\n", Outcome::Invalid, 0, 0, 3},
+        FrameCase{"TbeWeight", textframes::decodeTbe, "    -1.234kg\r\n", Outcome::Reading, -1234, 0, Ok},
+        FrameCase{"TbeCrOnly", textframes::decodeTbe, "     1.234kg \r", Outcome::Reading, 1234, 0, Ok},
+        FrameCase{"TbeBlank", textframes::decodeTbe, "           kg\r", Outcome::Final, 0, 0, NoAnswer},
+        FrameCase{"TbeNoEnd", textframes::decodeTbe, "     1.234kg\n\n", Outcome::Invalid, 0, 0, NoAnswer},
         // Type 12: the digits without their point, times 1000; a single digit reads 0.
         FrameCase{"Ds2PointDropped", textframes::decodeDs2,
                   "\x02"
                   "AD 00.125xkg\x03",
-                  Outcome::Reading, 125000, 0, 0},
+                  Outcome::Reading, 125000, 0, Ok},
         FrameCase{"Ds2Negative", textframes::decodeDs2,
                   "\x02"
                   "AD-001.234kg\x03",
-                  Outcome::Reading, -1234000, 0, 0},
+                  Outcome::Reading, -1234000, 0, Ok},
         FrameCase{"Ds2SingleDigit", textframes::decodeDs2,
                   "\x02"
                   "AD 5xxxxxxkg\x03",
-                  Outcome::Reading, 0, 0, 0},
+                  Outcome::Reading, 0, 0, Ok},
         FrameCase{"Ds2NoDigits", textframes::decodeDs2,
                   "\x02"
                   "AD xxxxxxxkg\x03",
-                  Outcome::Invalid, 0, 0, 3},
+                  Outcome::Invalid, 0, 0, NoAnswer},
         FrameCase{"Ds2NotEtx", textframes::decodeDs2,
                   "\x02"
                   "AD 001.234kg\x04",
-                  Outcome::Invalid, 0, 0, 3},
+                  Outcome::Invalid, 0, 0, NoAnswer},
         // Type 19: CR LF of the line before, then the line.
         FrameCase{"JadeverStable", textframes::decodeJadever, "\r\nST GS +     1.234kg\r\n", Outcome::Reading,
-                  1.234, 1, 0},
+                  1.234, 1, Ok},
         FrameCase{"JadeverNegativeUnstable", textframes::decodeJadever, "\r\nUS GS -     0.050kg\r\n",
-                  Outcome::Reading, -0.05, 0, 0},
+                  Outcome::Reading, -0.05, 0, Ok},
         FrameCase{"JadeverNoBlankAtFour", textframes::decodeJadever, "\r\nST#GS +     1.234kg\r\n",
-                  Outcome::Invalid, 0, 0, 3},
+                  Outcome::Invalid, 0, 0, NoAnswer},
         FrameCase{"JadeverNoNumber", textframes::decodeJadever, "\r\nST GS +     -----kg\r\n",
-                  Outcome::Invalid, 0, 0, 3},
+                  Outcome::Invalid, 0, 0, NoAnswer},
         // A CR in noise is seldom the end of a line: the LF that follows every line end is not there.
         FrameCase{"JadeverNoLineEndBefore", textframes::decodeJadever, "\r#ST GS +     1.234kg\r\n",
-                  Outcome::Invalid, 0, 0, 3}),
+                  Outcome::Invalid, 0, 0, NoAnswer}),
     [](const testing::TestParamInfo<FrameCase>& info) { return info.param.name; });
 
 TEST(SbarcoFrame, EventTextIsTheThreeFieldsEachEndedBySemicolon) {
@@ -169,13 +174,6 @@ TEST(SbarcoFrame, EventTextIsTheThreeFieldsEachEndedBySemicolon) {
     std::string shifted = frame.substr(3) + frame.substr(0, 3);
     EXPECT_FALSE(
         textframes::sbarcoEventText(reinterpret_cast<const std::uint8_t*>(shifted.data()), shifted.size()));
-}
-
-// Scales print in the Russian ANSI code page; the event sink must get UTF-8.
-TEST(EventText, AnsiBytesBecomeUtf8) {
-    EXPECT_EQ(AnsiToUtf8("  1.234"), "  1.234");
-    EXPECT_EQ(AnsiToUtf8("\xC2\xE5\xF1 1"), "\u0412\u0435\u0441 1");
-    EXPECT_EQ(AnsiToUtf8("\x98"), "?"); // the one byte the code page leaves undefined
 }
 
 } // namespace
