@@ -151,7 +151,12 @@ QStringList serverSchemaPreamble() {
     };
 }
 
-QStringList serverIndexes() {
+// The sums are whole millionths of a kilogram and whole kopecks, rounded as the file's triggers round them.
+#define LOOSE_SUMS(row)                                                                                      \
+    "round(" row "fQtty * 1000000, 0)::bigint, round((" row "fQtty + " row "fTara) * 1000000, 0)::bigint, "  \
+    "round(round(" row "fQtty * " row "fPriceOut, 2) * 100, 0)::bigint"
+
+QStringList serverSchemaAfterTables() {
     return {
         // Two stations can never store one running number twice, whatever happens to the locks.
         QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS idxOperationsNumer2 ON tblOperations (fAcct, "
@@ -161,5 +166,45 @@ QStringList serverIndexes() {
         QStringLiteral(
             "CREATE INDEX IF NOT EXISTS idxOperationsUserRealTime ON tblOperations (fUserRealTime)"),
         QStringLiteral("CREATE INDEX IF NOT EXISTS idxBoxDateTime ON tblBox (fDateTime)"),
+        QStringLiteral(
+            "DO $$ BEGIN IF to_regclass('tblLooseTotals') IS NULL THEN CREATE TABLE tblLooseTotals (fGoodId "
+            "bigint NOT NULL, fUserId bigint NOT NULL, fCount bigint NOT NULL DEFAULT 0, fQttyMicro bigint "
+            "NOT "
+            "NULL DEFAULT 0, fGrossMicro bigint NOT NULL DEFAULT 0, fCostKop bigint NOT NULL DEFAULT 0, "
+            "PRIMARY "
+            "KEY (fGoodId, fUserId)); INSERT INTO tblLooseTotals SELECT fGoodId, fUserId, COUNT(*), "
+            "SUM(x.q), SUM(x.g), SUM(x.c) FROM (SELECT fGoodId, fUserId, " LOOSE_SUMS(
+                "") " FROM tblOperations "
+                    "WHERE fAcct = 0 AND fOperType = 8 AND fUserId IS NOT NULL) AS x (fGoodId, fUserId, q, "
+                    "g, c) GROUP "
+                    "BY fGoodId, fUserId; END IF; END $$"),
+        QStringLiteral(
+            "CREATE OR REPLACE FUNCTION loose_totals_change() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+            "IF TG_OP <> 'INSERT' AND OLD.fAcct = 0 AND OLD.fOperType = 8 AND OLD.fUserId IS NOT NULL THEN "
+            "UPDATE tblLooseTotals t SET fCount = t.fCount - 1, fQttyMicro = t.fQttyMicro - x.q, fGrossMicro "
+            "= "
+            "t.fGrossMicro - x.g, fCostKop = t.fCostKop - x.c FROM (SELECT " LOOSE_SUMS(
+                "OLD.") ") AS x (q, g, "
+                        "c) WHERE t.fGoodId = OLD.fGoodId AND t.fUserId = OLD.fUserId; END IF; "
+                        "IF TG_OP <> 'DELETE' AND NEW.fAcct = 0 AND NEW.fOperType = 8 AND NEW.fUserId IS NOT "
+                        "NULL THEN "
+                        "INSERT INTO tblLooseTotals AS t SELECT NEW.fGoodId, NEW.fUserId, 1, " LOOSE_SUMS(
+                            "NEW.") " ON "
+                                    "CONFLICT (fGoodId, fUserId) DO UPDATE SET fCount = t.fCount + 1, "
+                                    "fQttyMicro = t.fQttyMicro + "
+                                    "EXCLUDED.fQttyMicro, fGrossMicro = t.fGrossMicro + "
+                                    "EXCLUDED.fGrossMicro, fCostKop = t.fCostKop + "
+                                    "EXCLUDED.fCostKop; END IF; RETURN NULL; END $$"),
+        QStringLiteral("CREATE OR REPLACE TRIGGER trgLooseTotals AFTER INSERT OR DELETE OR UPDATE OF fAcct, "
+                       "fGoodId, fUserId, fOperType, fQtty, fTara, fPriceOut ON tblOperations FOR EACH ROW "
+                       "EXECUTE FUNCTION loose_totals_change()"),
     };
+}
+
+#undef LOOSE_SUMS
+
+QString serverKeepsLooseTotals() {
+    return QStringLiteral(
+        "SELECT COUNT(*) FROM pg_catalog.pg_trigger WHERE tgname = 'trgloosetotals' AND tgrelid "
+        "= to_regclass('tblOperations')");
 }

@@ -20,8 +20,12 @@ const QVector<TableSchema>& serverTables();
 // What the server's tables and the shared statements need before the first table: case-free text, the
 // 0/1 flag type (an integer, read as the file's BOOLEAN is), and round(real, digits).
 QStringList serverSchemaPreamble();
-// The server's indexes: those the file gets when it is prepared, and unique running numbers.
-QStringList serverIndexes();
+// What the server's database gets after its tables: the indexes the file gets when it is prepared, unique
+// running numbers, and the live totals of items outside containers, kept by a trigger as the file's
+// triggers keep them (and filled from the items already there).
+QStringList serverSchemaAfterTables();
+// One row that is not 0 when the server's database keeps those totals.
+QString serverKeepsLooseTotals();
 
 // The database format this program works on.
 constexpr int currentDbVersion = 7;

@@ -17,7 +17,8 @@ public:
     const QVector<TableSchema>& tables() const override { return databaseTables(); }
     QStringList schemaPreamble() const override { return {}; }
     // The file's indexes come with the preparation on open, which also serves files made elsewhere.
-    QStringList schemaIndexes() const override { return {}; }
+    QStringList schemaAfterTables() const override { return {}; }
+    QString looseTotalsKept() const override { return {}; }
     QString tableCount() const override { return QStringLiteral("SELECT count(*) FROM sqlite_master"); }
     bool preparesOnOpen() const override { return true; }
     // The transaction holds the file's write lock from its start.
@@ -30,7 +31,8 @@ class PostgresDialect final : public SqlDialect {
 public:
     const QVector<TableSchema>& tables() const override { return serverTables(); }
     QStringList schemaPreamble() const override { return serverSchemaPreamble(); }
-    QStringList schemaIndexes() const override { return serverIndexes(); }
+    QStringList schemaAfterTables() const override { return serverSchemaAfterTables(); }
+    QString looseTotalsKept() const override { return serverKeepsLooseTotals(); }
     QString tableCount() const override {
         return QStringLiteral(
             "SELECT count(*) FROM pg_catalog.pg_tables WHERE schemaname = current_schema()");

@@ -15,8 +15,12 @@ public:
     virtual const QVector<TableSchema>& tables() const = 0;
     // Run before the first table of a new database (types and functions the tables and statements use).
     virtual QStringList schemaPreamble() const = 0;
-    // Run after the tables of a new database: the indexes the engine does not make by itself later.
-    virtual QStringList schemaIndexes() const = 0;
+    // Run after the tables of a new database: what the engine does not add by itself when it opens it
+    // (indexes, kept totals).
+    virtual QStringList schemaAfterTables() const = 0;
+    // One row that is not 0 when the database keeps the totals of items outside containers itself;
+    // empty when the file's preparation tells (DatabasePreparation::looseTotalsKept).
+    virtual QString looseTotalsKept() const = 0;
     // One row with the number of tables in the database: none means an empty database.
     virtual QString tableCount() const = 0;
     // True when the workstation adds its indexes and kept totals when it opens the database (a file,

@@ -117,6 +117,7 @@ void TTSqlBD::returnTo(const Place& previous, const QString& madeFile) {
     try {
         if (previous.server) {
             db.openServer(previous.name, engineSettings.statementTimeoutSeconds);
+            looseTotalsKept = serverKeepsLooseTotals();
             return;
         }
         db.open(previous.name);
@@ -134,9 +135,17 @@ void TTSqlBD::returnTo(const Place& previous, const QString& madeFile) {
 int TTSqlBD::OpenServer(const QString& connectionString) {
     db.openServer(connectionString, engineSettings.statementTimeoutSeconds);
     pathToDb = connectionString;
-    // The server's indexes come with its schema, and its totals are summed when read.
-    looseTotalsKept = false;
+    looseTotalsKept = serverKeepsLooseTotals();
     return 0;
+}
+
+bool TTSqlBD::serverKeepsLooseTotals() {
+    // The server's indexes and totals come with its schema: nothing is prepared when it is opened.
+    try {
+        return db.query(db.dialect().looseTotalsKept()).value(0, 0) != u"0";
+    } catch (const DbError&) {
+        return false;
+    }
 }
 
 void TTSqlBD::prepareForWork() {
@@ -169,6 +178,7 @@ void TTSqlBD::prepareForWork() {
 int TTSqlBD::CreateClearBD(const QString& sName) {
     if (IsServer() && (sName.isEmpty() || sName == pathToDb)) {
         CreateTablesIfMissing(false);
+        looseTotalsKept = serverKeepsLooseTotals();
         return 0;
     }
     const Place previous = activePlace();
@@ -268,6 +278,6 @@ void TTSqlBD::CreateTablesIfMissing(bool skipOptionalSeeds) {
         db.exec(table.createStatement);
         seedTable(db, table.name, skipOptionalSeeds);
     }
-    for (const QString& statement : dialect.schemaIndexes())
+    for (const QString& statement : dialect.schemaAfterTables())
         db.exec(statement);
 }

@@ -78,6 +78,8 @@ private:
     // Adds the indexes and kept totals to a database of the current version (DatabasePreparation); any
     // other file stays as it is.
     void prepareForWork();
+    // True when the server's database keeps the totals of items outside containers (its schema's trigger).
+    bool serverKeepsLooseTotals();
     // The groups take the shared state by reference; a plain *this would also match their copy
     // constructors.
     DbSession& sharedSession() { return *this; }

@@ -7,6 +7,7 @@
 #include "support/TestServer.h"
 
 #include <QElapsedTimer>
+#include <QRandomGenerator>
 
 #include <memory>
 
@@ -139,6 +140,82 @@ TEST_F(ServerConnectionTest, AStatementWaitingLongerThanTheTimeoutFailsInsteadOf
     EXPECT_LT(timer.elapsed(), 5000);
     // Packing another good is not held up.
     EXPECT_EQ(bd.InsertPackedItem(press("0", "2")).num2, "1");
+}
+
+// The server keeps the totals of items outside containers by a trigger: whatever writes the items
+// (presses, another program's changes and deletions, moves into a container, another operator), they
+// read the same as summing the items afresh.
+TEST_F(ServerConnectionTest, KeptLooseTotalsReadAsTheSumsWhateverWritesTheItems) {
+    const auto totals = [this](qint64 good, qint64 user, bool kept) {
+        ContainerState state;
+        if (kept) {
+            bd.GetConteinerStateCont0(QString::number(user), QString::number(good), state);
+        } else {
+            const QueryResult rows = other->query(
+                "SELECT COUNT(fId), round(SUM(fQtty), 3), round(SUM(fQtty + fTara), 3), "
+                "round(SUM(round(fQtty * fPriceOut, 2)), 2) FROM tblOperations WHERE fAcct = 0 AND "
+                "fOperType = 8 AND fGoodId = ? AND fUserId = ?",
+                {good, user});
+            state.sCount = rows.value(0, 0);
+            state.sVesNetto = rows.value(0, 1).isEmpty() ? "0" : rows.value(0, 1);
+            state.sVesGross = rows.value(0, 2).isEmpty() ? "0" : rows.value(0, 2);
+            state.sCost = rows.value(0, 3).isEmpty() ? "0" : rows.value(0, 3);
+        }
+        return QStringList{state.sCount, state.sVesNetto, state.sVesGross, state.sCost};
+    };
+    QRandomGenerator random(27);
+    for (int step = 0; step < 150; ++step) {
+        const qint64 good = 1 + random.bounded(2);
+        const qint64 user = 1 + random.bounded(2);
+        const QString qtty = QString::number(random.bounded(1, 5000) / 1000.0, 'f', 3);
+        const QString price = QString::number(random.bounded(100, 90000) / 100.0, 'f', 2);
+        switch (random.bounded(6)) {
+        case 0:
+        case 1: {
+            host.userId = QString::number(user);
+            PackedItemInput input = press("0", QString::number(good));
+            input.qtty = qtty;
+            input.priceOut = price;
+            bd.InsertPackedItem(input);
+            break;
+        }
+        case 2:
+            other->exec("UPDATE tblOperations SET fQtty = ?, fPriceOut = ? WHERE fId = (SELECT MAX(fId) FROM "
+                        "tblOperations WHERE fGoodId = ?)",
+                        {qtty.toDouble(), price.toDouble(), good});
+            break;
+        case 3:
+            other->exec(
+                "DELETE FROM tblOperations WHERE fId = (SELECT MIN(fId) FROM tblOperations WHERE fAcct = "
+                "0 AND fUserId = ?)",
+                {user});
+            break;
+        case 4: {
+            QString shablon;
+            const qint64 box = bd.createBoxForGoodId(QString::number(good), QStringLiteral("1"), shablon);
+            bd.UpdateGoodInNewConteyner0(QString::number(user), QString::number(good), QString::number(box));
+            break;
+        }
+        case 5:
+            other->exec(
+                "UPDATE tblOperations SET fUserId = ? WHERE fId = (SELECT MAX(fId) FROM tblOperations "
+                "WHERE fAcct = 0)",
+                {user});
+            break;
+        }
+        for (qint64 g = 1; g <= 2; ++g) {
+            for (qint64 u = 1; u <= 2; ++u)
+                ASSERT_EQ(totals(g, u, true), totals(g, u, false))
+                    << "step " << step << " good " << g << " user " << u;
+        }
+    }
+    // The press reads the kept totals, not the sums, which cost a scan of the good's items.
+    const QueryResult row =
+        other->query("SELECT fGoodId, fUserId FROM tblLooseTotals WHERE fCount > 0 LIMIT 1");
+    ASSERT_EQ(row.rowCount(), 1);
+    other->exec("UPDATE tblLooseTotals SET fCount = fCount + 1000");
+    EXPECT_NE(totals(row.value(0, 0).toLongLong(), row.value(0, 1).toLongLong(), true),
+              totals(row.value(0, 0).toLongLong(), row.value(0, 1).toLongLong(), false));
 }
 
 } // namespace
