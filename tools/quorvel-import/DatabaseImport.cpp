@@ -156,7 +156,8 @@ DatabaseImport::Summary DatabaseImport::copy() {
             });
         summary.tables.push_back({table.name, count, 0});
     }
-    for (const QString& statement : dialect.schemaIndexes())
+    // After the rows: the indexes, and the kept totals summed from the items copied.
+    for (const QString& statement : dialect.schemaAfterTables())
         server.exec(statement);
     resetSequences(server);
     transaction.commit();

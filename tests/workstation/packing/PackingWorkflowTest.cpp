@@ -2,7 +2,7 @@
 // see and answers the questions as told.
 #include "packing/PackingWorkflow.h"
 #include "data/DataStoreHost.h"
-#include "data/SqlDatabase.h"
+#include "data/SqliteDatabase.h"
 #include "data/TTSqlBD.h"
 #include "packing/PackingWorkflowHost.h"
 #include "shell/PackingContext.h"
@@ -92,7 +92,7 @@ public:
     QTemporaryDir dir;
     RecordingHost host;
     TTSqlBD bd;
-    SqlDatabase raw;
+    SqliteDatabase raw;
     PackingContext packing;
     ScaleState scale;
     PackingWorkflow workflow{bd, packing, scale, host};
