@@ -3,7 +3,7 @@
 #include "data/AnsiText.h"
 #include "data/DatabasePreparation.h"
 #include "data/DateSerial.h"
-#include "data/SqlDatabase.h"
+#include "data/SqliteDatabase.h"
 #include "data/TTSqlBD.h"
 
 #include <sqlite3.h>
@@ -181,7 +181,7 @@ namespace {
 
 void createUnprepared(TTSqlBD& bd, const QString& path) {
     bd.CreateClearBD(path);
-    SqlDatabase raw;
+    SqliteDatabase raw;
     raw.open(path);
     DatabasePreparation::removeAll(raw);
 }

@@ -2,7 +2,7 @@
 // label written. Prints one table; `bench_packing --help` says more.
 #include "BenchDatabase.h"
 
-#include "data/SqlDatabase.h"
+#include "data/SqliteDatabase.h"
 #include "data/TTSqlBD.h"
 #include "packing/TFrameFasovkaGood.h"
 #include "shell/AppPaths.h"
@@ -185,7 +185,7 @@ int main(int argc, char** argv) {
         page->form()->sBitBtn1->click();
         samples.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
     }
-    SqlDatabase raw;
+    SqliteDatabase raw;
     raw.open(dbPath);
     const QString rows = raw.query(QStringLiteral("SELECT COUNT(*) FROM tblOperations")).value(0, 0);
     const qsizetype labels = QDir(pdfFolder).entryList({QStringLiteral("*.pdf")}, QDir::Files).size();

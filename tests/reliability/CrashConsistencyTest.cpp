@@ -2,7 +2,7 @@
 // after each kill the file passes the engine's integrity check, every item has its barcode and running
 // numbers, no running number is given twice, and the data store opens the file as usual.
 #include "PackingFile.h"
-#include "data/SqlDatabase.h"
+#include "data/SqliteDatabase.h"
 #include "data/TTSqlBD.h"
 
 #include <QProcess>
@@ -35,7 +35,7 @@ TEST(CrashConsistency, KilledWhilePackingLeavesEveryStoredItemWhole) {
         child.kill(); // SIGKILL: no destructor, no rollback, no flush
         ASSERT_TRUE(child.waitForFinished(10000));
 
-        SqlDatabase db;
+        SqliteDatabase db;
         db.open(path);
         ASSERT_EQ(firstCell(db, QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"))
             << "kill " << kill;
@@ -64,7 +64,7 @@ TEST(CrashConsistency, KilledWhilePackingLeavesEveryStoredItemWhole) {
         TTSqlBD reopened;
         EXPECT_NO_THROW(reopened.OpenBD(path)) << "kill " << kill;
     }
-    SqlDatabase db;
+    SqliteDatabase db;
     db.open(path);
     // Every run stored at least its first item before it was killed.
     const int stored =

@@ -5,6 +5,12 @@
 //   pack-loop DATABASE GOOD_ID --box ID --items N   into container ID (0: outside containers), N items,
 //                                                   without the flush of commits (another station's
 //                                                   items, not the disk, are what is tested then)
+//   pack-loop --server CONNECTION GOOD_IDS --box ID --seconds S
+//                                                a station on a database server: the goods (comma
+//                                                separated) in turn, into container ID (0: outside
+//                                                containers), for S seconds; a failed press is pressed
+//                                                again a moment later, as an operator would. Prints
+//                                                "stored N failed M" at the end.
 #include "data/DataStoreHost.h"
 #include "data/DateSerial.h"
 #include "data/DbError.h"
@@ -34,14 +40,62 @@ public:
     void writeDbPath(const QString&) override {}
 };
 
+PackedItemInput itemInput(qint64 box, const QString& goodId) {
+    const QString day = NumberText::generalForm(DateSerial::fromDateTime(QDateTime::currentDateTime()));
+    PackedItemInput input;
+    input.boxId = QString::number(box);
+    input.goodId = goodId;
+    input.qtty = QStringLiteral("0.5");
+    input.tara = QStringLiteral("0");
+    input.priceOut = QStringLiteral("25");
+    input.date = day;
+    input.dateExpire = day;
+    input.barCodeForId = [](qint64 id) {
+        return BarCodeTemplate::composeItem(QStringLiteral("21AAAAAAAAAA"), BarCodeTemplate::Ean13Kind,
+                                            QString(), 25, 0.5, id);
+    };
+    return input;
+}
+
+int serverStation(const QStringList& args) {
+    LoopHost host;
+    TTSqlBD bd;
+    bd.setHost(&host);
+    const QStringList goods = args.at(1).split(u',');
+    const qint64 box = args.at(3).toLongLong();
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(args.at(5).toInt());
+    long stored = 0;
+    long failed = 0;
+    bool connected = false;
+    for (long n = 0; std::chrono::steady_clock::now() < until; ++n) {
+        try {
+            if (!connected) {
+                bd.OpenServer(args.at(0));
+                connected = true;
+            }
+            bd.InsertPackedItem(itemInput(box, goods.at(n % goods.size())));
+            ++stored;
+        } catch (const DbError& e) {
+            if (failed++ == 0)
+                std::fprintf(stderr, "pack-loop: %s\n", qPrintable(e.text()));
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    }
+    std::printf("stored %ld failed %ld\n", stored, failed);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     QStringList args;
     for (int i = 1; i < argc; ++i)
         args << QString::fromLocal8Bit(argv[i]);
+    if (args.size() == 7 && args.at(0) == QLatin1String("--server"))
+        return serverStation(args.mid(1));
     if (args.size() != 2 && args.size() != 6) {
-        std::fprintf(stderr, "usage: pack-loop DATABASE GOOD_ID [--box ID --items N]\n");
+        std::fprintf(stderr, "usage: pack-loop DATABASE GOOD_ID [--box ID --items N]\n"
+                             "       pack-loop --server CONNECTION GOOD_IDS --box ID --seconds S\n");
         return 2;
     }
     LoopHost host;
@@ -55,19 +109,7 @@ int main(int argc, char** argv) {
         const long items = counted ? args.at(5).toLong() : -1;
         if (counted)
             bd.withoutFlush();
-        const QString day = NumberText::generalForm(DateSerial::fromDateTime(QDateTime::currentDateTime()));
-        PackedItemInput input;
-        input.boxId = QString::number(box);
-        input.goodId = goodId;
-        input.qtty = QStringLiteral("0.5");
-        input.tara = QStringLiteral("0");
-        input.priceOut = QStringLiteral("25");
-        input.date = day;
-        input.dateExpire = day;
-        input.barCodeForId = [](qint64 id) {
-            return BarCodeTemplate::composeItem(QStringLiteral("21AAAAAAAAAA"), BarCodeTemplate::Ean13Kind,
-                                                QString(), 25, 0.5, id);
-        };
+        const PackedItemInput input = itemInput(box, goodId);
         for (long n = 0; items < 0 || n < items; ++n) {
             QString num1;
             QString num2;

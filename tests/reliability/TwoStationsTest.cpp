@@ -2,7 +2,7 @@
 // running number is given twice, outside containers (the good's numbers) as inside a shared container
 // (the container's numbers and the good's).
 #include "PackingFile.h"
-#include "data/SqlDatabase.h"
+#include "data/SqliteDatabase.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
@@ -49,7 +49,7 @@ TEST_P(TwoStations, NoRunningNumberIsGivenTwice) {
         EXPECT_EQ(station->exitCode(), 0) << station->readAllStandardError().toStdString();
     }
 
-    SqlDatabase db;
+    SqliteDatabase db;
     db.open(path);
     const QString items = QStringLiteral("tblOperations WHERE fOperType = 8 AND fAcct = %1").arg(box);
     EXPECT_EQ(firstCell(db, QStringLiteral("SELECT COUNT(*) FROM %1").arg(items)),

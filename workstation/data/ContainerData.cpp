@@ -5,6 +5,7 @@
 #include "GoodsData.h"
 #include "GridRows.h"
 #include "NumberText.h"
+#include "SqlDialect.h"
 #include "packing/BarCodeTemplate.h"
 
 namespace {
@@ -145,6 +146,10 @@ qint64 ContainerData::UpdateGoodInNewConteyner0(const QString& pUserId, const QS
 }
 
 int ContainerData::CloseConteyner(qint64 pId, const QString& sShablonBarCode) {
+    // The totals are read and stored in one transaction with the container locked: an item another
+    // station packs meanwhile goes in before (and is counted) or is refused as closed.
+    Transaction transaction(session.db);
+    lockNumberedScope(session.db, pId, 0);
     ContainerState state;
     GetConteinerState(pId, state);
     double typeTare = 0;
@@ -171,7 +176,6 @@ int ContainerData::CloseConteyner(qint64 pId, const QString& sShablonBarCode) {
                            NumberText::toSqlSerial(closingTime),
                            barCode,
                            pId};
-    Transaction transaction(session.db);
     session.db.exec(QStringLiteral("UPDATE tblBox SET fIsClose=1, fCount=?, fVes=?, fTara=?, fDateClose=?, "
                                    "fBarCode=? WHERE (fId = ?);"),
                     values);

@@ -1,7 +1,7 @@
 #include "DatabasePreparation.h"
 
 #include "DbError.h"
-#include "SqlDatabase.h"
+#include "SqliteDatabase.h"
 
 #include <QFile>
 #include <QHash>
@@ -119,7 +119,7 @@ bool somethingToDo(const QHash<QString, QString>& present) {
 class PreparingMarker {
 public:
     explicit PreparingMarker(const QString& databasePath)
-        : file(SqlDatabase::preparingMarkerPath(databasePath))
+        : file(SqliteDatabase::preparingMarkerPath(databasePath))
         , host(QSysInfo::machineHostName()) {
         write(0);
         beater = std::thread([this] {
@@ -180,7 +180,7 @@ bool looseTotalsKept(SqlDatabase& db) {
     return totalsAsMade(presentObjects(db));
 }
 
-void run(SqlDatabase& db, const std::function<void(int percent)>& progress) {
+void run(SqliteDatabase& db, const std::function<void(int percent)>& progress) {
     PreparingMarker marker(db.path());
     Transaction transaction(db);
     // Another workstation may have done it while this one waited for the lock.

@@ -5,6 +5,7 @@
 #include <functional>
 
 class SqlDatabase;
+class SqliteDatabase;
 
 // What the workstation adds to a packing database of the current version so that packing costs the same
 // however much was packed before: indexes for the running numbers, the journal and the container list,
@@ -24,7 +25,7 @@ bool looseTotalsKept(SqlDatabase& db);
 // thread than the window's). Building indexes on millions of rows takes seconds: progress gets an
 // estimated percentage now and then, and a marker beside the file tells other workstations, which then
 // wait for the lock instead of failing.
-void run(SqlDatabase& db, const std::function<void(int percent)>& progress);
+void run(SqliteDatabase& db, const std::function<void(int percent)>& progress);
 
 // Removes everything run adds; a file built by bulk inserts is filled without it and prepared afterwards.
 void removeAll(SqlDatabase& db);

@@ -17,6 +17,8 @@ QString causeLine(DbError::Cause cause) {
     case DbError::Cause::EmptyFile:
         return QStringLiteral(
             "Файл базы данных пуст. Создайте новую базу через «Меню» или выберите другой файл.");
+    // The text says it already, in Russian, with the server's reason.
+    case DbError::Cause::ServerUnavailable:
     case DbError::Cause::Other:
         break;
     }

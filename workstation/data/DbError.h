@@ -9,7 +9,7 @@
 class DbError : public std::runtime_error {
 public:
     // The common reasons an operator can act on; the engine's text alone names them only in English.
-    enum class Cause { Other, NotADatabase, CannotOpen, ReadOnly, Busy, EmptyFile };
+    enum class Cause { Other, NotADatabase, CannotOpen, ReadOnly, Busy, EmptyFile, ServerUnavailable };
 
     explicit DbError(const QString& text, Cause cause = Cause::Other)
         : std::runtime_error(text.toStdString())

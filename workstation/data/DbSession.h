@@ -1,13 +1,13 @@
 #pragma once
 
 #include "DataStoreHost.h"
-#include "SqlDatabase.h"
+#include "DbConnection.h"
 
 #include <QString>
 
 // The state every group of data operations shares: the connection, the active path and the host.
 struct DbSession {
-    SqlDatabase db;
+    DbConnection db;
     QString pathToDb;
     DataStoreHost* host = nullptr;
     // The file keeps the totals of items outside containers itself (checked when it is opened).

@@ -5,8 +5,6 @@
 #include "NumberText.h"
 #include "SqlDatabase.h"
 
-#include <sqlite3.h>
-
 #include <charconv>
 #include <cstring>
 #include <utility>
@@ -71,14 +69,6 @@ double bitsDouble(quint64 bits) {
     double value;
     std::memcpy(&value, &bits, sizeof value);
     return value;
-}
-
-// The engine's own text of a real, as a declared real column reads: 15 significant digits and a ".0"
-// on whole numbers.
-QString engineRealText(double value) {
-    char buffer[40];
-    sqlite3_snprintf(int(sizeof buffer), buffer, "%!.15g", value);
-    return QString::fromLatin1(buffer);
 }
 
 QString integerText(qint64 value) {
@@ -245,7 +235,7 @@ QString JournalRows::storedText(int row, int column) const {
     case Integer:
         return integerText(qint64(value));
     case Real:
-        return engineRealText(bitsDouble(value));
+        return NumberText::storedRealForm(bitsDouble(value));
     case RealExpression:
         return NumberText::generalForm(bitsDouble(value));
     case Text:

@@ -3,6 +3,8 @@
 #include "DateSerial.h"
 #include "DbError.h"
 
+#include <sqlite3.h>
+
 #include <charconv>
 
 namespace NumberText {
@@ -21,6 +23,12 @@ QString generalForm(double value) {
     if (error != std::errc())
         return QString::number(value, 'g', 15);
     return QString::fromLatin1(text, end - text);
+}
+
+QString storedRealForm(double value) {
+    char text[40];
+    sqlite3_snprintf(int(sizeof text), text, "%!.15g", value);
+    return QString::fromLatin1(text);
 }
 
 namespace {

@@ -11,6 +11,10 @@ namespace NumberText {
 // General floating form: up to 15 significant digits, no trailing zeros (45000.5, 25, 0.01).
 QString generalForm(double value);
 
+// The form a real stored in a table column reads in: 15 significant digits and a ".0" on whole numbers
+// (25.0, 0.01, 1.0e+20), as the database file's engine writes it, so both engines read alike.
+QString storedRealForm(double value);
+
 // A number that travels as text between the parts of the workstation (an id, a weight, a price, a date)
 // and goes into a statement where a bare numeric literal stood: a whole number binds as an integer,
 // any other plain decimal as a real, as the engine would read the literal. Anything else throws DbError

@@ -6,6 +6,7 @@
 #include "GridRows.h"
 #include "JournalRows.h"
 #include "NumberText.h"
+#include "SqlDialect.h"
 
 namespace {
 
@@ -81,8 +82,14 @@ PackedItem OperationsData::InsertPackedItem(const PackedItemInput& input) {
     if (!std::holds_alternative<qint64>(boxValue))
         throw DbError(QStringLiteral("Номер контейнера \"%1\" не является целым числом.").arg(boxText));
     const qint64 box = std::get<qint64>(boxValue);
-    // The write lock is taken first: the numbers read below stay the highest until the commit.
+    const SqlValue goodValue = NumberText::toSqlNumber(input.goodId);
+    const qint64 good = std::holds_alternative<qint64>(goodValue) ? std::get<qint64>(goodValue) : 0;
+    // The scope is locked first: the numbers read below stay the highest until the commit, and a
+    // container another station closed meanwhile is seen closed.
     Transaction transaction(session.db);
+    lockNumberedScope(session.db, box, good);
+    if (box != 0 && ContainerData(session).ifConteynerClosed(box))
+        throw DbError(QStringLiteral("Контейнер %1 закрыт, товар в него не добавлен.").arg(box));
     GetNextNumerators(box, input.goodId, item.num1, item.num2);
     session.db.exec(insertStatement(),
                     insertValues(boxText, input.goodId, input.qtty, input.tara, input.priceOut, input.date,
@@ -137,6 +144,15 @@ int OperationsData::GetNextNumerators(qint64 containerId, const QString& goodId,
 int OperationsData::DeleteEtiketka(const QString& pID) {
     const SqlValue id = NumberText::toSqlNumber(pID);
     Transaction transaction(session.db);
+    // A container closed by another station since the operator chose the item keeps its items.
+    const QueryResult item =
+        session.db.query(QStringLiteral("SELECT fAcct, fGoodId FROM tblOperations WHERE fId = ?;"), {id});
+    if (!item.isEmpty()) {
+        const qint64 box = item.value(0, 0).toLongLong();
+        lockNumberedScope(session.db, box, item.value(0, 1).toLongLong());
+        if (box != 0 && ContainerData(session).ifConteynerClosed(box))
+            throw DbError(QStringLiteral("Контейнер закрыт, удалять товар запрещено!"));
+    }
     session.db.exec(QStringLiteral("DELETE FROM  tblOperations WHERE fId = ?;"), {id});
     transaction.commit();
     return 0;
@@ -206,18 +222,8 @@ int OperationsData::GetPrintParams(const QString& pId, ItemPrintFields& fields) 
 int OperationsData::GetPrintSummParams(const QString& pId, ContainerPrintFields& fields) {
     fields.sPrintEtiketkaBox.clear();
     fields.sContBarCode.clear();
-    const QueryResult rows = session.db.query(
-        QStringLiteral(
-            "SELECT COUNT(t1.fId) as fCount, round(SUM(t1.fQtty), 3) as Qtty, t0.fTara AS fTara, (t0.fTara + "
-            "round(SUM(t1.fQtty), 3)) AS fGross,  round(SUM(round((t1.fQtty * t1.fPriceOut), 2)),2) AS "
-            "fCostOut , "
-            "t2.fBoxName, t2.fBoxDec, t2.fEtiketka, t0.fDateTime, t0.fDateClose, T3.fLogin as fOperator, "
-            "t0.fBarCode AS fBarCodeBox, t0.fBoxDesc as fBoxGoodName FROM tblOperations t1  LEFT JOIN tblBox "
-            "t0 "
-            "ON t0.fId = t1.fAcct LEFT JOIN tblBoxName t2 ON t2.fId = t0.fNameId LEFT JOIN tblUsers t3 ON "
-            "t3.fId "
-            "= t0.fUserId WHERE (t1.fAcct = ?) AND (t1.fOperType=8);"),
-        {NumberText::toSqlNumber(pId)});
+    const QueryResult rows =
+        session.db.query(session.db.dialect().containerSummary(), {NumberText::toSqlNumber(pId)});
     // Without items the joined columns read empty, the summary label among them.
     if (rows.isEmpty() || rows.value(0, QStringLiteral("fEtiketka")).isEmpty())
         return 0;

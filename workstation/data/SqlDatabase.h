@@ -2,19 +2,14 @@
 
 #include "QueryResult.h"
 
+#include <QByteArrayView>
 #include <QString>
 
-#include <chrono>
-#include <cstdint>
 #include <functional>
-#include <memory>
 #include <variant>
 #include <vector>
 
-struct sqlite3;
-struct sqlite3_stmt;
-class StatementCache;
-struct FailureLines;
+class SqlDialect;
 
 // A bound statement parameter. Texts are bound as Windows-1251 bytes, so the column's affinity stores
 // exactly what the same literal in the statement text would (a text '25' in a real column is 25.0).
@@ -36,104 +31,71 @@ struct LockWait {
 class RawRow {
 public:
     enum class Kind { Null, Integer, Real, Text };
-    explicit RawRow(sqlite3_stmt* stmt)
-        : stmt(stmt) {}
-    int columnCount() const;
-    Kind kind(int column) const;
-    qint64 integer(int column) const;
-    double real(int column) const;
-    // The stored bytes of a text (Windows-1251); also what a number or a blob reads as text.
-    QByteArrayView bytes(int column) const;
+    virtual int columnCount() const = 0;
+    virtual Kind kind(int column) const = 0;
+    virtual qint64 integer(int column) const = 0;
+    virtual double real(int column) const = 0;
+    // A text's bytes in Windows-1251, whatever the engine keeps; also what a number reads as text.
+    virtual QByteArrayView bytes(int column) const = 0;
     // The column's declared type as the engine reports it; empty for an expression.
-    QByteArrayView declaredType(int column) const;
+    virtual QByteArrayView declaredType(int column) const = 0;
 
-private:
-    sqlite3_stmt* stmt;
+protected:
+    ~RawRow() = default;
 };
 
-// The one connection of the data store. Statements use "?" placeholders; every failure throws DbError
-// with the data layer's texts. Statements are prepared once per connection and kept for the next call
-// with the same text.
+// The one connection of the data store, to a database file or to a database server. Statements use "?"
+// placeholders; every failure throws DbError with the data layer's texts. Statements are prepared once
+// per connection and kept for the next call with the same text. Values read come back as the same texts
+// on every engine: integers as integers, reals in their engine-independent form, dates as day serials.
 class SqlDatabase {
 public:
-    SqlDatabase();
-    ~SqlDatabase();
+    virtual ~SqlDatabase() = default;
     SqlDatabase(const SqlDatabase&) = delete;
     SqlDatabase& operator=(const SqlDatabase&) = delete;
 
-    void open(const QString& path);
-    void close(); // an open transaction is rolled back first
+    virtual void close() = 0; // an open transaction is rolled back first
+    virtual bool isOpen() const = 0;
+    // Where the data lives, as the operator is shown it: a file's path, or the server, its database and
+    // user (never a password).
+    virtual QString description() const = 0;
+    // The statements that differ between the engines.
+    virtual const SqlDialect& dialect() const = 0;
+
     // How long a statement waits for another connection's lock before it fails as busy; applies to
     // this connection and to the ones opened later.
-    // While another workstation of ours prepares the file (its marker beside the file is alive), the
-    // wait goes on beyond this time, for as long as the preparation does.
-    void setBusyTimeout(int milliseconds);
+    virtual void setBusyTimeout(int milliseconds) = 0;
     static constexpr int defaultBusyTimeoutMs = 5000;
     // Told about a wait for another connection's lock once it has lasted a moment, about every quarter of
     // a second while it lasts, and once when it is over. It runs inside the engine's call: it may paint,
     // but must not touch this connection or let window events run.
-    void setLockWaitObserver(std::function<void(const LockWait&)> observer);
+    virtual void setLockWaitObserver(std::function<void(const LockWait&)> observer) = 0;
     // Called about every tenth of a second of work inside one statement (a long index build); returning
-    // false interrupts the statement. Empty: none.
-    void setProgressHandler(std::function<bool()> handler);
-    bool isOpen() const { return handle != nullptr; }
-    QString path() const { return openPath; }
+    // false interrupts the statement. Empty: none. An engine that cannot tell ignores it.
+    virtual void setProgressHandler(std::function<bool()> handler) = 0;
 
-    void exec(const QString& sql, const SqlParams& params = {});
-    QueryResult query(const QString& sql, const SqlParams& params = {});
+    virtual void exec(const QString& sql, const SqlParams& params = {}) = 0;
+    virtual QueryResult query(const QString& sql, const SqlParams& params = {}) = 0;
     // Hands each row of the statement to onRow as the engine holds it, converting nothing.
-    void forEachRow(const QString& sql, const SqlParams& params,
-                    const std::function<void(const RawRow&)>& onRow);
-    qint64 lastInsertRowId() const;
+    virtual void forEachRow(const QString& sql, const SqlParams& params,
+                            const std::function<void(const RawRow&)>& onRow) = 0;
+    // The row number the connection's last INSERT gave its table's fId (kept across other statements).
+    virtual qint64 lastInsertRowId() const = 0;
     // One write in a transaction of its own, rolled back on failure; returns the connection's last inserted
     // row number, which the write operations hand back to their callers (also after an UPDATE).
     qint64 writeInTransaction(const QString& sql, const SqlParams& params);
-    bool tableExists(const QString& name);
-    // "ATTACH '<path>' AS <alias>": the path is quoted into the statement, which alone goes to the
-    // engine as UTF-8, because the engine takes file names in UTF-8 (a Cyrillic folder name in
-    // Windows-1251 would name another, empty file).
-    void attach(const QString& path, const QString& alias);
+    virtual bool tableExists(const QString& name) = 0;
 
-    // Begins a write transaction: it takes the write lock at once (waiting for it as any statement
-    // does), so reads inside it see what no other connection can change before the commit. Throws
-    // "Transaction already open" when one is open.
-    void begin();
-    void commit();
-    void rollback();
-    bool inTransaction() const { return transactionOpen; }
+    // Begins a write transaction. Reads inside it see what no other connection can change before the
+    // commit where the engine locks the whole database (a file); on a server the numbered scopes are
+    // locked through the dialect. Throws "Transaction already open" when one is open.
+    virtual void begin() = 0;
+    virtual void commit() = 0;
+    virtual void rollback() = 0;
+    virtual bool inTransaction() const = 0;
 
-    // The file beside a database whose presence says that a workstation prepares it for work.
-    static QString preparingMarkerPath(const QString& databasePath);
-
-private:
-    static int onBusy(void* self, int count);
-    int waitForLock(int count);
-    void endLockWait();
-    static int onProgress(void* self);
-    template <typename OnStatement, typename OnRow, typename OnDone>
-    void run(const QString& sql, const QByteArray* text, const SqlParams& params, const FailureLines& lines,
-             OnStatement onStatement, OnRow onRow, OnDone onDone);
-
-    sqlite3* handle = nullptr;
-    QString openPath;
-    std::unique_ptr<StatementCache> statements;
-    bool transactionOpen = false;
-    int busyTimeoutMs = defaultBusyTimeoutMs;
-    std::function<void(const LockWait&)> lockWaitObserver;
-    std::function<bool()> progressHandler;
-
-    // The wait under way: when it began, what was last told, and what the marker beside the file said.
-    using Clock = std::chrono::steady_clock;
-    struct Wait {
-        Clock::time_point start;
-        Clock::time_point nextTell;
-        Clock::time_point nextMarkerLook;
-        Clock::time_point markerChanged;
-        QByteArray markerText;
-        bool markerSeen = false;
-        bool told = false;
-        LockWait state;
-    } wait;
+protected:
+    SqlDatabase() = default;
 };
 
 // Begins on construction; rolls back on destruction unless committed. Never throws from the destructor.

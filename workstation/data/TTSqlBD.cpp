@@ -4,6 +4,8 @@
 #include "DatabaseSchema.h"
 #include "DbError.h"
 #include "PasswordDigest.h"
+#include "SqlDialect.h"
+#include "SqliteDatabase.h"
 #include "UserRights.h"
 
 #include <QFile>
@@ -85,7 +87,7 @@ void TTSqlBD::setHost(DataStoreHost* dataStoreHost) {
 }
 
 int TTSqlBD::OpenBD(const QString& sName) {
-    const QString previous = activeBase();
+    const Place previous = activePlace();
     db.close();
     looseTotalsKept = false;
     pathToDb = sName;
@@ -103,16 +105,22 @@ int TTSqlBD::OpenBD(const QString& sName) {
     return 0;
 }
 
-void TTSqlBD::returnTo(const QString& previous, const QString& madeFile) {
+void TTSqlBD::returnTo(const Place& previous, const QString& madeFile) {
     db.close();
     // A file the failed operation made goes again; one that was there keeps what it had.
     if (!madeFile.isEmpty())
         QFile::remove(madeFile);
-    pathToDb = previous;
-    if (previous.isEmpty())
+    pathToDb = previous.name;
+    looseTotalsKept = false;
+    if (previous.name.isEmpty())
         return;
     try {
-        db.open(previous);
+        if (previous.server) {
+            db.openServer(previous.name, engineSettings.statementTimeoutSeconds);
+            looseTotalsKept = serverKeepsLooseTotals();
+            return;
+        }
+        db.open(previous.name);
         looseTotalsKept = DatabasePreparation::looseTotalsKept(db);
     } catch (const DbError&) {
         // The original failure is the one to report; now no database is active.
@@ -121,11 +129,29 @@ void TTSqlBD::returnTo(const QString& previous, const QString& madeFile) {
         return;
     }
     if (host)
-        host->writeDbPath(previous);
+        host->writeDbPath(previous.name);
+}
+
+int TTSqlBD::OpenServer(const QString& connectionString) {
+    db.openServer(connectionString, engineSettings.statementTimeoutSeconds);
+    pathToDb = connectionString;
+    looseTotalsKept = serverKeepsLooseTotals();
+    return 0;
+}
+
+bool TTSqlBD::serverKeepsLooseTotals() {
+    // The server's indexes and totals come with its schema: nothing is prepared when it is opened.
+    try {
+        return db.query(db.dialect().looseTotalsKept()).value(0, 0) != u"0";
+    } catch (const DbError&) {
+        return false;
+    }
 }
 
 void TTSqlBD::prepareForWork() {
     looseTotalsKept = false;
+    if (!db.dialect().preparesOnOpen())
+        return;
     // Only a database we work on: an outdated or foreign file stays untouched. What the preparation adds
     // only speeds reading up, so a file that is locked or read-only just goes without it.
     try {
@@ -135,7 +161,7 @@ void TTSqlBD::prepareForWork() {
         if (DatabasePreparation::needed(db)) {
             const QString path = pathToDb;
             const DataStoreHost::PreparationWork work = [path](const std::function<void(int)>& progress) {
-                SqlDatabase worker;
+                SqliteDatabase worker;
                 worker.open(path);
                 DatabasePreparation::run(worker, progress);
             };
@@ -150,7 +176,12 @@ void TTSqlBD::prepareForWork() {
 }
 
 int TTSqlBD::CreateClearBD(const QString& sName) {
-    const QString previous = activeBase();
+    if (IsServer() && (sName.isEmpty() || sName == pathToDb)) {
+        CreateTablesIfMissing(false);
+        looseTotalsKept = serverKeepsLooseTotals();
+        return 0;
+    }
+    const Place previous = activePlace();
     const bool existed = QFileInfo::exists(sName);
     db.close();
     looseTotalsKept = false;
@@ -169,7 +200,11 @@ int TTSqlBD::CreateClearBD(const QString& sName) {
 }
 
 int TTSqlBD::CreateClearBDWithNomenklatures(const QString& sName) {
-    const QString oldPath = pathToDb;
+    const QString oldPath = db.path();
+    if (IsServer())
+        throw DbError(
+            QStringLiteral("Копия базы с номенклатурой делается из файла базы данных, а открыта база "
+                           "на сервере."));
     if (sameFile(sName, oldPath))
         throw DbError(
             QStringLiteral("Нельзя создать новую базу данных в файле \"%1\": это файл открытой базы "
@@ -199,7 +234,7 @@ int TTSqlBD::CreateClearBDWithNomenklatures(const QString& sName) {
             "SELECT fId,fName,fDesc FROM old.tblObjects WHERE fId NOT IN (SELECT fId FROM main.tblObjects)");
         t.commit();
     } catch (...) {
-        returnTo(oldPath, targetExisted ? QString() : sName);
+        returnTo({oldPath, false}, targetExisted ? QString() : sName);
         throw;
     }
     pathToDb = sName;
@@ -219,7 +254,7 @@ int TTSqlBD::getVersionDB() {
         // the operator learns that and what to do, and the file stays as it is until a database is
         // created there.
         if (error.cause() == DbError::Cause::Other && db.isOpen() &&
-            db.query(QStringLiteral("SELECT count(*) FROM sqlite_master")).value(0, 0) == QLatin1String("0"))
+            db.query(db.dialect().tableCount()).value(0, 0) == QLatin1String("0"))
             throw DbError(error.text(), DbError::Cause::EmptyFile);
         throw;
     }
@@ -234,10 +269,15 @@ int TTSqlBD::getVersionDB() {
 }
 
 void TTSqlBD::CreateTablesIfMissing(bool skipOptionalSeeds) {
-    for (const TableSchema& table : databaseTables()) {
+    const SqlDialect& dialect = db.dialect();
+    for (const QString& statement : dialect.schemaPreamble())
+        db.exec(statement);
+    for (const TableSchema& table : dialect.tables()) {
         if (db.tableExists(table.name))
             continue;
         db.exec(table.createStatement);
         seedTable(db, table.name, skipOptionalSeeds);
     }
+    for (const QString& statement : dialect.schemaAfterTables())
+        db.exec(statement);
 }

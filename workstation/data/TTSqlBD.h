@@ -38,8 +38,20 @@ public:
     // (and recorded again); with none before, no database is active.
     int OpenBD(const QString& sName);
     // Opens or creates sName and adds every missing table with its seed rows. Always 0. Fails as OpenBD
-    // does, and removes a file it made.
+    // does, and removes a file it made. With a server database active and sName empty or its connection
+    // string, adds them to that database instead.
     int CreateClearBD(const QString& sName);
+    // Makes a database on a server active: a libpq connection string ("host=… port=… dbname=… user=…") or
+    // "service=name", with the server settings given by setEngineSettings. Nothing is recorded in the
+    // settings file. Throws DbError with one Russian line and the server's reason; the database open
+    // before stays active then. Always 0.
+    int OpenServer(const QString& connectionString);
+    // The engine settings (statement timeout) for the server connections made from now on.
+    void setEngineSettings(const DatabaseEngineSettings& settings) { engineSettings = settings; }
+    bool IsServer() const { return db.isOpen() && db.isServer(); }
+    // Where the active data lives, as "Показать путь" shows it: the file's path, or
+    // "PostgreSQL: host:port/database (user)"; never a password. Empty when none is open.
+    QString activeDescription() const { return db.isOpen() ? db.description() : QString(); }
     // Creates sName with the catalogues (goods, operators, container types, objects) of the active
     // database and makes it active. Refused when sName is the active file itself. Always 0.
     int CreateClearBDWithNomenklatures(const QString& sName);
@@ -54,13 +66,23 @@ public:
 private:
     // The active database's path, empty when none is open.
     QString activeBase() const { return db.isOpen() ? pathToDb : QString(); }
-    // After a failed change of database: removes madeFile (when given), reopens previous (recording it
+    // The active database and whether it is on a server, to return to after a failed change.
+    struct Place {
+        QString name;
+        bool server = false;
+    };
+    Place activePlace() const { return {activeBase(), IsServer()}; }
+    // After a failed change of database: removes madeFile (when given), reopens previous (recording a file
     // again); with none, or when it cannot be reopened, no database is active.
-    void returnTo(const QString& previous, const QString& madeFile = {});
+    void returnTo(const Place& previous, const QString& madeFile = {});
     // Adds the indexes and kept totals to a database of the current version (DatabasePreparation); any
     // other file stays as it is.
     void prepareForWork();
+    // True when the server's database keeps the totals of items outside containers (its schema's trigger).
+    bool serverKeepsLooseTotals();
     // The groups take the shared state by reference; a plain *this would also match their copy
     // constructors.
     DbSession& sharedSession() { return *this; }
+
+    DatabaseEngineSettings engineSettings;
 };

@@ -4,7 +4,7 @@
 #include "admin/TFChangePassword.h"
 #include "admin/TFrameUsers.h"
 #include "data/MD5Hash.h"
-#include "data/SqlDatabase.h"
+#include "data/SqliteDatabase.h"
 #include "shell/TFConfirm.h"
 #include "ui_TFChangePassword.h"
 #include "ui_TFrameUsers.h"
@@ -268,7 +268,7 @@ TEST_F(UsersPageTest, PasswordFieldsShowStars) {
 TEST_F(UsersPageTest, ALegacyDigestAsksForANewPassword) {
     const QString id = addOperator(QStringLiteral("Старый"));
     {
-        SqlDatabase raw;
+        SqliteDatabase raw;
         raw.open(dir.filePath(QStringLiteral("packing.sl3")));
         raw.exec(QStringLiteral("UPDATE tblUsers SET fPass=? WHERE fId=?"),
                  {MD5Hex(QStringLiteral("Kestrelhawk") + QStringLiteral("1234")), id.toLongLong()});

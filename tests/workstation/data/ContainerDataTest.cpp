@@ -5,9 +5,9 @@
 
 namespace {
 
-using ContainerDataTest = PackingDbTest;
+using ContainerDataTest = EnginePackingDbTest;
 
-TEST_F(ContainerDataTest, ContainerTypesRoundTrip) {
+TEST_P(ContainerDataTest, ContainerTypesRoundTrip) {
     const qint64 id = bd.createBoxName(QStringLiteral("Ящик 'большой'; 60x40"), QStringLiteral("Описание"),
                                        QStringLiteral("box.fr3"), QStringLiteral("0"),
                                        QStringLiteral("26AAAAAAAAAA"), QStringLiteral("0.5"));
@@ -45,7 +45,7 @@ TEST_F(ContainerDataTest, ContainerTypesRoundTrip) {
     EXPECT_EQ(shablon, QStringLiteral("26AAAAAAAAAA"));
 }
 
-TEST_F(ContainerDataTest, TypeValuesThatAreNotNumbersAreRefused) {
+TEST_P(ContainerDataTest, TypeValuesThatAreNotNumbersAreRefused) {
     EXPECT_THROW(bd.createBoxName(QStringLiteral("a"), QString(), QString(), QStringLiteral("0"), QString(),
                                   QStringLiteral("0,5")),
                  DbError);
@@ -60,7 +60,7 @@ TEST_F(ContainerDataTest, TypeValuesThatAreNotNumbersAreRefused) {
               QStringLiteral("Служебный контейнер"));
 }
 
-TEST_F(ContainerDataTest, LiveTotalsAndClosingFreezeThem) {
+TEST_P(ContainerDataTest, LiveTotalsAndClosingFreezeThem) {
     const qint64 type =
         bd.createBoxName(QStringLiteral("Ящик"), QString(), QStringLiteral("box.fr3"), QStringLiteral("0"),
                          QStringLiteral("28SSSSSSWWWW"), QStringLiteral("0.5"));
@@ -98,7 +98,7 @@ TEST_F(ContainerDataTest, LiveTotalsAndClosingFreezeThem) {
     EXPECT_FALSE(state.isOpened);
 }
 
-TEST_F(ContainerDataTest, EmptyContainerClosesWithItsOwnTare) {
+TEST_P(ContainerDataTest, EmptyContainerClosesWithItsOwnTare) {
     const qint64 type = bd.createBoxName(QStringLiteral("Лоток"), QString(), QString(), QStringLiteral("0"),
                                          QString(), QStringLiteral("0.5"));
     const qint64 box = bd.createBox(QString::number(type));
@@ -116,7 +116,7 @@ TEST_F(ContainerDataTest, EmptyContainerClosesWithItsOwnTare) {
     EXPECT_EQ(row.value(0, 3), QString()); // no template, no barcode
 }
 
-TEST_F(ContainerDataTest, CopyTemplateTakesTheCallersTemplateOrNothing) {
+TEST_P(ContainerDataTest, CopyTemplateTakesTheCallersTemplateOrNothing) {
     raw.exec(QStringLiteral("UPDATE tblBoxName SET fFormatBC = 'COPY', fTypeBC = 0 WHERE fId = 1"));
     const QString good = addGood(QStringLiteral("Сыр"), QStringLiteral("7"));
 
@@ -133,7 +133,7 @@ TEST_F(ContainerDataTest, CopyTemplateTakesTheCallersTemplateOrNothing) {
               QStringLiteral("291500CCPPPP3"));
 }
 
-TEST_F(ContainerDataTest, ReopenAndCloseAgainCountsTheNewItem) {
+TEST_P(ContainerDataTest, ReopenAndCloseAgainCountsTheNewItem) {
     const QString good = addGood(QStringLiteral("Сыр"));
     const qint64 box = bd.createBox(QStringLiteral("1"));
     pack(box, good, QStringLiteral("1"));
@@ -156,7 +156,7 @@ TEST_F(ContainerDataTest, ReopenAndCloseAgainCountsTheNewItem) {
     EXPECT_EQ(closed.value(0, 2), serialText(host.closingTime));
 }
 
-TEST_F(ContainerDataTest, ClosedTestsByContainerAndByItem) {
+TEST_P(ContainerDataTest, ClosedTestsByContainerAndByItem) {
     const QString good = addGood(QStringLiteral("Сыр"));
     const qint64 open = bd.createBox(QStringLiteral("1"));
     const qint64 closed = bd.createBox(QStringLiteral("1"));
@@ -174,7 +174,7 @@ TEST_F(ContainerDataTest, ClosedTestsByContainerAndByItem) {
     EXPECT_FALSE(bd.ifGoodInConteynerClosed(QStringLiteral("999")));
 }
 
-TEST_F(ContainerDataTest, UnknownContainerReadsZeroAndClosingWritesNothing) {
+TEST_P(ContainerDataTest, UnknownContainerReadsZeroAndClosingWritesNothing) {
     ContainerState state;
     state.sName = QStringLiteral("stale");
     state.isOpened = true;
@@ -186,7 +186,7 @@ TEST_F(ContainerDataTest, UnknownContainerReadsZeroAndClosingWritesNothing) {
     EXPECT_EQ(rowCount(QStringLiteral("tblBox")), 0);
 }
 
-TEST_F(ContainerDataTest, ItemsOutsideContainersMoveIntoAPerGoodContainer) {
+TEST_P(ContainerDataTest, ItemsOutsideContainersMoveIntoAPerGoodContainer) {
     const QString cheese = addGood(QStringLiteral("Сыр"), QStringLiteral("7"), QStringLiteral("10"),
                                    QStringLiteral("28SSSSSSWWWW"));
     const QString milk = addGood(QStringLiteral("Молоко"));
@@ -231,7 +231,7 @@ TEST_F(ContainerDataTest, ItemsOutsideContainersMoveIntoAPerGoodContainer) {
               QStringLiteral("Молоко 3,2%"));
 }
 
-TEST_F(ContainerDataTest, OperatorAndIdsMustBeNumbers) {
+TEST_P(ContainerDataTest, OperatorAndIdsMustBeNumbers) {
     host.userId = QString(); // nobody signed in
     EXPECT_THROW(bd.createBox(QStringLiteral("1")), DbError);
     host.userId = QStringLiteral("1");
@@ -241,14 +241,16 @@ TEST_F(ContainerDataTest, OperatorAndIdsMustBeNumbers) {
     EXPECT_EQ(rowCount(QStringLiteral("tblBox")), 0);
 }
 
-class ContainerListTest : public PackingDbTest {
+class ContainerListTest : public EnginePackingDbTest {
 protected:
     qint64 open = 0;
     qint64 closed = 0;
     qint64 perGood = 0;
 
     void SetUp() override {
-        PackingDbTest::SetUp();
+        EnginePackingDbTest::SetUp();
+        if (IsSkipped())
+            return;
         raw.exec(QStringLiteral(
             "INSERT INTO tblUsers (fLogin, fFullName, fPass, fRights) VALUES ('Оля', 'Оля', '', 0)"));
         const QString good = addGood(QStringLiteral("Сыр"));
@@ -264,7 +266,7 @@ protected:
     }
 };
 
-TEST_F(ContainerListTest, RowsShowStateWeightsAndOperator) {
+TEST_P(ContainerListTest, RowsShowStateWeightsAndOperator) {
     StringGrid grid(7);
     grid.appendRow({"№п/п", "Дата создания", "Имя", "Вес,кг.", "К-во", "Дата закрытия", "Оператор"});
     EXPECT_EQ(bd.refreshConteyner(grid, QDateTime(), QDateTime(), closed, true, QString()), 2);
@@ -283,7 +285,7 @@ TEST_F(ContainerListTest, RowsShowStateWeightsAndOperator) {
     EXPECT_EQ(grid.cell(3, 6), QStringLiteral("Оля"));
 }
 
-TEST_F(ContainerListTest, FiltersByOperatorAndOpeningTime) {
+TEST_P(ContainerListTest, FiltersByOperatorAndOpeningTime) {
     struct Case {
         const char* name;
         bool showAll;
@@ -316,5 +318,8 @@ TEST_F(ContainerListTest, FiltersByOperatorAndOpeningTime) {
         EXPECT_EQ(grid.columnCount(), 7) << c.name;
     }
 }
+
+INSTANTIATE_FOR_ENGINES(ContainerDataTest);
+INSTANTIATE_FOR_ENGINES(ContainerListTest);
 
 } // namespace

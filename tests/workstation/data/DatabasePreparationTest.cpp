@@ -3,6 +3,7 @@
 
 #include "data/DatabasePreparation.h"
 #include "data/DbError.h"
+#include "data/SqliteDatabase.h"
 
 #include <QFile>
 #include <QRandomGenerator>
@@ -127,7 +128,7 @@ TEST_F(DatabasePreparationTest, KeptTotalsReadAsTheSumsWhateverProgramWrites) {
 // with the totals of the items it already holds, and tells other workstations while it works.
 TEST(DatabasePreparation, AnOlderFileGetsItsIndexesAndTotalsOnceWithProgress) {
     LegacyDatabase legacy;
-    SqlDatabase file;
+    SqliteDatabase file;
     file.open(legacy.path());
     file.exec(QStringLiteral("INSERT INTO tblGoodName (fCode, fName) VALUES ('7', 'Сыр')"));
     const qint64 good = file.lastInsertRowId();
@@ -141,9 +142,9 @@ TEST(DatabasePreparation, AnOlderFileGetsItsIndexesAndTotalsOnceWithProgress) {
 
     QList<int> seen;
     bool markerWhileWorking = false;
-    const QString marker = SqlDatabase::preparingMarkerPath(legacy.path());
+    const QString marker = SqliteDatabase::preparingMarkerPath(legacy.path());
     {
-        SqlDatabase worker;
+        SqliteDatabase worker;
         worker.open(legacy.path());
         DatabasePreparation::run(worker, [&](int percent) {
             seen << percent;

@@ -4,7 +4,7 @@
 
 namespace {
 
-using GoodsDataTest = PackingDbTest;
+using GoodsDataTest = EnginePackingDbTest;
 
 GoodParameters sampleGood() {
     GoodParameters good;
@@ -25,7 +25,7 @@ GoodParameters sampleGood() {
     return good;
 }
 
-TEST_F(GoodsDataTest, NewGoodReadsBackWithEmptyNumbersAsZero) {
+TEST_P(GoodsDataTest, NewGoodReadsBackWithEmptyNumbersAsZero) {
     const QString id = QString::number(bd.NewGoodParameters(sampleGood()));
 
     GoodParameters loaded;
@@ -55,7 +55,7 @@ TEST_F(GoodsDataTest, NewGoodReadsBackWithEmptyNumbersAsZero) {
               QStringLiteral("1"));
 }
 
-TEST_F(GoodsDataTest, UpdateRewritesEveryValueOfThatGoodOnly) {
+TEST_P(GoodsDataTest, UpdateRewritesEveryValueOfThatGoodOnly) {
     const QString id = QString::number(bd.NewGoodParameters(sampleGood()));
     GoodParameters changed = sampleGood();
     changed.sName = QStringLiteral("Новое имя");
@@ -78,14 +78,14 @@ TEST_F(GoodsDataTest, UpdateRewritesEveryValueOfThatGoodOnly) {
     EXPECT_EQ(service.sName, QStringLiteral("Служебный Товар"));
 }
 
-TEST_F(GoodsDataTest, MissingGoodLeavesOutputsUntouched) {
+TEST_P(GoodsDataTest, MissingGoodLeavesOutputsUntouched) {
     GoodParameters loaded;
     loaded.sName = QStringLiteral("keep");
     EXPECT_EQ(bd.GetGoodParameters(QStringLiteral("999"), loaded), 0);
     EXPECT_EQ(loaded.sName, QStringLiteral("keep"));
 }
 
-TEST_F(GoodsDataTest, ListIsOrderedByNameAndSelectsTheAskedGood) {
+TEST_P(GoodsDataTest, ListIsOrderedByNameAndSelectsTheAskedGood) {
     const QString banana = addGood(QStringLiteral("banana"));
     const QString apple = addGood(QStringLiteral("Apple"));
 
@@ -104,7 +104,7 @@ TEST_F(GoodsDataTest, ListIsOrderedByNameAndSelectsTheAskedGood) {
     EXPECT_EQ(list.selectedRow, -1);
 }
 
-TEST_F(GoodsDataTest, PackedGoodCannotBeDeletedUntilItsItemsAreGone) {
+TEST_P(GoodsDataTest, PackedGoodCannotBeDeletedUntilItsItemsAreGone) {
     const qint64 item = pack(0, QStringLiteral("1"), QStringLiteral("0.5"));
     EXPECT_EQ(bd.DeleteGoods(QStringLiteral("1")), 1);
     EXPECT_EQ(rowCount(QStringLiteral("tblGoodName")), 1);
@@ -114,7 +114,7 @@ TEST_F(GoodsDataTest, PackedGoodCannotBeDeletedUntilItsItemsAreGone) {
     EXPECT_EQ(rowCount(QStringLiteral("tblGoodName")), 0);
 }
 
-TEST_F(GoodsDataTest, RefusedValuesStoreNothing) {
+TEST_P(GoodsDataTest, RefusedValuesStoreNothing) {
     struct Case {
         const char* name;
         std::function<void(GoodParameters&)> spoil;
@@ -158,5 +158,7 @@ TEST_F(GoodsDataTest, RefusedValuesStoreNothing) {
     EXPECT_EQ(loaded.sName, QStringLiteral("Служебный Товар"));
     EXPECT_EQ(rowCount(QStringLiteral("tblUsers")), 1);
 }
+
+INSTANTIATE_FOR_ENGINES(GoodsDataTest);
 
 } // namespace

@@ -13,9 +13,11 @@
 
 namespace {
 
-using OperationsDataTest = PackingDbTest;
+using OperationsDataTest = EnginePackingDbTest;
+// What only a database file does: another program can hold its write lock.
+using OperationsFileTest = PackingDbTest;
 
-TEST_F(OperationsDataTest, RunningNumbersCountWithinContainerAndGood) {
+TEST_P(OperationsDataTest, RunningNumbersCountWithinContainerAndGood) {
     const QString cheese = addGood(QStringLiteral("Сыр"));
     const QString milk = addGood(QStringLiteral("Молоко"));
     const qint64 box = bd.createBox(QStringLiteral("1"));
@@ -57,7 +59,7 @@ TEST_F(OperationsDataTest, RunningNumbersCountWithinContainerAndGood) {
     EXPECT_EQ(QStringList({num1, num2}), QStringList({"4", "3"}));
 }
 
-TEST_F(OperationsDataTest, RecordedItemReadsBackForItsLabel) {
+TEST_P(OperationsDataTest, RecordedItemReadsBackForItsLabel) {
     raw.exec(QStringLiteral("UPDATE tblGoodName SET fDesc = 'Описание', fDesc3 = 'третье' WHERE fId = 1"));
     const qint64 box = bd.createBox(QStringLiteral("1"));
     const QString note = QStringLiteral("Примечание: 'в кавычках'; и \"двойных\" --");
@@ -103,7 +105,7 @@ TEST_F(OperationsDataTest, RecordedItemReadsBackForItsLabel) {
     EXPECT_NEAR(written, DateSerial::fromDateTime(QDateTime::currentDateTime()), 1.0 / 24);
 }
 
-TEST_F(OperationsDataTest, ItemBarCodeIsSetAfterRecording) {
+TEST_P(OperationsDataTest, ItemBarCodeIsSetAfterRecording) {
     const qint64 id = pack(0, QStringLiteral("1"), QStringLiteral("0.35"));
     EXPECT_EQ(bd.UpdateBarCodeOperations(QString::number(id), QStringLiteral("2600000015028")), 0);
     ItemPrintFields fields;
@@ -112,7 +114,7 @@ TEST_F(OperationsDataTest, ItemBarCodeIsSetAfterRecording) {
     EXPECT_EQ(fields.sPrintWeight, QStringLiteral("0.35"));
 }
 
-TEST_F(OperationsDataTest, UnknownItemEmptiesOnlyTheLabelFile) {
+TEST_P(OperationsDataTest, UnknownItemEmptiesOnlyTheLabelFile) {
     ItemPrintFields fields;
     fields.sPrintEtiketka = QStringLiteral("old.fr3");
     fields.sPrintName = QStringLiteral("old name");
@@ -121,7 +123,7 @@ TEST_F(OperationsDataTest, UnknownItemEmptiesOnlyTheLabelFile) {
     EXPECT_EQ(fields.sPrintName, QStringLiteral("old name"));
 }
 
-TEST_F(OperationsDataTest, SummaryLabelOfOpenClosedAndEmptyContainers) {
+TEST_P(OperationsDataTest, SummaryLabelOfOpenClosedAndEmptyContainers) {
     const qint64 box = bd.createBox(QStringLiteral("1"));
     pack(box, QStringLiteral("1"), QStringLiteral("1.2"), QStringLiteral("0.05"), QStringLiteral("12.5"));
     pack(box, QStringLiteral("1"), QStringLiteral("0.8"), QStringLiteral("0.05"), QStringLiteral("12.5"));
@@ -164,7 +166,7 @@ TEST_F(OperationsDataTest, SummaryLabelOfOpenClosedAndEmptyContainers) {
     EXPECT_EQ(bd.GetPrintSummParams(QString::number(box), closed), 0);
 }
 
-TEST_F(OperationsDataTest, ContentsGridShowsDecimalCommasAndFindsTheItem) {
+TEST_P(OperationsDataTest, ContentsGridShowsDecimalCommasAndFindsTheItem) {
     const qint64 box = bd.createBox(QStringLiteral("1"));
     const qint64 first = pack(box, QStringLiteral("1"), QStringLiteral("1.25"), QStringLiteral("0.01"),
                               QStringLiteral("10"), QString(), QStringLiteral("2300001012500"));
@@ -189,7 +191,7 @@ TEST_F(OperationsDataTest, ContentsGridShowsDecimalCommasAndFindsTheItem) {
     EXPECT_EQ(empty.row(1), QStringList(20, QString()));
 }
 
-TEST_F(OperationsDataTest, JournalListsThePeriodsOperations) {
+TEST_P(OperationsDataTest, JournalListsThePeriodsOperations) {
     const qint64 box = bd.createBox(QStringLiteral("1"));
     raw.exec(QStringLiteral("UPDATE tblBox SET fDateTime = 45366.5, fBarCode = '2600000000017'"));
     const qint64 inBox =
@@ -244,7 +246,7 @@ TEST_F(OperationsDataTest, JournalListsThePeriodsOperations) {
 
 // The journal keeps values raw and writes their texts when shown: a stored real reads as the engine's own
 // text of it (15 digits, ".0" on whole numbers), whatever its size, as when the texts were read at once.
-TEST_F(OperationsDataTest, JournalShowsStoredNumbersAsTheEngineWritesThem) {
+TEST_P(OperationsDataTest, JournalShowsStoredNumbersAsTheEngineWritesThem) {
     const double values[] = {
         0,      1,    25,   0.1 + 0.2, 1.0 / 3,         123456.789012345,    1e-5,
         2.5e-7, 1e15, 1e16, -0.75,     45366.999988426, 0.30000000000000004, 9007199254740993.0,
@@ -255,12 +257,13 @@ TEST_F(OperationsDataTest, JournalShowsStoredNumbersAsTheEngineWritesThem) {
         all.push_back(std::ldexp(random.generateDouble() - 0.5, random.bounded(-30, 60)));
     const SqlValue now = NumberText::toSqlSerial(QDateTime::currentDateTime());
     Transaction inserts(raw);
+    qint64 number = 0;
     for (const double v : all)
         raw.exec(
             QStringLiteral("INSERT INTO tblOperations (fOperType, fAcct, fGoodId, fPartnerID, fObjectId, "
-                           "fOperatorID, fQtty, fTara, fSign, fPriceOut, fUserRealTime) VALUES (8, 0, 1, 1, "
-                           "1, 1, ?, ?, 1, 2, ?)"),
-            {v, v / 7, now});
+                           "fOperatorID, fQtty, fTara, fSign, fPriceOut, fUserRealTime, fNumer1, fNumer2) "
+                           "VALUES (8, 0, 1, 1, 1, 1, ?, ?, 1, 2, ?, ?, ?)"),
+            {v, v / 7, now, ++number, number});
     inserts.commit();
     StringGrid grid(22);
     grid.appendRow({"№"});
@@ -279,7 +282,7 @@ TEST_F(OperationsDataTest, JournalShowsStoredNumbersAsTheEngineWritesThem) {
     }
 }
 
-TEST_F(OperationsDataTest, ValuesThatAreNotNumbersStoreNothing) {
+TEST_P(OperationsDataTest, ValuesThatAreNotNumbersStoreNothing) {
     struct Case {
         const char* name;
         QStringList values; // box, good, qtty, tara, price, date, expire, num1, num2
@@ -325,7 +328,7 @@ TEST_F(OperationsDataTest, ValuesThatAreNotNumbersStoreNothing) {
     EXPECT_THROW(bd.DeleteEtiketka(QStringLiteral("")), DbError);
 }
 
-TEST_F(OperationsDataTest, FailedWriteLeavesTheDatabaseAsItWas) {
+TEST_F(OperationsFileTest, FailedWriteLeavesTheDatabaseAsItWas) {
     const qint64 kept = pack(0, QStringLiteral("1"), QStringLiteral("1"));
 
     // Another program holds the write lock past the wait for it, so the write fails.
@@ -360,7 +363,7 @@ PackedItemInput pressInput(const QString& box, const QString& good, const QStrin
     return input;
 }
 
-TEST_F(OperationsDataTest, PackedItemAndItsNumberedBarCodeAreStoredTogetherOrNotAtAll) {
+TEST_P(OperationsDataTest, PackedItemAndItsNumberedBarCodeAreStoredTogetherOrNotAtAll) {
     const QString good = addGood(QStringLiteral("Сыр"));
     qint64 seenId = 0;
     const PackedItem first = bd.InsertPackedItem(pressInput("0", good, "0.35", [&](qint64 newId) {
@@ -386,12 +389,14 @@ TEST_F(OperationsDataTest, PackedItemAndItsNumberedBarCodeAreStoredTogetherOrNot
                      "0", good, "2", [](qint64) -> QString { throw DbError(QStringLiteral("no code")); })),
                  DbError);
     EXPECT_EQ(rowCount(QStringLiteral("tblOperations")), 2);
-    EXPECT_EQ(pack(0, good, QStringLiteral("3")), second.id + 1);
+    const qint64 next = pack(0, good, QStringLiteral("3"));
+    // A server's sequence does not take back the number of a row rolled back; the file's does.
+    EXPECT_EQ(next, GetParam() == Engine::Sqlite ? second.id + 1 : second.id + 2);
 }
 
 // The numbers are given inside the item's own transaction: whatever the page showed as the next ones,
 // the stored numbers follow what is stored, and the totals, next numbers and label come back with them.
-TEST_F(OperationsDataTest, PressGivesItsNumbersAndReadsBackWhatWasStored) {
+TEST_P(OperationsDataTest, PressGivesItsNumbersAndReadsBackWhatWasStored) {
     const QString cheese = addGood(QStringLiteral("Сыр"));
     const QString milk = addGood(QStringLiteral("Молоко"));
     const qint64 box = bd.createBox(QStringLiteral("1"));
@@ -431,5 +436,7 @@ TEST_F(OperationsDataTest, PressGivesItsNumbersAndReadsBackWhatWasStored) {
     EXPECT_EQ(after.state.sVesGross, QStringLiteral("5.03"));
     EXPECT_EQ(after.state.sCost, QStringLiteral("125"));
 }
+
+INSTANTIATE_FOR_ENGINES(OperationsDataTest);
 
 } // namespace

@@ -3,12 +3,15 @@
 #include "data/DataStoreHost.h"
 #include "data/DateSerial.h"
 #include "data/NumberText.h"
-#include "data/SqlDatabase.h"
 #include "data/TTSqlBD.h"
+
+#include "support/TestServer.h"
 
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 // The main window as the data store sees it: a signed-in operator and the closing time of containers.
 class PackingHost : public DataStoreHost {
@@ -21,20 +24,34 @@ public:
     void writeDbPath(const QString&) override {}
 };
 
-// A new database with its seed rows (service good 1, container type 1, operator 1 "Admin"), the data
+// A new database file with its seed rows (service good 1, container type 1, operator 1 "Admin"), the data
 // store on it, and a second connection that reads what was really stored.
 class PackingDbTest : public testing::Test {
 protected:
+    // A folder for the test's own files (templates, labels).
     QTemporaryDir dir;
-    QString path = dir.filePath(QStringLiteral("packing.sl3"));
+    std::unique_ptr<EngineTarget> place;
+    // The file's path, or on the server the database's connection string.
+    QString path;
     PackingHost host;
     TTSqlBD bd;
-    SqlDatabase raw;
+    DbConnection raw;
+
+    virtual Engine engine() const { return Engine::Sqlite; }
 
     void SetUp() override {
+        if (engine() == Engine::Postgres && testClusterConnection().isEmpty())
+            GTEST_SKIP() << noClusterMessage;
+        place = std::make_unique<EngineTarget>(engine());
+        path = place->target();
         bd.setHost(&host);
+        if (engine() == Engine::Postgres) {
+            bd.OpenServer(path);
+            raw.openServer(path, 10);
+        }
         bd.CreateClearBD(path);
-        raw.open(path);
+        if (engine() == Engine::Sqlite)
+            raw.open(path);
     }
 
     QString rawValue(const QString& sql, const SqlParams& params = {}) {
@@ -93,3 +110,12 @@ protected:
         return bd.InsertPackedItem(input).id;
     }
 };
+
+// The same database once on each engine: what the data operations do must not depend on it.
+class EnginePackingDbTest : public PackingDbTest, public testing::WithParamInterface<Engine> {
+protected:
+    Engine engine() const override { return GetParam(); }
+};
+
+#define INSTANTIATE_FOR_ENGINES(suite)                                                                       \
+    INSTANTIATE_TEST_SUITE_P(Engines, suite, testing::Values(Engine::Sqlite, Engine::Postgres), engineName)

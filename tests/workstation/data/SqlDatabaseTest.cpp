@@ -1,5 +1,5 @@
-#include "data/SqlDatabase.h"
 #include "data/DbError.h"
+#include "data/SqliteDatabase.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -21,7 +21,7 @@ class SqlDatabaseTest : public ::testing::Test {
 protected:
     QTemporaryDir dir;
     QString path = dir.filePath(QStringLiteral("test.sl3"));
-    SqlDatabase db;
+    SqliteDatabase db;
 
     void SetUp() override {
         db.open(path);
@@ -236,7 +236,7 @@ TEST_F(SqlDatabaseTest, ALockOfAPreparingWorkstationIsWaitedForWithAStatusInstea
     sqlite3* other = nullptr;
     ASSERT_EQ(sqlite3_open(path.toUtf8(), &other), SQLITE_OK);
     ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
-    const QString marker = SqlDatabase::preparingMarkerPath(path);
+    const QString marker = SqliteDatabase::preparingMarkerPath(path);
     const auto beat = [&marker](int n) {
         QFile file(marker);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -324,7 +324,7 @@ TEST(DbErrorCauses, CommonCausesGetARussianFirstLine) {
         return std::optional<DbError>();
     };
 
-    SqlDatabase db;
+    SqliteDatabase db;
     const auto missingFolder = failure([&] { db.open(dir.filePath("no/such/folder/x.sl3")); });
 
     QFile text(dir.filePath("notes.sl3"));

@@ -2,7 +2,7 @@
 #include "RecordingHost.h"
 
 #include "data/DbError.h"
-#include "data/SqlDatabase.h"
+#include "data/SqliteDatabase.h"
 #include "data/TTSqlBD.h"
 
 #include <QDir>
@@ -26,7 +26,7 @@ QString errorOf(const std::function<void()>& action) {
 // Column declarations of every table, from the file's own schema text; formatting between the columns
 // (line breaks of the readable fixture) does not count, the declarations themselves do, blanks included.
 QMap<QString, QStringList> declarations(const QString& path) {
-    SqlDatabase db;
+    SqliteDatabase db;
     db.open(path);
     const QueryResult rows =
         db.query("SELECT name, sql FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%'");
@@ -53,7 +53,7 @@ QMap<QString, QStringList> declarations(const QString& path) {
 }
 
 QueryResult queryFile(const QString& path, const QString& sql) {
-    SqlDatabase db;
+    SqliteDatabase db;
     db.open(path);
     return db.query(sql);
 }
@@ -213,7 +213,7 @@ TEST_F(TTSqlBDTest, VersionOfOlderAndDamagedFiles) {
     sqlBD.OpenBD(v6.path());
     EXPECT_EQ(sqlBD.getVersionDB(), 6);
 
-    SqlDatabase raw;
+    SqliteDatabase raw;
     raw.open(v6.path());
     raw.exec("UPDATE tblSettings SET fParamValue = 'seven'");
     EXPECT_TRUE(errorOf([&] { sqlBD.getVersionDB(); }).contains("seven"));
@@ -236,7 +236,7 @@ TEST_P(CopyWithCataloguesTest, CopiesOnlyTheCatalogues) {
     LegacyDatabase source(version == 6 ? QStringList{"legacy_users.sql", "copy_source.sql", "legacy_v6.sql"}
                                        : QStringList{"legacy_users.sql", "copy_source.sql"});
     if (version == 7) {
-        SqlDatabase raw;
+        SqliteDatabase raw;
         raw.open(source.path());
         raw.exec("UPDATE tblGoodName SET fANumType = 2 WHERE fCode = '13'");
     }
@@ -315,7 +315,7 @@ TEST_F(TTSqlBDTest, FailedCopyReturnsToTheActiveDatabase) {
     LegacyDatabase source({"copy_source.sql"});
     sqlBD.OpenBD(source.path());
     // A source without the objects table fails at the last copy, after the goods went in.
-    SqlDatabase raw;
+    SqliteDatabase raw;
     raw.open(source.path());
     raw.exec("DROP TABLE tblObjects");
 

@@ -3,13 +3,16 @@
 #include "data/DbError.h"
 #include "data/MD5Hash.h"
 #include "data/PasswordDigest.h"
-#include "data/SqlDatabase.h"
+#include "data/SqliteDatabase.h"
 #include "data/TTSqlBD.h"
 #include "data/UserRights.h"
+#include "support/TestServer.h"
 
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace {
 
@@ -27,27 +30,36 @@ SignIn signIn(TTSqlBD& sqlBD, const QString& user, const QString& password) {
 }
 
 QString storedDigest(const QString& path, const QString& login) {
-    SqlDatabase db;
+    SqliteDatabase db;
     db.open(path);
     return db.query("SELECT fPass FROM tblUsers WHERE fLogin = ?", {login}).value(0, 0);
 }
 
-class UsersDataTest : public ::testing::Test {
+class UsersDataTest : public ::testing::TestWithParam<Engine> {
 protected:
-    QTemporaryDir dir;
-    QString path = dir.filePath("users.sl3");
+    std::unique_ptr<EngineTarget> place;
     TTSqlBD sqlBD;
 
-    void SetUp() override { sqlBD.CreateClearBD(path); }
+    void SetUp() override {
+        if (GetParam() == Engine::Postgres && testClusterConnection().isEmpty())
+            GTEST_SKIP() << noClusterMessage;
+        place = std::make_unique<EngineTarget>(GetParam());
+        if (GetParam() == Engine::Postgres)
+            sqlBD.OpenServer(place->target());
+        sqlBD.CreateClearBD(place->target());
+    }
 
-    QString count(const QString& sql) {
-        SqlDatabase db;
-        db.open(path);
-        return db.query(sql).value(0, 0);
+    // The first column of every row, joined by commas.
+    QString column(const QString& sql) {
+        const QueryResult rows = place->open()->query(sql);
+        QStringList cells;
+        for (int r = 0; r < rows.rowCount(); ++r)
+            cells << rows.value(r, 0);
+        return cells.join(u',');
     }
 };
 
-TEST_F(UsersDataTest, AutomaticSignInOnlyForASingleOperatorWithoutPassword) {
+TEST_P(UsersDataTest, AutomaticSignInOnlyForASingleOperatorWithoutPassword) {
     QString id, login;
     EXPECT_TRUE(sqlBD.IsAutoLogin(id, login));
     EXPECT_EQ(id, "1");
@@ -64,7 +76,7 @@ TEST_F(UsersDataTest, AutomaticSignInOnlyForASingleOperatorWithoutPassword) {
     EXPECT_FALSE(sqlBD.IsAutoLogin(id, login));
 }
 
-TEST_F(UsersDataTest, PasswordCheck) {
+TEST_P(UsersDataTest, PasswordCheck) {
     const qint64 id = sqlBD.CreateNewUser();
     sqlBD.SetUserParams(QString::number(id), "Petrov", 65);
     sqlBD.SetUserPassword(QString::number(id), QString::fromUtf8("пароль1"));
@@ -88,7 +100,7 @@ TEST_F(UsersDataTest, PasswordCheck) {
     EXPECT_TRUE(signIn(sqlBD, "admin", "").ok);
 }
 
-TEST_F(UsersDataTest, ReadChangeAndCreate) {
+TEST_P(UsersDataTest, ReadChangeAndCreate) {
     QString login, fullName, pass, rights;
     EXPECT_EQ(sqlBD.GetUserParameters("1", login, fullName, pass, rights), 1);
     EXPECT_EQ(login, "Admin");
@@ -117,9 +129,9 @@ TEST_F(UsersDataTest, ReadChangeAndCreate) {
     EXPECT_TRUE(login.isEmpty() && fullName.isEmpty() && pass.isEmpty() && rights.isEmpty());
 }
 
-TEST_F(UsersDataTest, NonNumericIdsAreRefusedAndNothingIsStored) {
+TEST_P(UsersDataTest, NonNumericIdsAreRefusedAndNothingIsStored) {
     sqlBD.CreateNewUser();
-    const QString before = count("SELECT group_concat(fId || fLogin || fPass || fRights) FROM tblUsers");
+    const QString before = column("SELECT fId || fLogin || fPass || fRights FROM tblUsers ORDER BY fId");
     QString a, b, c, d;
     for (const QString& id : {QString("1 OR 1=1"), QString(""), QString("2; DELETE FROM tblUsers")}) {
         EXPECT_THROW(sqlBD.GetUserParameters(id, a, b, c, d), DbError);
@@ -127,22 +139,19 @@ TEST_F(UsersDataTest, NonNumericIdsAreRefusedAndNothingIsStored) {
         EXPECT_THROW(sqlBD.SetUserPassword(id, "x"), DbError);
         EXPECT_THROW(sqlBD.DeleteUser(id), DbError);
     }
-    EXPECT_EQ(count("SELECT group_concat(fId || fLogin || fPass || fRights) FROM tblUsers"), before);
+    EXPECT_EQ(column("SELECT fId || fLogin || fPass || fRights FROM tblUsers ORDER BY fId"), before);
 }
 
-TEST_F(UsersDataTest, DeleteIsRefusedWhileOperationsOrContainersReferToTheOperator) {
+TEST_P(UsersDataTest, DeleteIsRefusedWhileOperationsOrContainersReferToTheOperator) {
     for (int i = 0; i < 4; ++i)
         sqlBD.CreateNewUser();
     {
-        SqlDatabase db;
-        db.open(path);
-        db.exec("INSERT INTO tblOperations (fOperType, fAcct, fGoodId, fPartnerID, fObjectId, fOperatorID, "
-                "fSign, "
-                "fUserId) VALUES (8, 0, 1, 1, 1, 2, 1, 1)");
-        db.exec("INSERT INTO tblOperations (fOperType, fAcct, fGoodId, fPartnerID, fObjectId, fOperatorID, "
-                "fSign, "
-                "fUserId) VALUES (8, 0, 1, 1, 1, 1, 1, 3)");
-        db.exec("INSERT INTO tblBox (fNameId, fUserId) VALUES (1, 4)"); // an empty container is enough
+        const std::unique_ptr<SqlDatabase> db = place->open();
+        db->exec("INSERT INTO tblOperations (fOperType, fAcct, fGoodId, fPartnerID, fObjectId, fOperatorID, "
+                 "fSign, fUserId, fNumer1, fNumer2) VALUES (8, 0, 1, 1, 1, 2, 1, 1, 1, 1)");
+        db->exec("INSERT INTO tblOperations (fOperType, fAcct, fGoodId, fPartnerID, fObjectId, fOperatorID, "
+                 "fSign, fUserId, fNumer1, fNumer2) VALUES (8, 0, 1, 1, 1, 1, 1, 3, 2, 2)");
+        db->exec("INSERT INTO tblBox (fNameId, fUserId) VALUES (1, 4)"); // an empty container is enough
     }
     struct Case {
         const char* id;
@@ -150,10 +159,10 @@ TEST_F(UsersDataTest, DeleteIsRefusedWhileOperationsOrContainersReferToTheOperat
     };
     for (const Case& c : {Case{"2", 1}, Case{"3", 1}, Case{"4", 1}, Case{"5", 0}})
         EXPECT_EQ(sqlBD.DeleteUser(c.id), c.result) << c.id;
-    EXPECT_EQ(count("SELECT group_concat(fId) FROM tblUsers"), "1,2,3,4");
+    EXPECT_EQ(column("SELECT fId FROM tblUsers ORDER BY fId"), "1,2,3,4");
 }
 
-TEST_F(UsersDataTest, ListsAreOrderedByLogin) {
+TEST_P(UsersDataTest, ListsAreOrderedByLogin) {
     sqlBD.SetUserParams(QString::number(sqlBD.CreateNewUser()), "boris", 0);
     sqlBD.SetUserParams(QString::number(sqlBD.CreateNewUser()), "Anna", 0);
 
@@ -272,14 +281,13 @@ TEST(PasswordDigest, CostsBeyondTheInteractiveLimitsAreRefusedUncomputed) {
     EXPECT_FALSE(PasswordDigest::exceedsCostLimits("6F771B580C25C8221184A0FF463D1296"));
 }
 
-TEST_F(UsersDataTest, SignInWithACostlyDigestSaysToSetThePasswordAgain) {
+TEST_P(UsersDataTest, SignInWithACostlyDigestSaysToSetThePasswordAgain) {
     const qint64 id = sqlBD.CreateNewUser();
     sqlBD.SetUserParams(QString::number(id), "Petrov", 65);
     {
-        SqlDatabase raw;
-        raw.open(path);
-        raw.exec("UPDATE tblUsers SET fPass=? WHERE fId=?",
-                 {QStringLiteral("$argon2id$v=19$m=4194304,t=2,p=1$c29tZXNhbHQ$aGFzaA"), qint64(id)});
+        const std::unique_ptr<SqlDatabase> raw = place->open();
+        raw->exec("UPDATE tblUsers SET fPass=? WHERE fId=?",
+                  {QStringLiteral("$argon2id$v=19$m=4194304,t=2,p=1$c29tZXNhbHQ$aGFzaA"), qint64(id)});
     }
     try {
         signIn(sqlBD, "Petrov", "any");
@@ -288,6 +296,9 @@ TEST_F(UsersDataTest, SignInWithACostlyDigestSaysToSetThePasswordAgain) {
         EXPECT_TRUE(error.text().contains(QString::fromUtf8("задать пароль заново"))) << error.what();
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, UsersDataTest, testing::Values(Engine::Sqlite, Engine::Postgres),
+                         engineName);
 
 TEST(UserRights, MasksGrantTheirBits) {
     using namespace UserRights;

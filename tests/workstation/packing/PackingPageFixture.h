@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ScriptedMessages.h"
-#include "data/SqlDatabase.h"
+#include "data/SqliteDatabase.h"
 #include "packing/TFrameFasovkaGood.h"
 #include "shell/Workstation.h"
 #include "ui_TFrameFasovkaGood.h"
@@ -84,5 +84,5 @@ protected:
     ScriptedMessages messages;
     std::unique_ptr<Workstation> workstation;
     TFrameFasovkaGood* page = nullptr;
-    SqlDatabase raw;
+    SqliteDatabase raw;
 };

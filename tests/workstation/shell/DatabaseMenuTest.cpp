@@ -1,7 +1,7 @@
 #include "ShellFixture.h"
 
 #include "data/IniFile.h"
-#include "data/SqlDatabase.h"
+#include "data/SqliteDatabase.h"
 #include "data/TTSqlBD.h"
 #include "shell/TFMain.h"
 #include "ui_TFMain.h"
@@ -89,7 +89,7 @@ TEST_F(DatabaseMenuTest, OpeningAnOutdatedDatabaseLeavesNobodySignedInAndNoPage)
         TTSqlBD db;
         db.OpenBD(old);
     }
-    SqlDatabase raw;
+    SqliteDatabase raw;
     raw.open(old);
     raw.exec(QStringLiteral("UPDATE tblSettings SET fParamValue='6' WHERE fParamName='VersionDB'"));
     raw.close();

@@ -1,6 +1,6 @@
 #include "ShellFixture.h"
 
-#include "data/SqlDatabase.h"
+#include "data/SqliteDatabase.h"
 #include "shell/LookBar.h"
 #include "shell/TFMain.h"
 #include "shell/TFrameBarPanel_Fas.h"
@@ -136,7 +136,7 @@ TEST_F(NavigationTest, ButtonsOfPagesThisBuildLacksAreDisabled) {
 TEST_F(NavigationTest, ChangeOfOperatorOnAnOutdatedDatabaseWarnsAndDeniesPacking) {
     TFMain& main = startAs(PackingAndSettings);
     {
-        SqlDatabase raw;
+        SqliteDatabase raw;
         raw.open(path(QStringLiteral("db.sl3")));
         raw.exec(QStringLiteral("UPDATE tblSettings SET fParamValue='6' WHERE fParamName='VersionDB'"));
     }

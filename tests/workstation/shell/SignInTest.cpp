@@ -3,7 +3,7 @@
 
 #include "data/IniFile.h"
 #include "data/MD5Hash.h"
-#include "data/SqlDatabase.h"
+#include "data/SqliteDatabase.h"
 #include "data/TTSqlBD.h"
 #include "shell/TFMain.h"
 #include "shell/TFPasw.h"
@@ -99,7 +99,7 @@ TEST_F(SignInTest, AnOperatorWithAnOldStyleDigestIsToldToSetANewPassword) {
     const QString file = path(QStringLiteral("db.sl3"));
     makeDatabase(file, {{QStringLiteral("Ivan"), QStringLiteral("x"), PackingAndScales}});
     {
-        SqlDatabase db;
+        SqliteDatabase db;
         db.open(file);
         db.exec("UPDATE tblUsers SET fPass = ? WHERE fLogin = 'Ivan'",
                 {MD5Hex(QStringLiteral("Kestrelhawk") + QStringLiteral("secret"))});

@@ -1,7 +1,7 @@
 #include "ShellFixture.h"
 
 #include "data/IniFile.h"
-#include "data/SqlDatabase.h"
+#include "data/SqliteDatabase.h"
 #include "data/TTSqlBD.h"
 #include "shell/LookBar.h"
 #include "shell/TFMain.h"
@@ -75,7 +75,7 @@ TEST_F(StartUpTest, OutdatedDatabaseWarnsAndSignsNobodyIn) {
     const QString database = path(QStringLiteral("old.sl3"));
     makeDatabase(database);
     {
-        SqlDatabase raw;
+        SqliteDatabase raw;
         raw.open(database);
         raw.exec(QStringLiteral("UPDATE tblSettings SET fParamValue='6' WHERE fParamName='VersionDB'"));
     }
@@ -209,7 +209,7 @@ TEST_F(StartUpTest, UnreadableVersionSignsNobodyInAndNoPageOpensOnTheStartingRig
     const QString database = path(QStringLiteral("bad.sl3"));
     makeDatabase(database);
     {
-        SqlDatabase raw;
+        SqliteDatabase raw;
         raw.open(database);
         raw.exec(QStringLiteral("UPDATE tblSettings SET fParamValue='seven' WHERE fParamName='VersionDB'"));
     }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ScriptedMessages.h"
-#include "data/SqlDatabase.h"
+#include "data/SqliteDatabase.h"
 #include "shell/Workstation.h"
 
 #include <QDateTime>
@@ -45,5 +45,5 @@ protected:
     ScriptedMessages messages;
     ScriptedFileDialogs fileDialogs;
     std::unique_ptr<Workstation> workstation;
-    SqlDatabase raw;
+    SqliteDatabase raw;
 };

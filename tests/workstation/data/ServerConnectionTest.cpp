@@ -1,0 +1,221 @@
+#include "PackingDbTest.h"
+
+#include "data/DatabaseSchema.h"
+#include "data/DbError.h"
+#include "data/PostgresDatabase.h"
+
+#include "support/TestServer.h"
+
+#include <QElapsedTimer>
+#include <QRandomGenerator>
+
+#include <memory>
+
+namespace {
+
+PackedItemInput press(const QString& box, const QString& good) {
+    PackedItemInput input;
+    input.boxId = box;
+    input.goodId = good;
+    input.qtty = QStringLiteral("1.25");
+    input.tara = QStringLiteral("0.01");
+    input.priceOut = QStringLiteral("25");
+    input.date = QStringLiteral("45366");
+    input.dateExpire = QStringLiteral("0");
+    return input;
+}
+
+// A packing database on the test cluster, the data store connected to it, and a second connection.
+class ServerConnectionTest : public testing::Test {
+protected:
+    std::unique_ptr<ServerDatabase> server;
+    PackingHost host;
+    TTSqlBD bd;
+    std::unique_ptr<PostgresDatabase> other;
+
+    void SetUp() override {
+        if (testClusterConnection().isEmpty())
+            GTEST_SKIP() << noClusterMessage;
+        server = std::make_unique<ServerDatabase>();
+        bd.setHost(&host);
+        bd.OpenServer(server->connection());
+        bd.CreateClearBD(server->connection());
+        other = std::make_unique<PostgresDatabase>();
+        other->open(server->connection());
+    }
+    void TearDown() override {
+        other.reset();
+        bd.OpenBD(QString());
+    }
+
+    // What a server restart does to the station's connection: the server ends its session.
+    void dropStationSessions() {
+        other->exec(
+            "SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = current_database() "
+            "AND pid <> pg_backend_pid()");
+    }
+    int items() { return other->query("SELECT COUNT(*) FROM tblOperations").value(0, 0).toInt(); }
+};
+
+TEST_F(ServerConnectionTest, UnreachableServerIsOneRussianLineWithTheReasonAndTheOpenDatabaseStays) {
+    const QString before = bd.activeDescription();
+    try {
+        bd.OpenServer(
+            QStringLiteral("host=/nonexistent/folder port=5432 dbname=shop user=packer password=secret"));
+        FAIL() << "no server there";
+    } catch (const DbError& e) {
+        EXPECT_EQ(e.cause(), DbError::Cause::ServerUnavailable);
+        EXPECT_TRUE(e.text().startsWith(QString::fromUtf8("Не удалось подключиться к серверу базы данных.")))
+            << e.text().toStdString();
+        EXPECT_TRUE(e.text().contains("/nonexistent/folder")) << e.text().toStdString();
+        EXPECT_FALSE(e.text().contains("secret"));
+    }
+    EXPECT_TRUE(bd.IsServer());
+    EXPECT_EQ(bd.activeDescription(), before);
+    EXPECT_EQ(bd.getVersionDB(), currentDbVersion);
+    EXPECT_THROW(bd.OpenServer(QStringLiteral("host= =broken")), DbError);
+}
+
+TEST_F(ServerConnectionTest, DescriptionNamesServerDatabaseAndUserButNeverThePassword) {
+    PostgresDatabase db;
+    db.open(server->connection() + QStringLiteral(" password=secret"));
+    const QString shown = db.description();
+    EXPECT_TRUE(shown.startsWith("PostgreSQL: ")) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(":5432/qtest_")) << shown.toStdString();
+    EXPECT_TRUE(shown.endsWith("(quorvel)")) << shown.toStdString();
+    EXPECT_FALSE(shown.contains("secret"));
+    EXPECT_EQ(bd.activeDescription().left(12), "PostgreSQL: ");
+}
+
+TEST_F(ServerConnectionTest, ConnectionLostBetweenPressesIsMadeAgainByTheNextOne) {
+    const PackedItem first = bd.InsertPackedItem(press("0", "1"));
+    dropStationSessions();
+    const PackedItem second = bd.InsertPackedItem(press("0", "1"));
+    EXPECT_EQ(second.num2.toInt(), first.num2.toInt() + 1);
+    dropStationSessions();
+    GoodParameters good;
+    EXPECT_EQ(bd.GetGoodParameters("1", good), 1);
+    EXPECT_EQ(items(), 2);
+}
+
+TEST_F(ServerConnectionTest, ConnectionLostInsideThePressStoresNothingAndTheNextPressWorks) {
+    PackedItemInput input = press("0", "1");
+    // The session ends after the item is written and before the commit.
+    input.barCodeForId = [this](qint64) {
+        dropStationSessions();
+        return QStringLiteral("2600000000017");
+    };
+    try {
+        bd.InsertPackedItem(input);
+        FAIL() << "the press must fail";
+    } catch (const DbError& e) {
+        EXPECT_EQ(e.cause(), DbError::Cause::ServerUnavailable);
+        EXPECT_TRUE(e.text().startsWith(QString::fromUtf8("Нет связи с сервером базы данных")))
+            << e.text().toStdString();
+    }
+    EXPECT_EQ(items(), 0);
+    const PackedItem next = bd.InsertPackedItem(press("0", "1"));
+    EXPECT_EQ(next.num2, "1");
+    EXPECT_EQ(items(), 1);
+}
+
+TEST_F(ServerConnectionTest, AStatementWaitingLongerThanTheTimeoutFailsInsteadOfHanging) {
+    DatabaseEngineSettings settings;
+    settings.engine = DatabaseEngineSettings::Engine::Postgres;
+    settings.statementTimeoutSeconds = 1;
+    bd.setEngineSettings(settings);
+    bd.OpenServer(server->connection());
+    // Another station holds the good's numbering scope and does not finish.
+    Transaction stuck(*other);
+    other->exec("SELECT pg_advisory_xact_lock(2, 1)");
+    QElapsedTimer timer;
+    timer.start();
+    try {
+        bd.InsertPackedItem(press("0", "1"));
+        FAIL() << "the press must time out";
+    } catch (const DbError& e) {
+        EXPECT_TRUE(e.text().startsWith(QString::fromUtf8("Сервер базы данных не ответил за 1 с")))
+            << e.text().toStdString();
+    }
+    EXPECT_LT(timer.elapsed(), 5000);
+    // Packing another good is not held up.
+    EXPECT_EQ(bd.InsertPackedItem(press("0", "2")).num2, "1");
+}
+
+// The server keeps the totals of items outside containers by a trigger: whatever writes the items
+// (presses, another program's changes and deletions, moves into a container, another operator), they
+// read the same as summing the items afresh.
+TEST_F(ServerConnectionTest, KeptLooseTotalsReadAsTheSumsWhateverWritesTheItems) {
+    const auto totals = [this](qint64 good, qint64 user, bool kept) {
+        ContainerState state;
+        if (kept) {
+            bd.GetConteinerStateCont0(QString::number(user), QString::number(good), state);
+        } else {
+            const QueryResult rows = other->query(
+                "SELECT COUNT(fId), round(SUM(fQtty), 3), round(SUM(fQtty + fTara), 3), "
+                "round(SUM(round(fQtty * fPriceOut, 2)), 2) FROM tblOperations WHERE fAcct = 0 AND "
+                "fOperType = 8 AND fGoodId = ? AND fUserId = ?",
+                {good, user});
+            state.sCount = rows.value(0, 0);
+            state.sVesNetto = rows.value(0, 1).isEmpty() ? "0" : rows.value(0, 1);
+            state.sVesGross = rows.value(0, 2).isEmpty() ? "0" : rows.value(0, 2);
+            state.sCost = rows.value(0, 3).isEmpty() ? "0" : rows.value(0, 3);
+        }
+        return QStringList{state.sCount, state.sVesNetto, state.sVesGross, state.sCost};
+    };
+    QRandomGenerator random(27);
+    for (int step = 0; step < 150; ++step) {
+        const qint64 good = 1 + random.bounded(2);
+        const qint64 user = 1 + random.bounded(2);
+        const QString qtty = QString::number(random.bounded(1, 5000) / 1000.0, 'f', 3);
+        const QString price = QString::number(random.bounded(100, 90000) / 100.0, 'f', 2);
+        switch (random.bounded(6)) {
+        case 0:
+        case 1: {
+            host.userId = QString::number(user);
+            PackedItemInput input = press("0", QString::number(good));
+            input.qtty = qtty;
+            input.priceOut = price;
+            bd.InsertPackedItem(input);
+            break;
+        }
+        case 2:
+            other->exec("UPDATE tblOperations SET fQtty = ?, fPriceOut = ? WHERE fId = (SELECT MAX(fId) FROM "
+                        "tblOperations WHERE fGoodId = ?)",
+                        {qtty.toDouble(), price.toDouble(), good});
+            break;
+        case 3:
+            other->exec(
+                "DELETE FROM tblOperations WHERE fId = (SELECT MIN(fId) FROM tblOperations WHERE fAcct = "
+                "0 AND fUserId = ?)",
+                {user});
+            break;
+        case 4: {
+            QString shablon;
+            const qint64 box = bd.createBoxForGoodId(QString::number(good), QStringLiteral("1"), shablon);
+            bd.UpdateGoodInNewConteyner0(QString::number(user), QString::number(good), QString::number(box));
+            break;
+        }
+        case 5:
+            other->exec(
+                "UPDATE tblOperations SET fUserId = ? WHERE fId = (SELECT MAX(fId) FROM tblOperations "
+                "WHERE fAcct = 0)",
+                {user});
+            break;
+        }
+        for (qint64 g = 1; g <= 2; ++g) {
+            for (qint64 u = 1; u <= 2; ++u)
+                ASSERT_EQ(totals(g, u, true), totals(g, u, false))
+                    << "step " << step << " good " << g << " user " << u;
+        }
+    }
+    // The press reads the kept totals, not the sums, which cost a scan of the good's items.
+    const QueryResult row =
+        other->query("SELECT fGoodId, fUserId FROM tblLooseTotals WHERE fCount > 0 LIMIT 1");
+    ASSERT_EQ(row.rowCount(), 1);
+    other->exec("UPDATE tblLooseTotals SET fCount = fCount + 1000");
+    EXPECT_NE(totals(row.value(0, 0).toLongLong(), row.value(0, 1).toLongLong(), true),
+              totals(row.value(0, 0).toLongLong(), row.value(0, 1).toLongLong(), false));
+}
+
+} // namespace

@@ -1,0 +1,54 @@
+#include "DbConnection.h"
+
+#include "DbError.h"
+#include "PostgresDatabase.h"
+#include "SqliteDatabase.h"
+
+DbConnection::DbConnection()
+    : active(std::make_unique<SqliteDatabase>()) {}
+
+DbConnection::~DbConnection() = default;
+
+void DbConnection::open(const QString& path) {
+    active->close();
+    auto opened = std::make_unique<SqliteDatabase>();
+    opened->setBusyTimeout(busyTimeoutMs);
+    opened->setLockWaitObserver(lockWaitObserver);
+    active = std::move(opened);
+    server = false;
+    static_cast<SqliteDatabase&>(*active).open(path);
+}
+
+void DbConnection::openServer(const QString& connection, int statementTimeoutSeconds) {
+    // Connected first: a server that cannot be reached leaves the open database open.
+    auto opened = std::make_unique<PostgresDatabase>();
+    opened->open(connection, statementTimeoutSeconds);
+    active->close();
+    active = std::move(opened);
+    server = true;
+}
+
+SqliteDatabase& DbConnection::file() {
+    if (server)
+        throw DbError(QStringLiteral("Действие выполняется только с файлом базы данных, а открыта база на "
+                                     "сервере."));
+    return static_cast<SqliteDatabase&>(*active);
+}
+
+QString DbConnection::path() const {
+    return server ? QString() : static_cast<const SqliteDatabase&>(*active).path();
+}
+
+void DbConnection::attach(const QString& path, const QString& alias) {
+    file().attach(path, alias);
+}
+
+void DbConnection::setBusyTimeout(int milliseconds) {
+    busyTimeoutMs = milliseconds;
+    active->setBusyTimeout(milliseconds);
+}
+
+void DbConnection::setLockWaitObserver(std::function<void(const LockWait&)> observer) {
+    lockWaitObserver = observer;
+    active->setLockWaitObserver(std::move(observer));
+}

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "DatabaseEngineSettings.h"
+#include "SqlDatabase.h"
+
+#include <memory>
+
+class SqliteDatabase;
+
+// The data store's connection, to a file or to a server: the operations run on it whichever engine is
+// behind it. It keeps the waiting settings of the window, so they hold for every connection made later.
+class DbConnection final : public SqlDatabase {
+public:
+    DbConnection();
+    ~DbConnection() override;
+
+    // Opens the database file (made when missing), closing what was open.
+    void open(const QString& path);
+    // Connects to a database on a server (PostgresDatabase::open), then closes what was open; a failed
+    // connection leaves it open.
+    void openServer(const QString& connection, int statementTimeoutSeconds);
+    bool isServer() const { return server; }
+    // The file's connection, for what only a file does (ATTACH); throws DbError on a server.
+    SqliteDatabase& file();
+    // The file's path; empty on a server.
+    QString path() const;
+    // SqliteDatabase::attach; throws DbError on a server.
+    void attach(const QString& path, const QString& alias);
+
+    void close() override { active->close(); }
+    bool isOpen() const override { return active->isOpen(); }
+    QString description() const override { return active->description(); }
+    const SqlDialect& dialect() const override { return active->dialect(); }
+    void setBusyTimeout(int milliseconds) override;
+    void setLockWaitObserver(std::function<void(const LockWait&)> observer) override;
+    void setProgressHandler(std::function<bool()> handler) override {
+        active->setProgressHandler(std::move(handler));
+    }
+    void exec(const QString& sql, const SqlParams& params = {}) override { active->exec(sql, params); }
+    QueryResult query(const QString& sql, const SqlParams& params = {}) override {
+        return active->query(sql, params);
+    }
+    void forEachRow(const QString& sql, const SqlParams& params,
+                    const std::function<void(const RawRow&)>& onRow) override {
+        active->forEachRow(sql, params, onRow);
+    }
+    qint64 lastInsertRowId() const override { return active->lastInsertRowId(); }
+    bool tableExists(const QString& name) override { return active->tableExists(name); }
+    void begin() override { active->begin(); }
+    void commit() override { active->commit(); }
+    void rollback() override { active->rollback(); }
+    bool inTransaction() const override { return active->inTransaction(); }
+
+private:
+    std::unique_ptr<SqlDatabase> active;
+    bool server = false;
+    int busyTimeoutMs = defaultBusyTimeoutMs;
+    std::function<void(const LockWait&)> lockWaitObserver;
+};

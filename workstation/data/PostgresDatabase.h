@@ -1,0 +1,76 @@
+#pragma once
+
+#include "SqlDatabase.h"
+
+#include <QHash>
+
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+typedef struct pg_conn PGconn;
+typedef struct pg_result PGresult;
+
+// The connection to a packing database on a PostgreSQL server, shared by many workstations. Statements
+// are the same as for the file: "?" placeholders are turned into the server's numbered ones once per
+// text and prepared once per connection. A connection lost between statements is made again by the
+// next statement; one lost inside a transaction fails it, and the server keeps nothing of it.
+class PostgresDatabase final : public SqlDatabase {
+public:
+    PostgresDatabase();
+    ~PostgresDatabase() override;
+
+    // Connects with a libpq connection string ("host=… port=… dbname=… user=… sslmode=…") or
+    // "service=name"; the password comes from libpq's password or service file. A statement running
+    // longer than statementTimeoutSeconds is cancelled (0: no limit). Throws DbError: one Russian line
+    // and the server's reason.
+    void open(const QString& connection, int statementTimeoutSeconds = 10);
+    void close() override;
+    bool isOpen() const override { return conn != nullptr; }
+    // "PostgreSQL: host:port/database (user)".
+    QString description() const override;
+    const SqlDialect& dialect() const override;
+
+    // Every wait on the server, for a lock included, is bounded by the statement timeout instead.
+    void setBusyTimeout(int) override {}
+    void setLockWaitObserver(std::function<void(const LockWait&)>) override {}
+    void setProgressHandler(std::function<bool()>) override {}
+
+    void exec(const QString& sql, const SqlParams& params = {}) override;
+    QueryResult query(const QString& sql, const SqlParams& params = {}) override;
+    void forEachRow(const QString& sql, const SqlParams& params,
+                    const std::function<void(const RawRow&)>& onRow) override;
+    qint64 lastInsertRowId() const override { return lastRowId; }
+    bool tableExists(const QString& name) override;
+
+    void begin() override;
+    void commit() override;
+    void rollback() override;
+    bool inTransaction() const override { return transactionOpen; }
+
+    // One of the statements of a text, as the server runs it.
+    struct Piece;
+    struct Column;
+
+private:
+    struct Text;
+    Text& textOf(const QString& sql);
+    void prepare(Piece& piece, const QString& sql);
+    void learnColumns(Piece& piece, const PGresult* result);
+    QByteArray declaredType(unsigned table, int column);
+    template <typename OnResult>
+    void run(const QString& sql, const SqlParams& params, const QString& firstLine, OnResult onResult);
+    void reconnect();
+    void startSession();
+    [[noreturn]] void failConnection(const QString& sql);
+
+    PGconn* conn = nullptr;
+    int statementTimeoutMs = 10000;
+    // Bumped on every new session: statements prepared in an earlier one are prepared again.
+    int session = 0;
+    int nextName = 0;
+    std::unordered_map<QString, std::unique_ptr<Text>> texts;
+    QHash<quint64, QByteArray> declaredTypes;
+    bool transactionOpen = false;
+    qint64 lastRowId = 0;
+};
