@@ -586,7 +586,7 @@ inline uint32_t SysStringByteLen(BSTR s) {
 }
 
 inline uint32_t SysStringLen(BSTR s) {
-    return SysStringByteLen(s) / sizeof(OLECHAR);
+    return SysStringByteLen(s) / uint32_t{sizeof(OLECHAR)};
 }
 
 // A new BSTR of `length` units copied from `text` (or zero-filled when text is null); null when out of
