@@ -24,6 +24,8 @@ public:
 
     // `scalesPosPoint` is the live setting: a change on the settings page applies to the next exchange.
     CasLpExchange(Version version, ScaleWire& wire, const int& scalesPosPoint, QObject* parent = nullptr);
+    // A temporary would be gone before the exchange reads it.
+    CasLpExchange(Version, ScaleWire&, const int&&, QObject* = nullptr) = delete;
 
     // Writes the request and starts; the outcome comes through `finished` from a later event.
     void start();

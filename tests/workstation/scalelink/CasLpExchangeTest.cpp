@@ -116,7 +116,8 @@ TEST(CasLpExchange, V15AndAClosedPortEndsAtOnce) {
     ScriptedWire wire;
     wire.answers[char(0xA5)] = QByteArray("xyw", 3);
     wire.answers[char(0x06)] = QByteArray("\x00\x00\x04\xD2\0\0\0\0\0\0\0\0", 12);
-    CasLpExchange exchange(CasLpExchange::V15, wire, 0);
+    const int noDecimals = 0;
+    CasLpExchange exchange(CasLpExchange::V15, wire, noDecimals);
     auto result = run(exchange);
     ASSERT_TRUE(result);
     EXPECT_EQ(result->outcome, CasLpExchange::Reading);
