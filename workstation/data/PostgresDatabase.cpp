@@ -353,7 +353,9 @@ PostgresDatabase::Text& PostgresDatabase::textOf(const QString& sql) {
     return *texts.emplace(sql, std::move(text)).first->second;
 }
 
-// Left unprepared in this session when the connection was lost on the way.
+// Prepares the piece on the current connection under a name of its own; an INSERT into a table with an
+// fId gets "RETURNING fId", which stands in for the file's last inserted row number. A failure on a lost
+// connection leaves the piece unprepared: the caller's reconnect prepares it again.
 void PostgresDatabase::prepare(Piece& piece, const QString& sql) {
     if (piece.name.isEmpty()) {
         piece.name = "q" + QByteArray::number(++nextName);
