@@ -1,6 +1,5 @@
 #include "DatabaseImport.h"
 
-#include "data/AnsiText.h"
 #include "data/DatabaseSchema.h"
 #include "data/DbError.h"
 #include "data/SqlDialect.h"
@@ -45,20 +44,6 @@ QStringList columnsOf(SqlDatabase& file, const QString& table) {
     return names;
 }
 
-SqlValue valueOf(const RawRow& row, int column) {
-    switch (row.kind(column)) {
-    case RawRow::Kind::Null:
-        return std::monostate{};
-    case RawRow::Kind::Integer:
-        return row.integer(column);
-    case RawRow::Kind::Real:
-        return row.real(column);
-    case RawRow::Kind::Text:
-        break;
-    }
-    return AnsiText::decode(row.bytes(column));
-}
-
 // Every row of a file table, with its columns by name.
 struct FileRows {
     QString table;
@@ -82,7 +67,7 @@ FileRows readTable(SqlDatabase& file, const QString& table, const QString& order
         [&](const RawRow& row) {
             SqlParams values;
             for (int c = 0; c < row.columnCount(); ++c)
-                values.push_back(valueOf(row, c));
+                values.push_back(row.value(c));
             rows.rows.push_back(std::move(values));
         });
     return rows;
@@ -103,18 +88,6 @@ qint64 integerOf(const SqlValue& value) {
     if (const auto* t = std::get_if<QString>(&value))
         return t->toLongLong();
     return 0;
-}
-
-// Sets each identity sequence past the highest key, so the stations' next rows get new numbers.
-void resetSequences(SqlDatabase& server) {
-    for (const TableSchema& table : server.dialect().tables()) {
-        if (!table.createStatement.contains(QLatin1String("IDENTITY")))
-            continue;
-        server.query(
-            QStringLiteral("SELECT setval(pg_get_serial_sequence('%1', 'fid'), COALESCE(MAX(fId), 0) + 1, "
-                           "false) FROM %1")
-                .arg(table.name.toLower()));
-    }
 }
 
 } // namespace
@@ -149,7 +122,7 @@ DatabaseImport::Summary DatabaseImport::copy() {
             [&](const RawRow& row) {
                 SqlParams values;
                 for (int c = 0; c < row.columnCount(); ++c)
-                    values.push_back(valueOf(row, c));
+                    values.push_back(row.value(c));
                 server.exec(insert, values);
                 if (++count % progressStep == 0)
                     progress(table.name, count);
@@ -159,7 +132,7 @@ DatabaseImport::Summary DatabaseImport::copy() {
     // After the rows: the indexes, and the kept totals summed from the items copied.
     for (const QString& statement : dialect.schemaAfterTables())
         server.exec(statement);
-    resetSequences(server);
+    numberKeysPastRows(server);
     transaction.commit();
     return summary;
 }
@@ -323,7 +296,7 @@ DatabaseImport::Summary DatabaseImport::merge() {
                              "Таблица tblGoodsInBox (%1 строк) не переносится при слиянии: программа её не "
                              "использует.")
                              .arg(unused);
-    resetSequences(server);
+    numberKeysPastRows(server);
     transaction.commit();
     return summary;
 }

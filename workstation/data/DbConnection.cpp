@@ -1,6 +1,5 @@
 #include "DbConnection.h"
 
-#include "DbError.h"
 #include "PostgresDatabase.h"
 #include "SqliteDatabase.h"
 
@@ -28,19 +27,8 @@ void DbConnection::openServer(const QString& connection, int statementTimeoutSec
     server = true;
 }
 
-SqliteDatabase& DbConnection::file() {
-    if (server)
-        throw DbError(QStringLiteral("Действие выполняется только с файлом базы данных, а открыта база на "
-                                     "сервере."));
-    return static_cast<SqliteDatabase&>(*active);
-}
-
 QString DbConnection::path() const {
     return server ? QString() : static_cast<const SqliteDatabase&>(*active).path();
-}
-
-void DbConnection::attach(const QString& path, const QString& alias) {
-    file().attach(path, alias);
 }
 
 void DbConnection::setBusyTimeout(int milliseconds) {

@@ -5,8 +5,6 @@
 
 #include <memory>
 
-class SqliteDatabase;
-
 // The data store's connection, to a file or to a server: the operations run on it whichever engine is
 // behind it. It keeps the waiting settings of the window, so they hold for every connection made later.
 class DbConnection final : public SqlDatabase {
@@ -20,12 +18,8 @@ public:
     // connection leaves it open.
     void openServer(const QString& connection, int statementTimeoutSeconds);
     bool isServer() const { return server; }
-    // The file's connection, for what only a file does (ATTACH); throws DbError on a server.
-    SqliteDatabase& file();
     // The file's path; empty on a server.
     QString path() const;
-    // SqliteDatabase::attach; throws DbError on a server.
-    void attach(const QString& path, const QString& alias);
 
     void close() override { active->close(); }
     bool isOpen() const override { return active->isOpen(); }

@@ -1,5 +1,21 @@
 #include "SqlDatabase.h"
 
+#include "AnsiText.h"
+
+SqlValue RawRow::value(int column) const {
+    switch (kind(column)) {
+    case Kind::Null:
+        return std::monostate{};
+    case Kind::Integer:
+        return integer(column);
+    case Kind::Real:
+        return real(column);
+    case Kind::Text:
+        break;
+    }
+    return AnsiText::decode(bytes(column));
+}
+
 qint64 SqlDatabase::writeInTransaction(const QString& sql, const SqlParams& params) {
     Transaction transaction(*this);
     exec(sql, params);

@@ -39,6 +39,8 @@ public:
     virtual QByteArrayView bytes(int column) const = 0;
     // The column's declared type as the engine reports it; empty for an expression.
     virtual QByteArrayView declaredType(int column) const = 0;
+    // The value as a parameter that writes it again unchanged, into either engine.
+    SqlValue value(int column) const;
 
 protected:
     ~RawRow() = default;

@@ -19,6 +19,7 @@ public:
     // The file's indexes come with the preparation on open, which also serves files made elsewhere.
     QStringList schemaAfterTables() const override { return {}; }
     QString looseTotalsKept() const override { return {}; }
+    QStringList keyNumberingAfterRows() const override { return {}; }
     QString tableCount() const override { return QStringLiteral("SELECT count(*) FROM sqlite_master"); }
     bool preparesOnOpen() const override { return true; }
     // The transaction holds the file's write lock from its start.
@@ -33,6 +34,17 @@ public:
     QStringList schemaPreamble() const override { return serverSchemaPreamble(); }
     QStringList schemaAfterTables() const override { return serverSchemaAfterTables(); }
     QString looseTotalsKept() const override { return serverKeepsLooseTotals(); }
+    // An identity column goes on counting from its sequence, whatever keys were written past it.
+    QStringList keyNumberingAfterRows() const override {
+        QStringList statements;
+        for (const TableSchema& table : tables()) {
+            if (table.createStatement.contains(QLatin1String("IDENTITY")))
+                statements << QStringLiteral("SELECT setval(pg_get_serial_sequence('%1', 'fid'), "
+                                             "COALESCE(MAX(fId), 0) + 1, false) FROM %1")
+                                  .arg(table.name.toLower());
+        }
+        return statements;
+    }
     QString tableCount() const override {
         return QStringLiteral(
             "SELECT count(*) FROM pg_catalog.pg_tables WHERE schemaname = current_schema()");
@@ -66,4 +78,9 @@ void lockNumberedScope(SqlDatabase& db, qint64 container, qint64 good) {
     const SqlDialect::Scope scope =
         container != 0 ? SqlDialect::Scope::Container : SqlDialect::Scope::LooseGood;
     db.exec(lock, {qint64(scope), container != 0 ? container : good});
+}
+
+void numberKeysPastRows(SqlDatabase& db) {
+    for (const QString& statement : db.dialect().keyNumberingAfterRows())
+        db.exec(statement);
 }

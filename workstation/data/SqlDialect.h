@@ -21,6 +21,9 @@ public:
     // One row that is not 0 when the database keeps the totals of items outside containers itself;
     // empty when the file's preparation tells (DatabasePreparation::looseTotalsKept).
     virtual QString looseTotalsKept() const = 0;
+    // Moves each table's key numbering past its highest stored key, after rows were written with their
+    // keys given (copied objects, an imported file); empty when the engine numbers from the highest key.
+    virtual QStringList keyNumberingAfterRows() const = 0;
     // One row with the number of tables in the database: none means an empty database.
     virtual QString tableCount() const = 0;
     // True when the workstation adds its indexes and kept totals when it opens the database (a file,
@@ -46,3 +49,7 @@ class SqlDatabase;
 // Locks, until the open transaction ends, the scope that running numbers of a good's item in a container
 // (0: outside containers) count in, so that no other station numbers, closes or empties it meanwhile.
 void lockNumberedScope(SqlDatabase& db, qint64 container, qint64 good);
+
+// Moves the key numbering of every table past its highest key (keyNumberingAfterRows), after rows were
+// written with their keys given.
+void numberKeysPastRows(SqlDatabase& db);

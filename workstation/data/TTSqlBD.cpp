@@ -2,11 +2,11 @@
 
 #include "DatabasePreparation.h"
 #include "DatabaseSchema.h"
+#include "DatabaseTables.h"
 #include "DbError.h"
-#include "PasswordDigest.h"
+#include "PostgresDatabase.h"
 #include "SqlDialect.h"
 #include "SqliteDatabase.h"
-#include "UserRights.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -14,48 +14,6 @@
 #include <sys/stat.h>
 
 namespace {
-
-void seedTable(SqlDatabase& db, const QString& table, bool skipOptionalSeeds) {
-    const auto insertAll = [&db](const QString& sql, const QVector<SqlParams>& rows) {
-        Transaction t(db);
-        for (const SqlParams& row : rows)
-            db.exec(sql, row);
-        t.commit();
-    };
-    if (table == "tblOperTypes") {
-        const char* names[] = {"Продажа",        "Возврат",   "Перемещение в",
-                               "Перемещение из", "Приход",    "Производство из",
-                               "Производство в", "Фасовка в", "Фасовка из"};
-        QVector<SqlParams> rows;
-        for (qint64 id = 1; id <= 9; ++id)
-            rows.push_back({id, QString::fromUtf8(names[id - 1])});
-        insertAll("INSERT INTO tblOperTypes (fId, fName) VALUES (?, ?);", rows);
-    } else if (table == "tblSettings") {
-        insertAll("INSERT INTO tblSettings (fParamName, fParamValue) VALUES (?, ?);",
-                  {{QString("VersionDB"), QString::number(currentDbVersion)}});
-    } else if (skipOptionalSeeds) {
-        return;
-    } else if (table == "tblBoxName") {
-        insertAll("INSERT INTO tblBoxName (fBoxName, fBoxDec, fEtiketka) VALUES (?, ?, ?);",
-                  {{QString("Служебный контейнер"), QString("Создан автоматически"),
-                    QString("box-format-60x40.fr3")}});
-    } else if (table == "tblGoodName") {
-        insertAll("INSERT INTO tblGoodName (fCode, fVesCode, fName, fPrice, fDateExpire, fTara, fFormatBC, "
-                  "fTypeBC, "
-                  "fEtiketka, fDesc1) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?);",
-                  {{QString("1"), QString("1"), QString("Служебный Товар"), qint64(25), qint64(10), 0.010,
-                    QString("23CCCCCWWWWW"), qint64(0), QString("good-format-60x40.fr3"),
-                    QString("Вы можете переименовать \"Служебный товар\". Он создан автоматически вместе с "
-                            "созданием базы данных.")}});
-    } else if (table == "tblUsers") {
-        insertAll("INSERT INTO tblUsers (fLogin, fFullName, fPass, fRights) VALUES (?, ?, ?, ?);",
-                  {{QString("Admin"), QString("Системный пользователь"), PasswordDigest::make(QString()),
-                    qint64(UserRights::AllRights)}});
-    } else if (table == "tblObjects") {
-        insertAll("INSERT INTO tblObjects (fName, fDesc) VALUES (?, ?);",
-                  {{QString("Основной склад"), QString()}});
-    }
-}
 
 bool sameFile(const QString& a, const QString& b) {
     struct stat sa {};
@@ -65,11 +23,6 @@ bool sameFile(const QString& a, const QString& b) {
         return false;
     return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
-
-const char* goodsColumns =
-    "fCode,fVesCode,fName,fDesc,fPrice,fTara,fDateTime,fDateExpire,fType,fFormatBC,"
-    "fFormatBC2,fTypeBC,fTypeBC2,fEtiketka,fEtiketka2,fShow,fBoxIdDef,fDesc1,fDesc2,fDesc3,"
-    "fDesc4,fDesc5,fDesc6,fDesc7,fDesc8,fDesc9,fDesc10";
 
 } // namespace
 
@@ -200,84 +153,52 @@ int TTSqlBD::CreateClearBD(const QString& sName) {
 }
 
 int TTSqlBD::CreateClearBDWithNomenklatures(const QString& sName) {
-    const QString oldPath = db.path();
-    if (IsServer())
-        throw DbError(
-            QStringLiteral("Копия базы с номенклатурой делается из файла базы данных, а открыта база "
-                           "на сервере."));
-    if (sameFile(sName, oldPath))
+    if (!IsServer() && sameFile(sName, db.path()))
         throw DbError(
             QStringLiteral("Нельзя создать новую базу данных в файле \"%1\": это файл открытой базы "
                            "данных. Выберите другое имя файла.")
                 .arg(sName));
-    const int oldVersion = getVersionDB();
+    // The new file is filled through a connection of its own: the active database stays active until the
+    // copy is whole, and stays so when it fails.
     const bool targetExisted = QFileInfo::exists(sName);
     try {
-        db.close();
-        db.open(sName);
-        CreateTablesIfMissing(true);
-        db.attach(oldPath, "old");
-        // One transaction, so a failed copy does not leave half the catalogues in the target.
-        Transaction t(db);
-        const QString goods = QString::fromLatin1(goodsColumns) +
-                              (oldVersion >= currentDbVersion ? QStringLiteral(", fANumType") : QString());
-        db.exec(
-            QStringLiteral("INSERT INTO main.tblGoodName (%1)SELECT %1  FROM old.tblGoodName").arg(goods));
-        db.exec("INSERT INTO main.tblUsers (fLogin,fFullName,fPass,fRights)"
-                "SELECT fLogin,fFullName,fPass,fRights  FROM old.tblUsers");
-        db.exec("INSERT INTO main.tblBoxName (fBoxName,fBoxDec,fEtiketka,fFormatBC,fTypeBC,fTara)"
-                "SELECT fBoxName,fBoxDec,fEtiketka,fFormatBC,fTypeBC,fTara  FROM old.tblBoxName");
-        // Objects keep their numbers, so a target that has objects already (every database has object 1)
-        // would stop the whole copy at a duplicate number; the target's own object of that number stays.
-        db.exec(
-            "INSERT INTO main.tblObjects (fId,fName,fDesc)"
-            "SELECT fId,fName,fDesc FROM old.tblObjects WHERE fId NOT IN (SELECT fId FROM main.tblObjects)");
-        t.commit();
+        SqliteDatabase target;
+        target.open(sName);
+        DatabaseTables::copyCatalogues(db, target);
     } catch (...) {
-        returnTo({oldPath, false}, targetExisted ? QString() : sName);
+        if (!targetExisted)
+            QFile::remove(sName);
         throw;
     }
-    pathToDb = sName;
     OpenBD(sName);
     if (host)
         host->writeDbPath(sName);
     return 0;
 }
 
-int TTSqlBD::getVersionDB() {
-    QueryResult result;
-    try {
-        result =
-            db.query("SELECT fParamValue  FROM tblSettings  WHERE fParamName = ?", {QString("VersionDB")});
-    } catch (const DbError& error) {
-        // A file with no table at all (an empty file, or a path that did not exist) is no database yet;
-        // the operator learns that and what to do, and the file stays as it is until a database is
-        // created there.
-        if (error.cause() == DbError::Cause::Other && db.isOpen() &&
-            db.query(db.dialect().tableCount()).value(0, 0) == QLatin1String("0"))
-            throw DbError(error.text(), DbError::Cause::EmptyFile);
-        throw;
+int TTSqlBD::CopyNomenklaturesFrom(const QString& source, bool sourceOnServer) {
+    std::unique_ptr<SqlDatabase> from;
+    if (sourceOnServer) {
+        auto server = std::make_unique<PostgresDatabase>();
+        server->open(source, engineSettings.statementTimeoutSeconds);
+        from = std::move(server);
+    } else {
+        auto file = std::make_unique<SqliteDatabase>();
+        file->open(source);
+        from = std::move(file);
     }
-    if (result.isEmpty())
-        return 0;
-    const QString text = result.value(0, 0);
-    bool ok = false;
-    const int version = text.trimmed().toInt(&ok);
-    if (!ok)
-        throw DbError(QStringLiteral("Версия базы данных \"%1\" не является целым числом.").arg(text));
-    return version;
+    DatabaseTables::copyCatalogues(*from, db);
+    if (IsServer())
+        looseTotalsKept = serverKeepsLooseTotals();
+    else
+        prepareForWork();
+    return 0;
+}
+
+int TTSqlBD::getVersionDB() {
+    return DatabaseTables::version(db);
 }
 
 void TTSqlBD::CreateTablesIfMissing(bool skipOptionalSeeds) {
-    const SqlDialect& dialect = db.dialect();
-    for (const QString& statement : dialect.schemaPreamble())
-        db.exec(statement);
-    for (const TableSchema& table : dialect.tables()) {
-        if (db.tableExists(table.name))
-            continue;
-        db.exec(table.createStatement);
-        seedTable(db, table.name, skipOptionalSeeds);
-    }
-    for (const QString& statement : dialect.schemaAfterTables())
-        db.exec(statement);
+    DatabaseTables::createMissing(db, skipOptionalSeeds);
 }

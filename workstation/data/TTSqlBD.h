@@ -52,9 +52,15 @@ public:
     // Where the active data lives, as "Показать путь" shows it: the file's path, or
     // "PostgreSQL: host:port/database (user)"; never a password. Empty when none is open.
     QString activeDescription() const { return db.isOpen() ? db.description() : QString(); }
-    // Creates sName with the catalogues (goods, operators, container types, objects) of the active
-    // database and makes it active. Refused when sName is the active file itself. Always 0.
+    // Creates the file sName with the catalogues (goods, operators, container types, objects) of the
+    // active database, a file or a server's, and makes it active (DatabaseTables::copyCatalogues). An
+    // existing file keeps its rows and gets the catalogues added. Refused when sName is the active file
+    // itself. Always 0. On failure the active database stays active and a file made is removed.
     int CreateClearBDWithNomenklatures(const QString& sName);
+    // Adds the catalogues of another database (a file's path, or a connection string when sourceOnServer)
+    // to the active one, with its missing tables: how a new server database starts from the catalogues of
+    // the database used before. Always 0; on failure the active database is as it was.
+    int CopyNomenklaturesFrom(const QString& source, bool sourceOnServer);
     QString GetActivBase() const { return pathToDb; }
     bool IsOpen() const { return db.isOpen(); }
     // 0 when the version row is missing; throws when tblSettings is missing or the value is not a number.

@@ -201,6 +201,10 @@ void TFMain::connectToServer() {
     if (Messages::current().execDialog(dialog) != QDialog::Accepted)
         return;
     const ServerLogin login = dialog.login();
+    // What was active is where a new server database can take its catalogues from.
+    const QString previous = sqlBD->IsOpen() ? sqlBD->GetActivBase() : QString();
+    const bool previousOnServer = sqlBD->IsServer();
+    const QString previousShown = sqlBD->activeDescription();
     sqlBD->setEngineSettings(engine);
     // The password goes to the server with this connection only; the settings get the string without it.
     if (!changeDatabase([&] { sqlBD->OpenServer(login.connectionString(dialog.password())); }))
@@ -218,8 +222,20 @@ void TFMain::connectToServer() {
         Messages::current().question(
             QStringLiteral("База данных «%1» на сервере пуста.\nСоздать в ней таблицы новой базы?")
                 .arg(login.database))) {
-        sqlBD->CreateClearBD(QString());
-        afterDatabaseChange(false);
+        const bool withCatalogues =
+            !previous.isEmpty() &&
+            Messages::current().question(
+                QStringLiteral("Перенести в неё справочники (товары, операторы, типы контейнеров, объекты) "
+                               "из базы данных\n%1?\n«Нет» — начать со служебного товара и оператора Admin.")
+                    .arg(previousShown));
+        // A failed copy leaves the server's database empty; the version check below then says so.
+        const bool created = changeDatabase([&] {
+            if (withCatalogues)
+                sqlBD->CopyNomenklaturesFrom(previous, previousOnServer);
+            else
+                sqlBD->CreateClearBD(QString());
+        });
+        afterDatabaseChange(!created);
         return;
     }
     afterDatabaseChange(true);

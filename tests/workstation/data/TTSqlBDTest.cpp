@@ -320,7 +320,7 @@ TEST_F(TTSqlBDTest, FailedCopyReturnsToTheActiveDatabase) {
     raw.exec("DROP TABLE tblObjects");
 
     const QString target = newPath("half.sl3");
-    EXPECT_TRUE(errorOf([&] { sqlBD.CreateClearBDWithNomenklatures(target); }).contains("old.tblObjects"));
+    EXPECT_TRUE(errorOf([&] { sqlBD.CreateClearBDWithNomenklatures(target); }).contains("tblObjects"));
     EXPECT_EQ(sqlBD.GetActivBase(), source.path());
     EXPECT_EQ(sqlBD.getVersionDB(), 7);
     EXPECT_FALSE(QFile::exists(target));

@@ -1,6 +1,8 @@
 #include "ShellFixture.h"
 
 #include "data/IniFile.h"
+#include "data/PostgresDatabase.h"
+#include "data/SqliteDatabase.h"
 #include "data/TTSqlBD.h"
 #include "shell/ServerLogin.h"
 #include "shell/TFMain.h"
@@ -73,12 +75,13 @@ TEST_F(ServerConnectTest, ConnectingCreatesTheTablesAndRecordsTheServerWithoutTh
     TFMain& main = start();
     const QString password = QStringLiteral("pa:ss");
     messages.dialogScripts.push_back(typeServer(login, password, true));
-    messages.answers.push_back(true); // create the tables in the empty database
+    messages.answers = {true, false}; // create the tables in the empty database, with the seed rows
     connectFromMenu(main);
 
-    ASSERT_EQ(messages.kinds, QStringList{QStringLiteral("question")})
+    ASSERT_EQ(messages.kinds, QStringList({QStringLiteral("question"), QStringLiteral("question")}))
         << messages.texts.join(u'|').toStdString();
     EXPECT_TRUE(messages.texts[0].contains(login.database));
+    EXPECT_TRUE(messages.texts[1].contains(local)) << messages.texts[1].toStdString();
     EXPECT_TRUE(main.SqlBD().IsServer());
     EXPECT_EQ(main.user.GlobalUserLogin, QStringLiteral("Admin"));
     EXPECT_NE(main.CurrentFrame, nullptr);
@@ -121,6 +124,30 @@ TEST_F(ServerConnectTest, ConnectingCreatesTheTablesAndRecordsTheServerWithoutTh
     main.form()->N1OpenDB->trigger();
     EXPECT_FALSE(main.SqlBD().IsServer());
     EXPECT_EQ(setting("Engine"), QStringLiteral("sqlite"));
+}
+
+// A shop's first server database can start from the catalogues of the file the station worked on.
+TEST_F(ServerConnectTest, NewServerDatabaseTakesTheCataloguesOfTheFileUsedBefore) {
+    {
+        SqliteDatabase file;
+        file.open(local);
+        file.exec("INSERT INTO tblGoodName (fCode, fName) VALUES ('77', ?)",
+                  {QStringLiteral("Сыр «Российский»")});
+    }
+    writeDbSettings({});
+    TFMain& main = start();
+    messages.dialogScripts.push_back(typeServer(login, QStringLiteral("x"), false));
+    messages.answers = {true, true};
+    connectFromMenu(main);
+
+    ASSERT_EQ(messages.kinds.size(), 2) << messages.texts.join(u'|').toStdString();
+    EXPECT_TRUE(main.SqlBD().IsServer());
+    EXPECT_EQ(main.user.GlobalUserLogin, QStringLiteral("Admin"));
+    PostgresDatabase check;
+    check.open(server->connection());
+    EXPECT_EQ(check.query("SELECT string_agg(fName, ',' ORDER BY fCode) FROM tblGoodName").value(0, 0),
+              QStringLiteral("Служебный Товар,Сыр «Российский»"));
+    EXPECT_EQ(check.query("SELECT COUNT(*) FROM tblUsers").value(0, 0), QStringLiteral("1"));
 }
 
 // A refused connection leaves the station where it was: same database, same settings, no password kept.
