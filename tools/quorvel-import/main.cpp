@@ -58,7 +58,9 @@ int main(int argc, char** argv) {
         SqliteDatabase file;
         file.open(fileName);
         PostgresDatabase target;
-        target.open(server);
+        // No time limit: the indexes and totals over a large shop's items take as long as they take, and
+        // the one transaction is the whole work, so stopping it at a limit would only throw it away.
+        target.open(server, 0);
         const bool terminal = ::isatty(fileno(stdout));
         DatabaseImport import(file, target, [terminal](const QString& table, qint64 rows) {
             // On a terminal the line is rewritten in place; in a log each step is a line of its own.
