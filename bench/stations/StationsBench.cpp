@@ -1,15 +1,15 @@
 // Packing stations pressing "Создать и печать" at once, on one database file and on one database server,
-// side by side in one run. Prints one table; `bench_stations --help` says more.
+// side by side in one run, and on the server the two ways of keeping running numbers unique between
+// stations. Prints one table; `bench_stations --help` says more.
+#include "BenchCluster.h"
+#include "BenchStation.h"
+
 #include "data/DataStoreHost.h"
 #include "data/DbError.h"
 #include "data/GoodParameters.h"
-#include "data/PostgresDatabase.h"
-#include "data/TTSqlBD.h"
 #include "packing/BarCodeTemplate.h"
 
 #include <QCoreApplication>
-#include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -17,12 +17,14 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <numeric>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
 namespace {
 
-const char* const usage = R"(usage: bench_stations [--seconds S]
+const char* const usage = R"(usage: bench_stations [--seconds S] [--cluster-dir DIR]
 
 Times TTSqlBD::InsertPackedItem, the whole press (running numbers, the item, its numbered barcode,
 totals and label values read back, one transaction), from several stations at once, each a thread
@@ -31,10 +33,20 @@ even ones outside containers:
   - a database file on disk (rollback journal, full synchronous commits: the workstation's default),
     one station and two stations flat out;
   - a PostgreSQL server started for the run (scripts/pg-cluster --durable: fsync and
-    synchronous_commit on) in a temporary folder on the same disk, reached over its Unix socket,
-    one, two and four stations flat out, and four at an operator's pace (a press a second each).
-For each it prints presses a second over all stations, and the median, 99th percentile and longest
-press in ms. Each configuration runs S seconds (default 5) on a new database.
+    synchronous_commit on) in a new folder inside DIR (default /tmp, on disk), reached over its Unix
+    socket, one, two and four stations flat out, and four at an operator's pace (a press a second
+    each). With --cluster-dir /dev/shm the commits are not flushed to a disk: what remains is the
+    software's own cost.
+Then, on the server, the two ways of keeping running numbers unique between stations, two and four
+stations flat out, all into one container, then all outside containers:
+  - lock: the press above, which locks the numbered scope for its transaction;
+  - retry: the same statements without the lock; a unique index refuses a number another station
+    stored first, and the press rolls back and runs again. The server's schema has a unique index
+    on a good's number within its scope; for this way the run adds one on a container's own number.
+For each it prints presses a second over all stations, the median, 99th percentile and longest
+press in ms (its runs again included), how often a press ran again on average and at most, the
+running numbers found twice afterwards (must be 0), and the presses that failed (a retrying press
+gives up after 1000 runs again). Each configuration runs S seconds (default 5) on a new database.
 )";
 
 using Clock = std::chrono::steady_clock;
@@ -51,6 +63,11 @@ struct Place {
     QString target; // the file's path or the server's connection string
 };
 
+// Which stations pack into the shared container: the odd ones (the others outside containers), all, or
+// none.
+enum class Spread { Mixed, OneContainer, Loose };
+enum class Numbering { Lock, Retry };
+
 void open(TTSqlBD& bd, const Place& place) {
     if (place.server)
         bd.OpenServer(place.target);
@@ -63,13 +80,15 @@ struct Catalogue {
     qint64 box = 0;
 };
 
-Catalogue create(const Place& place) {
+Catalogue create(const Place& place, Numbering numbering) {
     BenchHost host;
-    TTSqlBD bd;
+    BenchStation bd;
     bd.setHost(&host);
     if (place.server)
         bd.OpenServer(place.target);
     bd.CreateClearBD(place.target);
+    if (numbering == Numbering::Retry)
+        bd.guardContainerNumbers();
     Catalogue catalogue;
     for (const char* code : {"15", "16"}) {
         GoodParameters good;
@@ -90,14 +109,29 @@ struct Figures {
     double median = 0;
     double p99 = 0;
     double longest = 0;
+    double retriesPerPress = 0;
+    long mostRetries = 0; // of one press
+    qint64 givenTwice = 0;
     long failed = 0;
 };
 
-// Runs the stations for the time given; pace 0 is flat out, else presses a second per station.
-Figures runStations(const Place& place, int stations, double seconds, double pace) {
-    const Catalogue catalogue = create(place);
+struct Run {
+    const char* name;
+    bool server;
+    int stations;
+    double pace; // 0: flat out, else presses a second per station
+    Spread spread;
+    Numbering numbering;
+};
+
+Figures runStations(const Place& place, const Run& run, double seconds) {
+    const Catalogue catalogue = create(place, run.numbering);
+    const int stations = run.stations;
+    const double pace = run.pace;
     std::vector<std::vector<double>> samples(static_cast<size_t>(stations));
     std::atomic<long> failed{0};
+    std::vector<long> retries(static_cast<size_t>(stations), 0);
+    std::vector<long> mostRetries(static_cast<size_t>(stations), 0);
     std::vector<std::thread> threads;
     const Clock::time_point start = Clock::now();
     const Clock::time_point end =
@@ -105,11 +139,13 @@ Figures runStations(const Place& place, int stations, double seconds, double pac
     for (int s = 0; s < stations; ++s) {
         threads.emplace_back([&, s] {
             BenchHost host;
-            TTSqlBD bd;
+            BenchStation bd;
             bd.setHost(&host);
             open(bd, place);
             PackedItemInput input;
-            input.boxId = s % 2 ? QString::number(catalogue.box) : QStringLiteral("0");
+            const bool inContainer =
+                run.spread == Spread::OneContainer || (run.spread == Spread::Mixed && s % 2 == 1);
+            input.boxId = inContainer ? QString::number(catalogue.box) : QStringLiteral("0");
             input.qtty = QStringLiteral("0.5");
             input.tara = QStringLiteral("0.01");
             input.priceOut = QStringLiteral("25");
@@ -128,7 +164,14 @@ Figures runStations(const Place& place, int stations, double seconds, double pac
                 input.goodId = catalogue.goods.at(int(n % 2));
                 const Clock::time_point pressed = Clock::now();
                 try {
-                    bd.InsertPackedItem(input);
+                    if (run.numbering == Numbering::Retry) {
+                        long pressRetries = 0;
+                        bd.pressRetrying(input, pressRetries);
+                        retries[size_t(s)] += pressRetries;
+                        mostRetries[size_t(s)] = std::max(mostRetries[size_t(s)], pressRetries);
+                    } else {
+                        bd.InsertPackedItem(input);
+                    }
                     samples[size_t(s)].push_back(
                         std::chrono::duration<double, std::milli>(Clock::now() - pressed).count());
                 } catch (const DbError& e) {
@@ -147,21 +190,23 @@ Figures runStations(const Place& place, int stations, double seconds, double pac
     std::sort(all.begin(), all.end());
     Figures figures;
     figures.failed = failed;
+    {
+        BenchHost host;
+        BenchStation bd;
+        bd.setHost(&host);
+        open(bd, place);
+        figures.givenTwice = bd.numbersGivenTwice();
+    }
     if (all.empty())
         return figures;
     figures.perSecond = double(all.size()) / elapsed;
+    figures.retriesPerPress =
+        double(std::accumulate(retries.begin(), retries.end(), 0L)) / double(all.size());
+    figures.mostRetries = *std::max_element(mostRetries.begin(), mostRetries.end());
     figures.median = all[all.size() / 2];
     figures.p99 = all[std::min(all.size() - 1, size_t(double(all.size()) * 0.99))];
     figures.longest = all.back();
     return figures;
-}
-
-bool cluster(const QStringList& args) {
-    QProcess script;
-    script.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    script.start(QStringLiteral(PG_CLUSTER_SCRIPT), args);
-    return script.waitForFinished(120000) && script.exitStatus() == QProcess::NormalExit &&
-           script.exitCode() == 0;
 }
 
 } // namespace
@@ -169,61 +214,61 @@ bool cluster(const QStringList& args) {
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     double seconds = 5;
+    QString clusterDir;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--seconds") == 0 && i + 1 < argc) {
             seconds = std::max(0.5, std::atof(argv[++i]));
+        } else if (std::strcmp(argv[i], "--cluster-dir") == 0 && i + 1 < argc) {
+            clusterDir = QString::fromLocal8Bit(argv[++i]);
         } else {
             std::fputs(usage, std::strcmp(argv[i], "--help") == 0 ? stdout : stderr);
             return std::strcmp(argv[i], "--help") == 0 ? 0 : 2;
         }
     }
-    QTemporaryDir dir;
-    const QString info = dir.filePath(QStringLiteral("cluster"));
-    if (!cluster({QStringLiteral("start"), info, QStringLiteral("--durable")}))
-        return 1;
     int status = 0;
     try {
-        QFile file(info);
-        file.open(QIODevice::ReadOnly);
-        const QString clusterConnection = QString::fromUtf8(file.readAll().split('\n').value(1));
-        PostgresDatabase admin;
-        admin.open(clusterConnection);
-
-        std::printf("%-44s %9s %8s %8s %9s %7s\n", "stations", "presses/s", "median", "p99", "longest",
-                    "failed");
-        struct Run {
-            const char* name;
-            bool server;
-            int stations;
-            double pace;
-        };
+        BenchCluster cluster(clusterDir);
+        QTemporaryDir dir;
+        std::printf("%-46s %9s %8s %8s %9s %8s %5s %6s %7s\n", "stations", "presses/s", "median", "p99",
+                    "longest", "retries", "most", "twice", "failed");
         const Run runs[] = {
-            {"file, 1 station flat out", false, 1, 0},
-            {"file, 2 stations flat out", false, 2, 0},
-            {"server, 1 station flat out", true, 1, 0},
-            {"server, 2 stations flat out", true, 2, 0},
-            {"server, 4 stations flat out", true, 4, 0},
-            {"server, 4 stations, a press a second each", true, 4, 1},
+            {"file, 1 station flat out", false, 1, 0, Spread::Mixed, Numbering::Lock},
+            {"file, 2 stations flat out", false, 2, 0, Spread::Mixed, Numbering::Lock},
+            {"server, 1 station flat out", true, 1, 0, Spread::Mixed, Numbering::Lock},
+            {"server, 2 stations flat out", true, 2, 0, Spread::Mixed, Numbering::Lock},
+            {"server, 4 stations flat out", true, 4, 0, Spread::Mixed, Numbering::Lock},
+            {"server, 4 stations, a press a second each", true, 4, 1, Spread::Mixed, Numbering::Lock},
+            {"server, 2 into one container, lock", true, 2, 0, Spread::OneContainer, Numbering::Lock},
+            {"server, 2 into one container, retry", true, 2, 0, Spread::OneContainer, Numbering::Retry},
+            {"server, 4 into one container, lock", true, 4, 0, Spread::OneContainer, Numbering::Lock},
+            {"server, 4 into one container, retry", true, 4, 0, Spread::OneContainer, Numbering::Retry},
+            {"server, 2 outside containers, lock", true, 2, 0, Spread::Loose, Numbering::Lock},
+            {"server, 2 outside containers, retry", true, 2, 0, Spread::Loose, Numbering::Retry},
+            {"server, 4 outside containers, lock", true, 4, 0, Spread::Loose, Numbering::Lock},
+            {"server, 4 outside containers, retry", true, 4, 0, Spread::Loose, Numbering::Retry},
         };
         int n = 0;
         for (const Run& run : runs) {
-            Place place{run.server, dir.filePath(QStringLiteral("shop%1.sl3").arg(++n))};
-            if (run.server) {
-                const QString database = QStringLiteral("shop%1").arg(n);
-                admin.exec(QStringLiteral("CREATE DATABASE %1").arg(database));
-                place.target =
-                    QString(clusterConnection)
-                        .replace(QStringLiteral("dbname=postgres"), QStringLiteral("dbname=") + database);
-            }
-            const Figures f = runStations(place, run.stations, seconds, run.pace);
-            std::printf("%-44s %9.0f %8.2f %8.2f %9.2f %7ld\n", run.name, f.perSecond, f.median, f.p99,
-                        f.longest, f.failed);
+            ++n;
+            const Place place{run.server, run.server ? cluster.createDatabase(QStringLiteral("shop%1").arg(n))
+                                                     : dir.filePath(QStringLiteral("shop%1.sl3").arg(n))};
+            const Figures f = runStations(place, run, seconds);
+            const bool retrying = run.numbering == Numbering::Retry;
+            std::printf("%-46s %9.0f %8.2f %8.2f %9.2f %8s %5s %6lld %7ld\n", run.name, f.perSecond, f.median,
+                        f.p99, f.longest,
+                        retrying ? QByteArray::number(f.retriesPerPress, 'f', 2).constData() : "-",
+                        retrying ? QByteArray::number(qint64(f.mostRetries)).constData() : "-", f.givenTwice,
+                        f.failed);
             std::fflush(stdout);
+            if (f.givenTwice != 0)
+                status = 1;
         }
     } catch (const DbError& e) {
         std::fprintf(stderr, "bench_stations: %s\n", qPrintable(e.text()));
         status = 1;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "bench_stations: %s\n", e.what());
+        status = 1;
     }
-    cluster({QStringLiteral("stop"), info});
     return status;
 }

@@ -1,8 +1,12 @@
-// Times the container and journal views on a database of a million packed items: from the press of a
-// button to the painted grid, the month's CSV export with its progress bar, and the longest stretch the
-// window could not repaint. Prints one table; `bench_views --help` says more.
+// Times the container and journal views on a database of a million packed items, in a file and the same
+// rows on a database server: from the press of a button to the painted grid, the month's CSV export with
+// its progress bar, and the longest stretch the window could not repaint. Prints one table;
+// `bench_views --help` says more.
+#include "BenchCluster.h"
 #include "BenchDatabase.h"
+#include "BenchServerCopy.h"
 
+#include "data/DbError.h"
 #include "data/TTSqlBD.h"
 #include "data/UserRights.h"
 #include "shell/AppPaths.h"
@@ -34,11 +38,13 @@
 #include <cstring>
 #include <ctime>
 #include <functional>
+#include <optional>
+#include <stdexcept>
 #include <vector>
 
 namespace {
 
-const char* const usage = R"(usage: bench_views [--folder DIR] [--items N]
+const char* const usage = R"(usage: bench_views [--folder DIR] [--items N] [--cluster-dir DIR]
 
 Times the views as the operator uses them, offscreen, on a database of N packed items (default
 1000000) in containers of 100, 2,000 a day: from the press of "Обновить" to the painted grid for
@@ -48,8 +54,14 @@ through it, its CSV export with the progress bar, and the container list of thir
 processor time in ms, and the memory the fifty days' rows take (the heap's growth, and the rows'
 own count of bytes).
 
-The database goes to a new temporary folder, removed at the end, or into DIR (left there). It is
-built without the workstation's indexes and then opened as the workstation opens a file, which
+The journal is timed twice, side by side: on the database file, and on the same rows in a database
+on a PostgreSQL server started for the run (scripts/pg-cluster --durable) in a new folder inside
+the cluster's DIR (default /tmp, on disk; /dev/shm leaves the disk out), reached over its Unix
+socket. The rows go onto the server by COPY, then the server database is vacuumed and analysed, as
+one that has run for a while is; that is not timed in the table.
+
+The database file goes to a new temporary folder, removed at the end, or into DIR (left there). It
+is built without the workstation's indexes and then opened as the workstation opens a file, which
 adds them (timed).
 )";
 
@@ -134,16 +146,104 @@ Timing refreshMedian(Form& ui, QAbstractButton& button, QWidget& grid, QDate fro
     return median(samples);
 }
 
-struct Row {
+struct Measure {
     QString name;
     Timing ms;
     QString note;
 };
 
+// The journal page on one database, pressed as the operator does: one day, then fifty days shown whole,
+// scrolled through and exported.
+std::vector<Measure> measureJournal(TTSqlBD& bd, QDate day, QDate monthEnd, FixedFile& fileDialog,
+                                    const QString& csvPath) {
+    std::vector<Measure> rows;
+    TFrameJurnal journal(bd);
+    showPage(journal);
+    Ui::TFrameJurnal& jui = *journal.form();
+    rows.push_back({QStringLiteral("journal, one day"),
+                    refreshMedian(jui, *jui.sBitBtn2, *jui.StringGrid1->viewport(), day, day),
+                    QStringLiteral("%1 rows").arg(journal.gridModel().rowCount())});
+
+    jui.eDateFrom->setDate(day);
+    jui.eDateTo->setDate(monthEnd);
+    journal.OnCreated();
+    jui.eDateFrom->setDate(day);
+    jui.eDateTo->setDate(monthEnd);
+    const qint64 heapBefore = heapInUse();
+    const Timing first = pressAndPaint(*jui.sBitBtn2, *jui.StringGrid1->viewport());
+    rows.push_back({QStringLiteral("journal, fifty days: first"), first,
+                    QStringLiteral("%1 rows shown").arg(journal.gridModel().rowCount())});
+    {
+        // The rest of the period comes in while the window handles its events; the longest single
+        // step is the longest the window could not answer.
+        double longestStep = 0;
+        const Timing rest = timed([&] {
+            while (journal.loading()) {
+                const Clock::time_point step = Clock::now();
+                QApplication::processEvents();
+                longestStep = std::max(longestStep, msSince(step));
+            }
+            jui.StringGrid1->viewport()->repaint();
+        });
+        rows.push_back({QStringLiteral("  all of it"), rest,
+                        QStringLiteral("%1 rows, longest step %2 ms")
+                            .arg(journal.gridModel().rowCount())
+                            .arg(longestStep, 0, 'f', 0)});
+        const int shown = std::max(1, journal.gridModel().rowCount());
+        rows.push_back({QStringLiteral("  from the button to all shown"),
+                        {first.wall + rest.wall, first.cpu + rest.cpu},
+                        QStringLiteral("%1 bytes a row (heap), %2 (rows' own count)")
+                            .arg((heapInUse() - heapBefore) / shown)
+                            .arg(journal.gridModel().rows().bytesUsed() / shown)});
+    }
+    {
+        QScrollBar& bar = *jui.StringGrid1->verticalScrollBar();
+        const Timing scroll = timed([&] {
+            for (int step = 0; step <= 20; ++step) {
+                bar.setValue(bar.maximum() * step / 20);
+                jui.StringGrid1->viewport()->repaint();
+            }
+        });
+        rows.push_back({QStringLiteral("  scroll through it, 21 pages"), scroll, QString()});
+    }
+
+    // The export as the page runs it, timing the longest wait between two repaints of the window.
+    fileDialog.name = csvPath;
+    double longestPause = 0;
+    Clock::time_point last = Clock::now();
+    int moves = 0;
+    QObject::connect(jui.sProgressBar1, &QProgressBar::valueChanged, [&] {
+        longestPause = std::max(longestPause, msSince(last));
+        last = Clock::now();
+        ++moves;
+    });
+    last = Clock::now();
+    const Timing exported = timed([&] { jui.sBitBtn1->click(); });
+    rows.push_back({QStringLiteral("CSV export, fifty days"), exported,
+                    QStringLiteral("%1 MB, bar moved %2 times, longest pause %3 ms")
+                        .arg(QFileInfo(csvPath).size() / 1e6, 0, 'f', 1)
+                        .arg(moves)
+                        .arg(longestPause, 0, 'f', 0)});
+    return rows;
+}
+
+// One line of the table: the file's figures, and the server's where the server was measured too.
+struct Row {
+    QString name;
+    Timing file;
+    std::optional<Timing> server;
+    QString note;
+};
+
+QString cell(const std::optional<Timing>& ms, double Timing::*part) {
+    return ms ? QString::number((*ms).*part, 'f', 1) : QString();
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     QString folderArg;
+    QString clusterDir;
     int items = 1000000;
     for (int i = 1; i < argc; ++i) {
         const char* arg = argv[i];
@@ -155,6 +255,8 @@ int main(int argc, char** argv) {
             folderArg = QString::fromLocal8Bit(argv[++i]);
         } else if (!std::strcmp(arg, "--items") && hasValue) {
             items = std::max(10000, std::atoi(argv[++i]));
+        } else if (!std::strcmp(arg, "--cluster-dir") && hasValue) {
+            clusterDir = QString::fromLocal8Bit(argv[++i]);
         } else {
             std::fprintf(stderr, "bench_views: unknown argument %s\n\n%s", arg, usage);
             return 2;
@@ -177,7 +279,9 @@ int main(int argc, char** argv) {
     const QString path = QDir(folder).filePath(QStringLiteral("bench-views.sl3"));
     QFile::remove(path);
     std::vector<Row> rows;
-    {
+    int status = 0;
+    try {
+        BenchCluster cluster(clusterDir);
         Workstation workstation;
         TFMain& main = workstation.main();
         const Clock::time_point buildStart = Clock::now();
@@ -188,6 +292,12 @@ int main(int argc, char** argv) {
         workstation.sqlBD().OpenBD(path);
         std::printf("%d-item database built in %.0f ms, opened and prepared in %.0f ms\n", items, buildMs,
                     msSince(openStart));
+        const Clock::time_point copyStart = Clock::now();
+        const QString server = cluster.createDatabase(QStringLiteral("views"));
+        copyToServer(path, server);
+        std::printf("the same rows put on the server, vacuumed and analysed in %.0f ms\n",
+                    msSince(copyStart));
+        std::fflush(stdout);
         main.user.GlobalUserId = QStringLiteral("1");
         main.user.GlobalMask = UserRights::AllRights;
 
@@ -195,74 +305,22 @@ int main(int argc, char** argv) {
         // Fifty packing days of the benchmark's 2,000 items a day: about a hundred thousand rows.
         const QDate monthEnd = day.addDays(49);
 
-        TFrameJurnal journal(workstation.sqlBD());
-        showPage(journal);
-        Ui::TFrameJurnal& jui = *journal.form();
-        rows.push_back({QStringLiteral("journal, one day"),
-                        refreshMedian(jui, *jui.sBitBtn2, *jui.StringGrid1->viewport(), day, day),
-                        QStringLiteral("%1 rows").arg(journal.gridModel().rowCount())});
-
-        jui.eDateFrom->setDate(day);
-        jui.eDateTo->setDate(monthEnd);
-        journal.OnCreated();
-        jui.eDateFrom->setDate(day);
-        jui.eDateTo->setDate(monthEnd);
-        const qint64 heapBefore = heapInUse();
-        const Timing first = pressAndPaint(*jui.sBitBtn2, *jui.StringGrid1->viewport());
-        rows.push_back({QStringLiteral("journal, fifty days: first"), first,
-                        QStringLiteral("%1 rows shown").arg(journal.gridModel().rowCount())});
+        const std::vector<Measure> onFile =
+            measureJournal(workstation.sqlBD(), day, monthEnd, fileDialog,
+                           QDir(folder).filePath(QStringLiteral("journal.csv")));
+        std::vector<Measure> onServer;
         {
-            // The rest of the period comes in while the window handles its events; the longest single
-            // step is the longest the window could not answer.
-            double longestStep = 0;
-            const Timing rest = timed([&] {
-                while (journal.loading()) {
-                    const Clock::time_point step = Clock::now();
-                    QApplication::processEvents();
-                    longestStep = std::max(longestStep, msSince(step));
-                }
-                jui.StringGrid1->viewport()->repaint();
-            });
-            rows.push_back({QStringLiteral("  all of it"), rest,
-                            QStringLiteral("%1 rows, longest step %2 ms")
-                                .arg(journal.gridModel().rowCount())
-                                .arg(longestStep, 0, 'f', 0)});
-            const int shown = std::max(1, journal.gridModel().rowCount());
-            rows.push_back({QStringLiteral("  from the button to all shown"),
-                            {first.wall + rest.wall, first.cpu + rest.cpu},
-                            QStringLiteral("%1 bytes a row (heap), %2 (rows' own count)")
-                                .arg((heapInUse() - heapBefore) / shown)
-                                .arg(journal.gridModel().rows().bytesUsed() / shown)});
+            TTSqlBD serverBd;
+            serverBd.OpenServer(server);
+            onServer = measureJournal(serverBd, day, monthEnd, fileDialog,
+                                      QDir(folder).filePath(QStringLiteral("journal-server.csv")));
         }
-        {
-            QScrollBar& bar = *jui.StringGrid1->verticalScrollBar();
-            const Timing scroll = timed([&] {
-                for (int step = 0; step <= 20; ++step) {
-                    bar.setValue(bar.maximum() * step / 20);
-                    jui.StringGrid1->viewport()->repaint();
-                }
-            });
-            rows.push_back({QStringLiteral("  scroll through it, 21 pages"), scroll, QString()});
-        }
-
-        // The export as the page runs it, timing the longest wait between two repaints of the window.
-        fileDialog.name = QDir(folder).filePath(QStringLiteral("journal.csv"));
-        {
-            double longestPause = 0;
-            Clock::time_point last = Clock::now();
-            int moves = 0;
-            QObject::connect(jui.sProgressBar1, &QProgressBar::valueChanged, [&] {
-                longestPause = std::max(longestPause, msSince(last));
-                last = Clock::now();
-                ++moves;
-            });
-            last = Clock::now();
-            const Timing exported = timed([&] { jui.sBitBtn1->click(); });
-            rows.push_back({QStringLiteral("CSV export, fifty days"), exported,
-                            QStringLiteral("%1 MB, bar moved %2 times, longest pause %3 ms")
-                                .arg(QFileInfo(fileDialog.name).size() / 1e6, 0, 'f', 1)
-                                .arg(moves)
-                                .arg(longestPause, 0, 'f', 0)});
+        for (size_t i = 0; i < onFile.size(); ++i) {
+            const Measure& f = onFile[i];
+            const Measure& s = onServer.at(i);
+            rows.push_back(
+                {f.name, f.ms, s.ms,
+                 s.note == f.note ? f.note : QStringLiteral("%1; server: %2").arg(f.note, s.note)});
         }
 
         TFrameBoxesList boxes(main);
@@ -271,18 +329,26 @@ int main(int argc, char** argv) {
         rows.push_back(
             {QStringLiteral("container list, thirty days"),
              refreshMedian(bui, *bui.sBitBtnUpdate, *bui.GridBox->viewport(), day, day.addDays(29)),
-             QStringLiteral("%1 rows").arg(boxes.gridModel().rowCount())});
+             std::nullopt, QStringLiteral("%1 rows").arg(boxes.gridModel().rowCount())});
+    } catch (const DbError& e) {
+        std::fprintf(stderr, "bench_views: %s\n", qPrintable(e.text()));
+        status = 1;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "bench_views: %s\n", e.what());
+        status = 1;
     }
 
-    std::printf("| %-30s | %10s | %10s | %-50s |\n", "from the button", "wall ms", "cpu ms", "");
-    std::printf("|%s|------------|------------|%s|\n", "--------------------------------",
-                "----------------------------------------------------");
+    std::printf("| %-30s | %11s | %11s | %11s | %11s | %s |\n", "from the button", "file wall", "file cpu",
+                "server wall", "server cpu", "");
+    std::printf("|%s|-------------|-------------|-------------|-------------|%s|\n",
+                "--------------------------------", "------");
     for (const Row& row : rows)
-        std::printf("| %-30s | %10.1f | %10.1f | %-50s |\n", qPrintable(row.name), row.ms.wall, row.ms.cpu,
-                    qPrintable(row.note));
+        std::printf("| %-30s | %11.1f | %11.1f | %11s | %11s | %s |\n", qPrintable(row.name), row.file.wall,
+                    row.file.cpu, qPrintable(cell(row.server, &Timing::wall)),
+                    qPrintable(cell(row.server, &Timing::cpu)), qPrintable(row.note));
     Messages::install(nullptr);
     FileDialogs::install(nullptr);
     QFile::remove(path);
     AppPaths::setBaseDir(QString());
-    return 0;
+    return status;
 }

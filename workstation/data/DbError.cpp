@@ -19,6 +19,7 @@ QString causeLine(DbError::Cause cause) {
             "Файл базы данных пуст. Создайте новую базу через «Меню» или выберите другой файл.");
     // The text says it already, in Russian, with the server's reason.
     case DbError::Cause::ServerUnavailable:
+    case DbError::Cause::Duplicate:
     case DbError::Cause::Other:
         break;
     }

@@ -9,7 +9,18 @@
 class DbError : public std::runtime_error {
 public:
     // The common reasons an operator can act on; the engine's text alone names them only in English.
-    enum class Cause { Other, NotADatabase, CannotOpen, ReadOnly, Busy, EmptyFile, ServerUnavailable };
+    // Duplicate: a row would repeat the key of a unique index, which a caller that gave the key from what
+    // it read may answer by reading again and retrying.
+    enum class Cause {
+        Other,
+        NotADatabase,
+        CannotOpen,
+        ReadOnly,
+        Busy,
+        EmptyFile,
+        ServerUnavailable,
+        Duplicate
+    };
 
     explicit DbError(const QString& text, Cause cause = Cause::Other)
         : std::runtime_error(text.toStdString())

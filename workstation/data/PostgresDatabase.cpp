@@ -247,7 +247,9 @@ QString readValue(const PostgresDatabase::Column& column, RawRow::Kind firstRowK
                           .arg(timeoutMs / 1000)
                           .arg(sql, reason),
                       DbError::Cause::Busy);
-    throw DbError(QStringLiteral("%1.\n%2\n\"%3\"").arg(firstLine, reason, sql));
+    const bool duplicate = state && std::strcmp(state, "23505") == 0;
+    throw DbError(QStringLiteral("%1.\n%2\n\"%3\"").arg(firstLine, reason, sql),
+                  duplicate ? DbError::Cause::Duplicate : DbError::Cause::Other);
 }
 
 void ignoreNotice(void*, const char*) {}

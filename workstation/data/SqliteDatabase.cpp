@@ -44,7 +44,11 @@ QString describe(int code) {
     return QString::fromUtf8(sqlite3_errstr(code));
 }
 
-DbError::Cause causeOf(int code) {
+DbError::Cause causeOf(sqlite3* handle, int code) {
+    // The step's own code is the primary one; the handle keeps which constraint refused the row.
+    const int extended = handle ? sqlite3_extended_errcode(handle) : code;
+    if (extended == SQLITE_CONSTRAINT_UNIQUE || extended == SQLITE_CONSTRAINT_PRIMARYKEY)
+        return DbError::Cause::Duplicate;
     switch (code & 0xFF) {
     case SQLITE_NOTADB:
     case SQLITE_CORRUPT:
@@ -69,7 +73,7 @@ DbError::Cause causeOf(int code) {
                       .arg(firstLine)
                       .arg(code)
                       .arg(describe(code), sql, engineMessage),
-                  causeOf(code));
+                  causeOf(handle, code));
 }
 
 void bindAll(sqlite3_stmt* stmt, const SqlParams& params, size_t& next, const QString& sql) {
@@ -355,7 +359,8 @@ void SqliteDatabase::open(const QString& path) {
         const QString message =
             opened ? QString::fromUtf8(sqlite3_errmsg(opened)) : QString::fromUtf8(sqlite3_errstr(rc));
         sqlite3_close_v2(opened);
-        throw DbError(QStringLiteral("Failed to open database \"%1\" : %2").arg(path, message), causeOf(rc));
+        throw DbError(QStringLiteral("Failed to open database \"%1\" : %2").arg(path, message),
+                      causeOf(nullptr, rc));
     }
     // Another workstation on the same file holds its lock only for one short write; waiting for it
     // beats failing. A lock held longer still ends in the busy error, unless the holder is one of ours

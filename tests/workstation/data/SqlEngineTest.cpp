@@ -102,6 +102,43 @@ TEST_P(SqlEngineTest, TransactionsKeepAllOrNothingAndGiveRowNumbers) {
     EXPECT_EQ(bd.getVersionDB(), currentDbVersion);
 }
 
+// A caller that retries on a repeated key must not retry a refusal that no new read can cure: it would
+// repeat the same failure for ever.
+TEST_P(SqlEngineTest, ARepeatedKeyIsTellableFromOtherRefusalsAndTheTransactionCanBeTriedAgain) {
+    const struct {
+        const char* what;
+        const char* sql;
+        DbError::Cause cause;
+    } cases[] = {
+        {"key already there", "INSERT INTO tblObjects (fId, fName, fDesc) VALUES (1, 'b', '')",
+         DbError::Cause::Duplicate},
+        {"a required value missing", "INSERT INTO tblObjects (fName, fDesc) VALUES (NULL, '')",
+         DbError::Cause::Other},
+        {"no such table", "INSERT INTO tblNoSuchTable (fId) VALUES (1)", DbError::Cause::Other},
+        {"no such column", "INSERT INTO tblObjects (fNoSuchColumn) VALUES (1)", DbError::Cause::Other},
+    };
+    for (const auto& c : cases) {
+        try {
+            Transaction refused(*db);
+            db->exec("INSERT INTO tblObjects (fName, fDesc) VALUES ('a', '')");
+            db->exec(c.sql);
+            refused.commit();
+            ADD_FAILURE() << c.what << ": the statement must be refused";
+        } catch (const DbError& e) {
+            EXPECT_EQ(e.cause(), c.cause) << c.what << ": " << e.text().toStdString();
+            EXPECT_EQ(e.shownText(), e.text()) << c.what;
+        }
+        EXPECT_FALSE(db->inTransaction()) << c.what;
+    }
+    EXPECT_EQ(db->query("SELECT COUNT(*) FROM tblObjects").value(0, 0), "1");
+    // The next try with a key read afresh stores its rows.
+    Transaction retried(*db);
+    const QString next = db->query("SELECT MAX(fId) + 1 FROM tblObjects").value(0, 0);
+    db->exec("INSERT INTO tblObjects (fId, fName, fDesc) VALUES (?, 'b', '')", {next.toLongLong()});
+    retried.commit();
+    EXPECT_EQ(db->query("SELECT fName FROM tblObjects WHERE fId = 2").value(0, 0), "b");
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, SqlEngineTest, testing::Values(Engine::Sqlite, Engine::Postgres),
                          engineName);
 
