@@ -161,6 +161,9 @@ QStringList serverSchemaAfterTables() {
         // Two stations can never store one running number twice, whatever happens to the locks.
         QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS idxOperationsNumer2 ON tblOperations (fAcct, "
                        "fGoodId, fNumer2) WHERE fOperType = 8"),
+        // A container's own running number counts over all its goods (outside containers it is the good's).
+        QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS idxOperationsContainerNumer1 ON tblOperations "
+                       "(fAcct, fNumer1) WHERE fOperType = 8 AND fAcct <> 0"),
         QStringLiteral("CREATE INDEX IF NOT EXISTS idxOperationsAcctNumer1 ON tblOperations (fAcct, "
                        "fOperType, fNumer1)"),
         QStringLiteral(

@@ -57,6 +57,36 @@ protected:
     int items() { return other->query("SELECT COUNT(*) FROM tblOperations").value(0, 0).toInt(); }
 };
 
+// Whatever a station's locks do, the server itself never stores a running number twice: within a good
+// (in a container or outside), and within a container over all its goods.
+TEST_F(ServerConnectionTest, TheServerRefusesARunningNumberTwice) {
+    const QString insert =
+        "INSERT INTO tblOperations (fOperType, fAcct, fGoodId, fPartnerID, fObjectId, fOperatorID, fSign, "
+        "fDate, fNumer1, fNumer2) VALUES (8, ?, ?, 1, 1, 1, 1, 45000, ?, ?)";
+    const struct {
+        const char* what;
+        qint64 container, good, numer1, numer2;
+        bool refused;
+    } cases[] = {
+        {"first item of good 1 outside containers", 0, 1, 1, 1, false},
+        {"the same number for good 1 again", 0, 1, 1, 1, true},
+        {"the same number for good 2 outside containers", 0, 2, 1, 1, false},
+        {"first item of container 7", 7, 1, 1, 1, false},
+        {"container 7's number again, another good", 7, 2, 1, 1, true},
+        {"good 1's number in container 7 again", 7, 1, 2, 1, true},
+        {"the next number in container 7", 7, 2, 2, 1, false},
+    };
+    for (const auto& c : cases) {
+        try {
+            other->exec(insert, {c.container, c.good, c.numer1, c.numer2});
+            EXPECT_FALSE(c.refused) << c.what;
+        } catch (const DbError& e) {
+            EXPECT_TRUE(c.refused) << c.what << ": " << e.text().toStdString();
+            EXPECT_EQ(e.cause(), DbError::Cause::Duplicate) << c.what;
+        }
+    }
+}
+
 TEST_F(ServerConnectionTest, UnreachableServerIsOneRussianLineWithTheReasonAndTheOpenDatabaseStays) {
     const QString before = bd.activeDescription();
     try {
