@@ -206,7 +206,7 @@ BenchGood buildGoodHistory(TTSqlBD& bd, const QString& path, qint64 history) {
         check(db, sqlite3_exec(db, "PRAGMA synchronous = OFF; BEGIN", nullptr, nullptr, nullptr), "begin");
         Statement goodRow(db, "INSERT INTO tblGoodName (fCode, fVesCode, fName, fPrice, fTara, fDateExpire, "
                               "fFormatBC, fTypeBC, fEtiketka) VALUES ('42', '42', ?, 25.5, 0.01, 10, "
-                              "'26AAAAAAAAAA', 1, 'good-format-60x40.fr3')");
+                              "'26AAAAAAAAAA', 0, 'good-format-60x40.fr3')");
         goodRow.bind(1, ansi(QStringLiteral("Сыр весовой"))).run();
         good.id = sqlite3_last_insert_rowid(db);
         check(db,
