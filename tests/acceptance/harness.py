@@ -742,6 +742,16 @@ GOODS = [
 OPERATOR, PASSWORD = "oper", "2580"
 
 
+def add_good(db, good):
+    """A row of GOODS into the catalogue of a database file, with the label template the suite prints."""
+    good_id, name, code, scale_code, price, tara, days, template = good
+    db.execute(
+        "INSERT INTO tblGoodName (fId, fCode, fVesCode, fName, fPrice, fTara, fDateExpire, fFormatBC, "
+        "fTypeBC, fEtiketka) VALUES (?,%s,%s,%s,?,?,?,%s,0,'good-format-60x40.fr3')" % ((TEXT,) * 4),
+        (good_id, code, scale_code, name, price, tara, days, template),
+    )
+
+
 def template_database():
     """A database made by the workstation itself on a first start (the program creates its file with
     every table and seed row), then given three more goods and a second operator with a password, so the
@@ -759,12 +769,8 @@ def template_database():
     finally:
         ws.stop()
     db = ws.database
-    for good_id, name, code, scale_code, price, tara, days, template in GOODS:
-        db.execute(
-            "INSERT INTO tblGoodName (fId, fCode, fVesCode, fName, fPrice, fTara, fDateExpire, fFormatBC, "
-            "fTypeBC, fEtiketka) VALUES (?,%s,%s,%s,?,?,?,%s,0,'good-format-60x40.fr3')" % ((TEXT,) * 4),
-            (good_id, code, scale_code, name, price, tara, days, template),
-        )
+    for good in GOODS:
+        add_good(db, good)
     db.execute(
         "INSERT INTO tblUsers (fLogin, fFullName, fPass, fRights) VALUES (%s,%s,%s,?)" % ((TEXT,) * 3),
         (OPERATOR, "Фасовщик смены", password_digest(PASSWORD), 0x0FFFFFFF),
@@ -834,6 +840,25 @@ class Scenario(unittest.TestCase):
     def wait_weight(self, kg):
         text = kg if isinstance(kg, str) else "%.3f" % kg
         self.ws.wait_for(lambda d: self.main_weight(d) == text, 10, "the scale display to show " + text)
+
+    def goods_row(self, dump, number):
+        """The row of the goods list whose first cell is this number."""
+        goods = dump.one(name="sListView1")
+        for row in goods.rows():
+            if row["cells"][0] == str(number):
+                return row
+        raise AssertionError("no row numbered %s in the goods list: %s" % (number, goods.rows()))
+
+    def open_page(self, section, button, page):
+        """A page by its button in the navigation bar, its section opened first when the button is hidden."""
+        ws = self.ws
+        dump = ws.dump()
+        if not dump.find(name=button):
+            header = dump.section_headers(section)
+            ws.click(header[0])
+            dump = ws.wait_for(lambda d: d.find(name=button), 5, "the section " + section)
+        ws.click(dump.one(name=button))
+        return ws.wait_for(lambda d: d.find(cls=page), 10, "the page " + page)
 
     def _clean(self):
         self.ws.stop()
