@@ -221,15 +221,24 @@ class Screen:
         time.sleep(0.05)
         self.xdotool("click", button)
 
+    def windows_of(self, pid):
+        """(X window id, title) of each window in sight that the process with this id shows."""
+        def xdotool(*args):
+            return subprocess.run(["xdotool", *args], env=self.env, capture_output=True, text=True).stdout
+
+        # search exits with 1 and prints nothing when no window matches.
+        found = xdotool("search", "--onlyvisible", "--pid", str(pid)).split()
+        return [(window, xdotool("getwindowname", window).rstrip("\n")) for window in found]
+
     def double_click(self, x, y):
         self.click(x, y)
         time.sleep(0.08)
         self.xdotool("click", 1)
 
-    def screenshot(self, path):
+    def screenshot(self, path, window="root"):
         os.makedirs(os.path.dirname(path), exist_ok=True)
         subprocess.run(
-            ["import", "-display", self.name, "-window", "root", path],
+            ["import", "-display", self.name, "-window", str(window), path],
             env=self.env,
             stdout=subprocess.DEVNULL,
             stderr=subprocess.DEVNULL,
@@ -452,11 +461,12 @@ def _server_connection():
 
 class ServerDatabase(Database):
     """A scenario's database on the cluster, read with the same statements as the file: "?" becomes the
-    driver's placeholder, and texts come back as texts."""
+    driver's placeholder, and texts come back as texts. Made from the database file at path, or left
+    empty for a workstation to fill when it connects."""
 
     _serial = 0
 
-    def __init__(self, path):
+    def __init__(self, path=None):
         import psycopg2  # only the server runs need it
 
         self._driver = psycopg2
@@ -467,12 +477,17 @@ class ServerDatabase(Database):
         self.connection = re.sub(r"dbname=\S+", "dbname=" + self.name, self.cluster)
         self._admin("CREATE DATABASE %s" % self.name)
         atexit.register(self._admin, "DROP DATABASE IF EXISTS %s WITH (FORCE)" % self.name)
-        subprocess.run(
-            [os.path.join(BIN_DIR, "quorvel-import"), path, "--server", self.connection],
-            check=True,
-            stdout=subprocess.DEVNULL,
-        )
+        if path:
+            subprocess.run(
+                [os.path.join(BIN_DIR, "quorvel-import"), path, "--server", self.connection],
+                check=True,
+                stdout=subprocess.DEVNULL,
+            )
         print("\n  on the server: database %s" % self.name, flush=True)
+
+    def login(self):
+        """The connection's keys (host, port, dbname, user), as an operator types them into a dialog."""
+        return dict(part.split("=", 1) for part in self.connection.split())
 
     def _admin(self, sql):
         db = self._driver.connect(self.cluster)
@@ -679,6 +694,22 @@ class Workstation:
             shown = last[0].texts()[:60] if last[0] else []
             raise AssertionError("%s; windows %s; texts %s" % (e, last[0].titles() if last[0] else [], shown))
 
+    def main_window(self):
+        """The X window id of the main window, once the window manager shows it."""
+        title = self.wait_for(lambda d: d.window(cls="TFMain"), 10, "the main window").window(cls="TFMain").title
+
+        def found():
+            windows = [window for window, name in self.screen.windows_of(self.process.pid) if name == title]
+            return windows if len(windows) == 1 else None
+
+        return wait_until(found, 5, "one X window titled %r" % title)[0]
+
+    def bring_to_front(self):
+        """Activates the main window, so that keys reach this workstation rather than another one on the
+        same screen; the window manager hands the focus on to its modal dialog, if one is open."""
+        self.screen.xdotool("windowactivate", self.main_window())
+        return self.wait_for(lambda d: any(w.data.get("active") for w in d.windows), 5, "a window of it active")
+
     def click(self, widget):
         self.screen.click(*widget.rect.center)
 
@@ -742,6 +773,16 @@ GOODS = [
 OPERATOR, PASSWORD = "oper", "2580"
 
 
+def add_good(db, good):
+    """A row of GOODS into the catalogue of a database file, with the label template the suite prints."""
+    good_id, name, code, scale_code, price, tara, days, template = good
+    db.execute(
+        "INSERT INTO tblGoodName (fId, fCode, fVesCode, fName, fPrice, fTara, fDateExpire, fFormatBC, "
+        "fTypeBC, fEtiketka) VALUES (?,%s,%s,%s,?,?,?,%s,0,'good-format-60x40.fr3')" % ((TEXT,) * 4),
+        (good_id, code, scale_code, name, price, tara, days, template),
+    )
+
+
 def template_database():
     """A database made by the workstation itself on a first start (the program creates its file with
     every table and seed row), then given three more goods and a second operator with a password, so the
@@ -759,12 +800,8 @@ def template_database():
     finally:
         ws.stop()
     db = ws.database
-    for good_id, name, code, scale_code, price, tara, days, template in GOODS:
-        db.execute(
-            "INSERT INTO tblGoodName (fId, fCode, fVesCode, fName, fPrice, fTara, fDateExpire, fFormatBC, "
-            "fTypeBC, fEtiketka) VALUES (?,%s,%s,%s,?,?,?,%s,0,'good-format-60x40.fr3')" % ((TEXT,) * 4),
-            (good_id, code, scale_code, name, price, tara, days, template),
-        )
+    for good in GOODS:
+        add_good(db, good)
     db.execute(
         "INSERT INTO tblUsers (fLogin, fFullName, fPass, fRights) VALUES (%s,%s,%s,?)" % ((TEXT,) * 3),
         (OPERATOR, "Фасовщик смены", password_digest(PASSWORD), 0x0FFFFFFF),
@@ -774,27 +811,45 @@ def template_database():
 
 
 class Scenario(unittest.TestCase):
-    """One workstation in a fresh folder with a copy of the suite's database. step() names what runs, so
-    a failure keeps a screenshot named after scenario and step, with the program's log beside it."""
+    """One workstation in a fresh folder with a copy of the suite's database (more with
+    add_workstation). step() names what runs, so a failure keeps a screenshot named after scenario and
+    step, with the programs' logs beside it."""
 
     screen_size = OFFICE_SCREEN
     scale_at_start = 0.0
+    # With a server given, the workstation starts on a database there made from its file; a scenario
+    # that goes to the server through the program's own menu says False and starts on the file.
+    starts_on_server = True
 
     def setUp(self):
         self.scenario = self.id().split(".")[-1]
         self.current_step = "start"
         self.screen = server(self.screen_size).screen
-        self.folder = tempfile.mkdtemp(prefix="quorvel-%s-" % self.scenario)
-        self.ws = Workstation(self.screen, self.folder)
-        shutil.copy2(template_database(), self.ws.database.path)
-        if SERVER:
-            self.ws.database = ServerDatabase(self.ws.database.path)
+        self.workstations = []
+        self.scales = []
         self.scale = None
         self.addCleanup(self._clean)
+        self.ws = self.add_workstation()
+        self.folder = self.ws.folder
+        if SERVER and self.starts_on_server:
+            self.ws.database = ServerDatabase(self.ws.database.path)
 
-    def start_scale(self):
-        self.scale = Scale(os.path.join(self.folder, "scale"), self.scale_at_start)
-        return self.scale
+    def add_workstation(self):
+        """A workstation of its own folder with a copy of the suite's database, on the scenario's screen."""
+        ws = Workstation(self.screen, tempfile.mkdtemp(prefix="quorvel-%s-" % self.scenario))
+        self.workstations.append(ws)
+        shutil.copy2(template_database(), ws.database.path)
+        return ws
+
+    def start_scale(self, ws=None):
+        """The simulated scale on the link in the workstation's folder (the first workstation's unless
+        another is given)."""
+        ws = ws or self.ws
+        scale = Scale(os.path.join(ws.folder, "scale"), self.scale_at_start)
+        self.scales.append(scale)
+        if ws is self.ws:
+            self.scale = scale
+        return scale
 
     def mended(self, mend):
         """Whether the program has this mend; if not, the check that needs it is reported as left out."""
@@ -807,9 +862,9 @@ class Scenario(unittest.TestCase):
         if not self.mended(mend):
             self.skipTest("waits for the mend: %s" % AWAITED_MENDS[mend])
 
-    def sign_in(self):
+    def sign_in(self, ws=None):
         """The sign-in dialog with real keys: the second login of the list, its password, Enter."""
-        ws = self.ws
+        ws = ws or self.ws
         # With two operators the focus starts on the login list.
         ws.wait_for(lambda d: d.window(cls="TFPasw") and d.focus == "PassEdit", 20, "the sign-in dialog")
         self.screen.key("Down")
@@ -831,25 +886,48 @@ class Scenario(unittest.TestCase):
         shown = [w for w in dump.find(name="LabelVes") if any(a.name == "sTabSheetVes" for a in w.ancestors())]
         return shown[0].text if shown else None
 
-    def wait_weight(self, kg):
+    def wait_weight(self, kg, ws=None):
         text = kg if isinstance(kg, str) else "%.3f" % kg
-        self.ws.wait_for(lambda d: self.main_weight(d) == text, 10, "the scale display to show " + text)
+        (ws or self.ws).wait_for(lambda d: self.main_weight(d) == text, 10, "the scale display to show " + text)
+
+    def goods_row(self, dump, number):
+        """The row of the goods list whose first cell is this number."""
+        goods = dump.one(name="sListView1")
+        for row in goods.rows():
+            if row["cells"][0] == str(number):
+                return row
+        raise AssertionError("no row numbered %s in the goods list: %s" % (number, goods.rows()))
+
+    def open_page(self, section, button, page, ws=None):
+        """A page by its button in the navigation bar, its section opened first when the button is hidden."""
+        ws = ws or self.ws
+        dump = ws.dump()
+        if not dump.find(name=button):
+            header = dump.section_headers(section)
+            ws.click(header[0])
+            dump = ws.wait_for(lambda d: d.find(name=button), 5, "the section " + section)
+        ws.click(dump.one(name=button))
+        return ws.wait_for(lambda d: d.find(cls=page), 10, "the page " + page)
 
     def _clean(self):
-        self.ws.stop()
-        if self.scale:
-            self.scale.close()
-        shutil.rmtree(self.folder, ignore_errors=True)
+        for ws in self.workstations:
+            ws.stop()
+        for scale in self.scales:
+            scale.close()
+        for ws in self.workstations:
+            shutil.rmtree(ws.folder, ignore_errors=True)
 
     def keep_evidence(self, step):
-        """A screenshot named after scenario and step, and the program's log, settings and last widget
-        dump beside it, in the build tree."""
+        """A screenshot named after scenario and step, and each program's log, settings and last widget
+        dump beside it (the second workstation's in workstation-2 …), in the build tree."""
         self.shot("FAILED-" + step)
         where = os.path.join(OUT_DIR, "failed", self.scenario)
-        os.makedirs(where, exist_ok=True)
-        for name in ("workstation.log", "widgets.json", "settings.ini", "scale.log"):
-            with contextlib.suppress(OSError):
-                shutil.copy2(os.path.join(self.folder, name), where)
+        for number, ws in enumerate(self.workstations, 1):
+            folder = where if number == 1 else os.path.join(where, "workstation-%d" % number)
+            os.makedirs(folder, exist_ok=True)
+            for name in ("workstation.log", "widgets.json", "settings.ini", "scale.log"):
+                with contextlib.suppress(OSError):
+                    shutil.copy2(os.path.join(ws.folder, name), folder)
 
     @contextlib.contextmanager
     def step(self, name):
@@ -862,8 +940,9 @@ class Scenario(unittest.TestCase):
             self.keep_evidence(name)
             raise
 
-    def shot(self, name, directory=None):
-        """A screenshot of the whole screen: <scenario>-<name>.png, or <name>.png in a folder of its own."""
+    def shot(self, name, directory=None, window="root"):
+        """A screenshot of the whole screen, or of one X window: <scenario>-<name>.png, or <name>.png in a
+        folder of its own."""
         safe = re.sub(r"[^A-Za-z0-9_.-]+", "-", name).strip("-")
         file = "%s.png" % safe if directory else "%s-%s.png" % (self.scenario, safe)
-        return self.screen.screenshot(os.path.join(directory or SHOTS_DIR, file))
+        return self.screen.screenshot(os.path.join(directory or SHOTS_DIR, file), window)

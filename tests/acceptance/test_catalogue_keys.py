@@ -11,16 +11,6 @@ class CatalogueKeysTest(Scenario):
         self.start_scale()
         self.ws.start()
 
-    def open_page(self, section, button, page):
-        ws = self.ws
-        dump = ws.dump()
-        if not dump.find(name=button):
-            header = dump.section_headers(section)
-            ws.click(header[0])
-            dump = ws.wait_for(lambda d: d.find(name=button), 5, "the section " + section)
-        ws.click(dump.one(name=button))
-        return ws.wait_for(lambda d: d.find(cls=page), 10, "the page " + page)
-
     def test_catalogue_keys(self):
         ws, screen = self.ws, self.screen
         with self.step("sign-in"):

@@ -44,13 +44,6 @@ class ShiftTest(Scenario):
         dump = self.ws.dump()
         self.assertEqual(dump.focus, name, "the focus")
 
-    def list_row(self, dump, number):
-        goods = dump.one(name="sListView1")
-        for row in goods.rows():
-            if row["cells"][0] == str(number):
-                return row
-        raise AssertionError("no row numbered %s in the goods list: %s" % (number, goods.rows()))
-
     def item_labels(self, item_id):
         return self.ws.label_files("item-%s-" % item_id)
 
@@ -110,8 +103,8 @@ class ShiftTest(Scenario):
 
         with self.step("pick-by-click"):
             dump = ws.dump()
-            ws.click_rect(self.list_row(dump, 2)["rect"])
-            ws.wait_for(lambda d: self.list_row(d, 2).get("selected"), 5, "good 2 selected")
+            ws.click_rect(self.goods_row(dump, 2)["rect"])
+            ws.wait_for(lambda d: self.goods_row(d, 2).get("selected"), 5, "good 2 selected")
             self.focus_on("sListView1")
 
         with self.step("ctrl-n-chooses-a-type"):
@@ -165,7 +158,7 @@ class ShiftTest(Scenario):
                 item = self.press_ctrl_enter_for_one_item("Ctrl+Enter right after typing a number")
                 self.assertEqual(item[1:3], (3, 0.300))
                 self.check_label(item)
-            ws.wait_for(lambda d: self.list_row(d, 3).get("selected"), 5, "good 3 selected")
+            ws.wait_for(lambda d: self.goods_row(d, 3).get("selected"), 5, "good 3 selected")
 
         with self.step("the-create-button"):
             self.unload()
