@@ -11,7 +11,9 @@
 #include <QStringEncoder>
 
 #include <charconv>
+#include <chrono>
 #include <cstring>
+#include <thread>
 
 // How a column's values read: a 0/1 flag as an integer even when NULL (as the file's BOOLEAN), another
 // table column by the kind of each value, an expression by the kind of its first row.
@@ -547,12 +549,57 @@ void PostgresDatabase::commit() {
         bool& open;
         ~Ended() { open = false; }
     } ended{transactionOpen};
+    // The number of a transaction that wrote: if the answer to COMMIT is lost, the server can still say
+    // how it ended. A transaction that only read has none and needs none.
+    const QString written =
+        query(QStringLiteral("SELECT pg_current_xact_id_if_assigned()::text")).value(0, 0);
     bool rolledBack = false;
-    run(QStringLiteral("COMMIT"), {}, execLine, [&rolledBack](const Piece&, const PGresult* result) {
-        rolledBack = std::strcmp(PQcmdStatus(const_cast<PGresult*>(result)), "ROLLBACK") == 0;
-    });
+    try {
+        run(QStringLiteral("COMMIT"), {}, execLine, [&rolledBack](const Piece&, const PGresult* result) {
+            rolledBack = std::strcmp(PQcmdStatus(const_cast<PGresult*>(result)), "ROLLBACK") == 0;
+        });
+    } catch (const DbError& error) {
+        // The connection went while COMMIT was under way: the server may have committed before it could
+        // answer. Telling the operator "nothing saved" then would have the item packed twice.
+        if (error.cause() != DbError::Cause::ServerUnavailable || written.isEmpty() ||
+            !committedAfterLoss(written))
+            throw;
+        return;
+    }
     if (rolledBack)
         throw DbError(QStringLiteral("Сервер базы данных отменил действие, ничего не сохранено."));
+}
+
+bool PostgresDatabase::committedAfterLoss(const QString& transaction) {
+    // A restarting server answers again within seconds; it is asked for as long as a statement may take.
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point deadline =
+        Clock::now() + std::chrono::milliseconds(statementTimeoutMs > 0 ? statementTimeoutMs : 10000);
+    const QByteArray number = transaction.toLatin1();
+    const char* const values[] = {number.constData()};
+    for (;;) {
+        PQreset(conn);
+        if (PQstatus(conn) == CONNECTION_OK) {
+            startSession();
+            const Result result(PQexecParams(conn, "SELECT pg_xact_status($1::xid8)", 1, nullptr, values,
+                                             nullptr, nullptr, 0));
+            if (succeeded(result.get()) && PQntuples(result.get()) == 1) {
+                const QByteArray status(PQgetvalue(result.get(), 0, 0));
+                if (status == "committed")
+                    return true;
+                if (status != "in progress")
+                    return false;
+            }
+        }
+        if (Clock::now() >= deadline)
+            throw DbError(
+                QStringLiteral("Связь с сервером базы данных прервалась во время сохранения, и сервер "
+                               "не ответил, сохранено ли действие. Проверьте журнал, прежде чем "
+                               "повторить его.\n%1")
+                    .arg(reasonOf(PQerrorMessage(conn))),
+                DbError::Cause::ServerUnavailable);
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
 }
 
 void PostgresDatabase::rollback() {

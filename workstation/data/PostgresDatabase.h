@@ -14,7 +14,8 @@ typedef struct pg_result PGresult;
 // The connection to a packing database on a PostgreSQL server, shared by many workstations. Statements
 // are the same as for the file: "?" placeholders are turned into the server's numbered ones once per
 // text and prepared once per connection. A connection lost between statements is made again by the
-// next statement; one lost inside a transaction fails it, and the server keeps nothing of it.
+// next statement; one lost inside a transaction fails it, and the server keeps nothing of it. One lost
+// while the server commits is settled by asking the server how the transaction ended.
 class PostgresDatabase final : public SqlDatabase {
 public:
     PostgresDatabase();
@@ -62,6 +63,9 @@ private:
     void run(const QString& sql, const SqlParams& params, const QString& firstLine, OnResult onResult);
     void reconnect();
     void startSession();
+    // After the connection was lost during COMMIT: true when the server committed the transaction of that
+    // number, false when it did not; throws DbError when the server does not say so in time.
+    bool committedAfterLoss(const QString& transaction);
     [[noreturn]] void failConnection(const QString& sql);
 
     PGconn* conn = nullptr;

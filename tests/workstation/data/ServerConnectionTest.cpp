@@ -1,3 +1,4 @@
+#include "CommitAnswerCut.h"
 #include "PackingDbTest.h"
 
 #include "data/DatabaseSchema.h"
@@ -147,6 +148,52 @@ TEST_F(ServerConnectionTest, ConnectionLostInsideThePressStoresNothingAndTheNext
     const PackedItem next = bd.InsertPackedItem(press("0", "1"));
     EXPECT_EQ(next.num2, "1");
     EXPECT_EQ(items(), 1);
+}
+
+// The server committed the press, and its answer was lost on the way: the station asks the server how the
+// press ended instead of telling the operator that nothing was saved (who would then pack it again). A
+// server that does not come back leaves the press undecided, and the operator is told to look.
+TEST_F(ServerConnectionTest, ACommitWhoseAnswerIsLostIsSettledByAskingTheServer) {
+    const struct {
+        const char* what;
+        bool serverReturns;
+    } cases[] = {{"server answers again", true}, {"server does not come back", false}};
+    for (const auto& c : cases) {
+        CommitAnswerCut cut(server->connection());
+        DatabaseEngineSettings settings;
+        settings.engine = DatabaseEngineSettings::Engine::Postgres;
+        settings.statementTimeoutSeconds = 1;
+        TTSqlBD station;
+        station.setHost(&host);
+        station.setEngineSettings(settings);
+        station.OpenServer(cut.connection());
+        const int before = items();
+        cut.arm();
+        if (!c.serverReturns) {
+            PackedItemInput input = press("0", "1");
+            input.barCodeForId = [&cut](qint64) {
+                cut.refuseNewConnections();
+                return QStringLiteral("2600000000017");
+            };
+            try {
+                station.InsertPackedItem(input);
+                ADD_FAILURE() << c.what << ": the press must not pass as done";
+            } catch (const DbError& e) {
+                EXPECT_TRUE(e.text().contains(QString::fromUtf8("сохранено ли действие")))
+                    << e.text().toStdString();
+            }
+        } else {
+            const PackedItem stored = station.InsertPackedItem(press("0", "1"));
+            EXPECT_EQ(
+                other->query("SELECT COUNT(*) FROM tblOperations WHERE fId = ?", {stored.id}).value(0, 0),
+                "1");
+            // The station goes on working on its new session.
+            station.InsertPackedItem(press("0", "1"));
+        }
+        EXPECT_TRUE(cut.cut()) << c.what;
+        // Either way the server holds the press once: it was committed before the answer was lost.
+        EXPECT_EQ(items(), before + (c.serverReturns ? 2 : 1)) << c.what;
+    }
 }
 
 TEST_F(ServerConnectionTest, AStatementWaitingLongerThanTheTimeoutFailsInsteadOfHanging) {
