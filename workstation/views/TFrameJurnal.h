@@ -5,12 +5,15 @@
 #include <QDateTime>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 
 namespace Ui {
 class TFrameJurnal;
 }
 class JournalModel;
+class JournalReadAhead;
+class SqlDatabase;
 class TTSqlBD;
 
 // Every packed item written in a period, with its good, container, weights, prices, dates, barcode and
@@ -29,20 +32,23 @@ public:
     // True while the days after the first are still being read in.
     bool loading() const { return dayTimer.isActive(); }
 
+    // Where the connection the days are read on comes from: a second one to the active database. Tests
+    // wrap it to hold or fail the read of a given day.
+    using ConnectionOpener = std::function<std::unique_ptr<SqlDatabase>()>;
+    void setConnectionOpener(ConnectionOpener opener) { openConnection = std::move(opener); }
+
     Ui::TFrameJurnal* form() const { return ui.get(); }
     const JournalModel& gridModel() const { return *model; }
 
 private:
-    // Reads the next days of the period, as many as one frame's time allows, and appends their rows; the
-    // last day shows one empty row when the whole period had none.
-    void ShowNextDay();
+    // Appends the days read ahead during one frame; the last day shows one empty row when the whole
+    // period had none.
+    void showReadDays();
     void finishLoading();
 
-    TTSqlBD& sqlBD;
-    QDateTime periodFrom;
-    QDateTime periodTo;
-    QDate nextDay;
+    ConnectionOpener openConnection;
     QTimer dayTimer;
     std::unique_ptr<Ui::TFrameJurnal> ui;
     JournalModel* model = nullptr;
+    std::unique_ptr<JournalReadAhead> readAhead;
 };
