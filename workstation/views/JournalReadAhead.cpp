@@ -15,9 +15,13 @@ JournalReadAhead::~JournalReadAhead() {
     worker.join();
 }
 
-JournalReadAhead::Taken JournalReadAhead::take(Clock::time_point frameEnd) {
+void JournalReadAhead::waitForDay() {
     std::unique_lock lock(mutex);
     dayRead.wait(lock, [this] { return anythingReady(); });
+}
+
+JournalReadAhead::Taken JournalReadAhead::take(Clock::time_point frameEnd) {
+    std::unique_lock lock(mutex);
     dayRead.wait_until(lock, frameEnd, [this] { return finished; });
     Taken taken;
     taken.days.swap(ready);

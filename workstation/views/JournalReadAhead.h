@@ -37,8 +37,11 @@ public:
     JournalReadAhead(const JournalReadAhead&) = delete;
     JournalReadAhead& operator=(const JournalReadAhead&) = delete;
 
-    // Waits for the next day when none is read yet (at most one day's statement), then keeps taking the
-    // days read until frameEnd, so the window appends and repaints once a frame rather than once a day.
+    // Blocks until a day is read or the reading has ended: at most one day's statement. The first rows
+    // are shown at once this way.
+    void waitForDay();
+    // The days read until frameEnd (no later than the reading's end), so the window appends and repaints
+    // once a frame rather than once a day, and answers the operator while a slow day is still being read.
     Taken take(Clock::time_point frameEnd);
 
 private:

@@ -85,6 +85,7 @@ void TFrameJurnal::sBitBtn2Click() {
     }
     readAhead = std::make_unique<JournalReadAhead>(
         std::move(connection), ViewPeriod::from(ui->eDateFrom->date()), ViewPeriod::to(ui->eDateTo->date()));
+    readAhead->waitForDay();
     showReadDays();
 }
 

@@ -11,6 +11,9 @@
 #include "ui_TFrameJurnal.h"
 #include "views/JournalModel.h"
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
 
 #include <algorithm>
 #include <chrono>
@@ -361,6 +364,13 @@ TEST_F(TFrameJurnalTest, ASecondPressWhileLoadingShowsOnlyTheSecondPeriod) {
     const std::shared_ptr<ReadScript> firstRead = scriptNextRead(3);
     showPeriod(first, first.addDays(5));
     ASSERT_TRUE(page->loading());
+    // The window answers while a day is slow: its event loop runs on, a frame at a time, not a day.
+    QElapsedTimer answered;
+    answered.start();
+    QEventLoop window;
+    QTimer::singleShot(50, &window, &QEventLoop::quit);
+    window.exec();
+    EXPECT_LT(answered.elapsed(), ReadScript::holdTime.count() / 2);
     scriptNextRead(0);
     showPeriod(first.addDays(6), first.addDays(7));
     waitUntilLoaded();
