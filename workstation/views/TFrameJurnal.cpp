@@ -40,6 +40,9 @@ const QStringList Headers = {QStringLiteral("№"),
                              QStringLiteral("Имя оператора"),
                              QStringLiteral("Штрих-код контейнера")};
 
+// The window repaints once in this time while the days come in.
+constexpr std::chrono::milliseconds Frame{15};
+
 } // namespace
 
 TFrameJurnal::TFrameJurnal(TTSqlBD& sqlBD, QWidget* parent)
@@ -56,7 +59,8 @@ TFrameJurnal::TFrameJurnal(TTSqlBD& sqlBD, QWidget* parent)
     ui->StringGrid1->horizontalHeader()->setFixedHeight(rowHeight);
     connect(ui->sBitBtn2, &QPushButton::clicked, this, [this] { runHandler([this] { sBitBtn2Click(); }); });
     dayTimer.setInterval(0);
-    connect(&dayTimer, &QTimer::timeout, this, &TFrameJurnal::showReadDays);
+    connect(&dayTimer, &QTimer::timeout, this,
+            [this] { showReadDays(JournalReadAhead::Clock::now() + Frame); });
     connect(ui->sBitBtn1, &QPushButton::clicked, this, [this] { runHandler([this] { sBitBtn1Click(); }); });
 }
 
@@ -73,6 +77,8 @@ void TFrameJurnal::OnCreated() {
 // it has: the first rows show at once, the window stays responsive and repaints once a frame rather than
 // once a day. Rows come in the order of the days.
 void TFrameJurnal::sBitBtn2Click() {
+    // The first frame counts from the press: the rows read by its end show at once.
+    const JournalReadAhead::Clock::time_point firstFrameEnd = JournalReadAhead::Clock::now() + Frame;
     dayTimer.stop();
     // The reading of the previous press ends first, so none of its rows appear in this one.
     readAhead.reset();
@@ -86,12 +92,11 @@ void TFrameJurnal::sBitBtn2Click() {
     readAhead = std::make_unique<JournalReadAhead>(
         std::move(connection), ViewPeriod::from(ui->eDateFrom->date()), ViewPeriod::to(ui->eDateTo->date()));
     readAhead->waitForDay();
-    showReadDays();
+    showReadDays(firstFrameEnd);
 }
 
-void TFrameJurnal::showReadDays() {
-    JournalReadAhead::Taken taken =
-        readAhead->take(JournalReadAhead::Clock::now() + std::chrono::milliseconds(15));
+void TFrameJurnal::showReadDays(JournalReadAhead::Clock::time_point frameEnd) {
+    JournalReadAhead::Taken taken = readAhead->take(frameEnd);
     for (JournalRows& day : taken.days)
         model->appendRows(std::move(day));
     if (!taken.finished) {

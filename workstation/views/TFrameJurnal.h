@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QTimer>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 
@@ -41,9 +42,9 @@ public:
     const JournalModel& gridModel() const { return *model; }
 
 private:
-    // Appends the days read ahead during one frame; the last day shows one empty row when the whole
+    // Appends the days read ahead by the frame's end; the last day shows one empty row when the whole
     // period had none.
-    void showReadDays();
+    void showReadDays(std::chrono::steady_clock::time_point frameEnd);
     void finishLoading();
 
     ConnectionOpener openConnection;
