@@ -30,7 +30,7 @@ public:
     int holdAt = 0;
     // The statement that fails as a lost server would; 0: none.
     int failAt = 0;
-    static constexpr std::chrono::milliseconds holdTime{300};
+    static constexpr std::chrono::milliseconds holdTime{500};
 
     int begin() {
         const std::lock_guard lock(mutex);
