@@ -380,6 +380,24 @@ TEST_F(TFrameJurnalTest, ASecondPressWhileLoadingShowsOnlyTheSecondPeriod) {
     EXPECT_TRUE(firstRead->wasClosed());
 }
 
+TEST_F(TFrameJurnalTest, AnotherWorkstationWritesBetweenTheDaysBeingRead) {
+    const QDate first(2024, 3, 1);
+    const QStringList ids = packOnDays(first, 5);
+    open();
+    const std::shared_ptr<ReadScript> read = scriptNextRead(3);
+    showPeriod(first, first.addDays(4));
+    ASSERT_TRUE(page->loading());
+    while (read->statementsRun() < 3)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    // Two days are read and the third is not begun: nothing of the reading may lock the file now, or a
+    // press on another workstation would wait for the whole period.
+    raw.setBusyTimeout(0);
+    EXPECT_NO_THROW(raw.exec(QStringLiteral("UPDATE tblOperations SET fNote = 'later' WHERE fId = ?"),
+                             {ids.first().toLongLong()}));
+    waitUntilLoaded();
+    EXPECT_EQ(dayByDay(listedIds()), dayByDay(ids));
+}
+
 TEST_F(TFrameJurnalTest, ThePageGoesCleanlyWhileStillReading) {
     const QDate first(2024, 3, 1);
     packOnDays(first, 5);
