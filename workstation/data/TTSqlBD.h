@@ -10,7 +10,7 @@
 
 #include <memory>
 
-// The data-access module: the one connection to the packing database and every operation on it. The
+// The data-access module: the window's connection to the packing database and every operation on it. The
 // operation groups live in their own files; this class adds the database's life (open, create, copy
 // with catalogues, version).
 //
