@@ -5,14 +5,16 @@
 
 JournalReadAhead::JournalReadAhead(std::unique_ptr<SqlDatabase> connection, const QDateTime& from,
                                    const QDateTime& to)
-    : worker(&JournalReadAhead::readDays, this, std::move(connection), from, to) {}
+    : connection(std::move(connection))
+    , worker(&JournalReadAhead::readDays, this, from, to) {}
 
 JournalReadAhead::~JournalReadAhead() {
     {
         const std::lock_guard lock(mutex);
         cancelled = true;
     }
-    worker.join();
+    if (worker.joinable())
+        worker.join();
 }
 
 void JournalReadAhead::waitForDay() {
@@ -30,7 +32,13 @@ JournalReadAhead::Taken JournalReadAhead::take(Clock::time_point frameEnd) {
     return taken;
 }
 
-void JournalReadAhead::readDays(std::unique_ptr<SqlDatabase> connection, QDateTime from, QDateTime to) {
+std::unique_ptr<SqlDatabase> JournalReadAhead::connectionWhenDone() {
+    if (worker.joinable())
+        worker.join();
+    return failure ? nullptr : std::move(connection);
+}
+
+void JournalReadAhead::readDays(QDateTime from, QDateTime to) {
     std::exception_ptr stoppedBy;
     for (QDate day = from.date(); day <= to.date(); day = day.addDays(1)) {
         {
@@ -55,12 +63,8 @@ void JournalReadAhead::readDays(std::unique_ptr<SqlDatabase> connection, QDateTi
         finished = lastDay;
         dayRead.notify_one();
     }
-    {
-        const std::lock_guard lock(mutex);
-        finished = true;
-        failure = stoppedBy;
-        dayRead.notify_one();
-    }
-    // Closed here rather than by whoever joins, so a server connection is given back as soon as it is done.
-    connection.reset();
+    const std::lock_guard lock(mutex);
+    finished = true;
+    failure = stoppedBy;
+    dayRead.notify_one();
 }

@@ -43,9 +43,12 @@ public:
     // The days read until frameEnd (no later than the reading's end), so the window appends and repaints
     // once a frame rather than once a day, and answers the operator while a slow day is still being read.
     Taken take(Clock::time_point frameEnd);
+    // Once the reading has finished: the connection, idle again, so the next reading starts without
+    // connecting and preparing its statement anew. None after a failure, which may have broken it.
+    std::unique_ptr<SqlDatabase> connectionWhenDone();
 
 private:
-    void readDays(std::unique_ptr<SqlDatabase> connection, QDateTime from, QDateTime to);
+    void readDays(QDateTime from, QDateTime to);
     // Under the lock: something is there to take.
     bool anythingReady() const { return !ready.empty() || finished; }
 
@@ -56,6 +59,8 @@ private:
     bool finished = false;
     bool cancelled = false;
     std::exception_ptr failure;
+    // Used by the worker alone until it has been joined.
+    std::unique_ptr<SqlDatabase> connection;
     // Started last, so it sees every member above built.
     std::thread worker;
 };

@@ -47,6 +47,7 @@ constexpr std::chrono::milliseconds Frame{15};
 
 TFrameJurnal::TFrameJurnal(TTSqlBD& sqlBD, QWidget* parent)
     : TFramePage(parent)
+    , sqlBD(sqlBD)
     , openConnection([&sqlBD] { return sqlBD.openSecondConnection(); })
     , ui(std::make_unique<Ui::TFrameJurnal>())
     , model(new JournalModel(Headers, this)) {
@@ -85,7 +86,7 @@ void TFrameJurnal::sBitBtn2Click() {
     model->clear();
     ui->sBitBtn1->setEnabled(false);
     std::unique_ptr<SqlDatabase> connection;
-    if (!runHandler([&] { connection = openConnection(); })) {
+    if (!runHandler([&] { connection = takeConnection(); })) {
         finishLoading();
         return;
     }
@@ -109,8 +110,26 @@ void TFrameJurnal::showReadDays(JournalReadAhead::Clock::time_point frameEnd) {
     finishLoading();
 }
 
+void TFrameJurnal::setConnectionOpener(ConnectionOpener opener) {
+    openConnection = std::move(opener);
+    spareConnection.reset();
+}
+
+// Connecting to a server and preparing the journal's statement there costs as much as reading a day, on
+// every press of "Обновить" without this.
+std::unique_ptr<SqlDatabase> TFrameJurnal::takeConnection() {
+    std::unique_ptr<SqlDatabase> kept = std::move(spareConnection);
+    if (kept && sqlBD.IsOpen() && spareFor == sqlBD.GetActivBase())
+        return kept;
+    kept.reset();
+    spareFor = sqlBD.GetActivBase();
+    return openConnection();
+}
+
 void TFrameJurnal::finishLoading() {
     dayTimer.stop();
+    if (readAhead)
+        spareConnection = readAhead->connectionWhenDone();
     readAhead.reset();
     model->showEmptyRow();
     ui->sBitBtn1->setEnabled(true);

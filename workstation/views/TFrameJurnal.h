@@ -3,6 +3,7 @@
 #include "shell/TFramePage.h"
 
 #include <QDateTime>
+#include <QString>
 #include <QTimer>
 
 #include <chrono>
@@ -36,7 +37,7 @@ public:
     // Where the connection the days are read on comes from: a second one to the active database. Tests
     // wrap it to hold or fail the read of a given day.
     using ConnectionOpener = std::function<std::unique_ptr<SqlDatabase>()>;
-    void setConnectionOpener(ConnectionOpener opener) { openConnection = std::move(opener); }
+    void setConnectionOpener(ConnectionOpener opener);
 
     Ui::TFrameJurnal* form() const { return ui.get(); }
     const JournalModel& gridModel() const { return *model; }
@@ -47,7 +48,14 @@ private:
     void showReadDays(std::chrono::steady_clock::time_point frameEnd);
     void finishLoading();
 
+    // The connection of the last reading that finished whole, and the database it was opened to: the next
+    // press reads on it when that is still the active one.
+    std::unique_ptr<SqlDatabase> takeConnection();
+
+    TTSqlBD& sqlBD;
     ConnectionOpener openConnection;
+    std::unique_ptr<SqlDatabase> spareConnection;
+    QString spareFor;
     QTimer dayTimer;
     std::unique_ptr<Ui::TFrameJurnal> ui;
     JournalModel* model = nullptr;

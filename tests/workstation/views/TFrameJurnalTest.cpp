@@ -398,6 +398,42 @@ TEST_F(TFrameJurnalTest, AnotherWorkstationWritesBetweenTheDaysBeingRead) {
     EXPECT_EQ(dayByDay(listedIds()), dayByDay(ids));
 }
 
+TEST_F(TFrameJurnalTest, TheNextPressReadsOnTheConnectionOfAReadingThatFinishedWhole) {
+    const QDate first(2024, 3, 1);
+    const QStringList ids = packOnDays(first, 3);
+    open();
+    int opened = 0;
+    const auto script = std::make_shared<ReadScript>();
+    page->setConnectionOpener([&] {
+        ++opened;
+        return std::make_unique<ScriptedConnection>(bd().openSecondConnection(), script);
+    });
+    const auto press = [&] {
+        showPeriod(first, first.addDays(2));
+        waitUntilLoaded();
+    };
+    press();
+    press();
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(dayByDay(listedIds()), dayByDay(ids));
+
+    // A failure may have broken the connection: the next press opens another.
+    script->failAt = script->statementsRun() + 2;
+    press();
+    EXPECT_EQ(dayByDay(listedIds()), dayByDay(ids.mid(0, 3)));
+    press();
+    EXPECT_EQ(opened, 2);
+    EXPECT_EQ(dayByDay(listedIds()), dayByDay(ids));
+    EXPECT_EQ(messages.kinds, QStringList{"error"});
+
+    // Another database made active: the kept connection would still read the old one.
+    bd().CreateClearBD(path(QStringLiteral("other.sl3")));
+    press();
+    EXPECT_EQ(opened, 3);
+    EXPECT_EQ(grid().rowCount(), 1);
+    EXPECT_EQ(grid().row(0).join(QString()), QString());
+}
+
 TEST_F(TFrameJurnalTest, ThePageGoesCleanlyWhileStillReading) {
     const QDate first(2024, 3, 1);
     packOnDays(first, 5);
