@@ -51,8 +51,9 @@ Times the views as the operator uses them, offscreen, on a database of N packed 
 the journal of one day and of fifty days (about 100,000 rows: the first rows, then the rest while
 the window handles its events, with the longest step the window could not answer), scrolling
 through it, its CSV export with the progress bar, and the container list of thirty days. Wall and
-processor time in ms, and the memory the fifty days' rows take (the heap's growth, and the rows'
-own count of bytes).
+processor time in ms (of all the program's threads, the journal's reader included, so it can exceed
+the wall time), and the memory the fifty days' rows take (the heap's growth, and the rows' own count
+of bytes).
 
 The journal is timed twice, side by side: on the database file, and on the same rows in a database
 on a PostgreSQL server started for the run (scripts/pg-cluster --durable) in a new folder inside

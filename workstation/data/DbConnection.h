@@ -26,6 +26,7 @@ public:
     QString description() const override { return active->description(); }
     const SqlDialect& dialect() const override { return active->dialect(); }
     void setBusyTimeout(int milliseconds) override;
+    int busyTimeout() const { return busyTimeoutMs; }
     void setLockWaitObserver(std::function<void(const LockWait&)> observer) override;
     void setProgressHandler(std::function<bool()> handler) override {
         active->setProgressHandler(std::move(handler));

@@ -275,8 +275,13 @@ int OperationsData::RefreshGoodList(StringGrid& grid, qint64 pContainerId, qint6
 }
 
 void OperationsData::ReadJurnal(JournalRows& rows, const QDateTime& pDateFrom, const QDateTime& pDateTo) {
+    ReadJurnal(session.db, rows, pDateFrom, pDateTo);
+}
+
+void OperationsData::ReadJurnal(SqlDatabase& connection, JournalRows& rows, const QDateTime& pDateFrom,
+                                const QDateTime& pDateTo) {
     JournalRows::Reader reader(rows);
-    session.db.forEachRow(
+    connection.forEachRow(
         QStringLiteral(
             "SELECT t1.fId, t1.fAcct, t1.fQtty, t1.fTara,(t1.fQtty+t1.fTara)as fGross,  round(t1.fQtty * "
             "t1.fPriceOut, 2) as fCost, t1.fPriceOut, t1.fDate, t1.fDateExpire, t1.fNote, t1.fBarCode,  "

@@ -46,6 +46,9 @@ public:
     void ShowJurnal(StringGrid& grid, const QDateTime& pDateFrom, const QDateTime& pDateTo);
     // Adds every operation written within the period to rows, as read (the texts are made when shown).
     void ReadJurnal(JournalRows& rows, const QDateTime& pDateFrom, const QDateTime& pDateTo);
+    // The same on any connection to the database, so the journal can be read ahead on one of its own.
+    static void ReadJurnal(SqlDatabase& connection, JournalRows& rows, const QDateTime& pDateFrom,
+                           const QDateTime& pDateTo);
 
 protected:
     DbSession& session;

@@ -92,6 +92,21 @@ int TTSqlBD::OpenServer(const QString& connectionString) {
     return 0;
 }
 
+std::unique_ptr<SqlDatabase> TTSqlBD::openSecondConnection() const {
+    // Without this check an empty path would open a private temporary database and read nothing.
+    if (!IsOpen())
+        throw DbError(QStringLiteral("База данных не открыта."));
+    if (IsServer()) {
+        auto server = std::make_unique<PostgresDatabase>();
+        server->open(pathToDb, engineSettings.statementTimeoutSeconds);
+        return server;
+    }
+    auto file = std::make_unique<SqliteDatabase>();
+    file->setBusyTimeout(db.busyTimeout());
+    file->open(pathToDb);
+    return file;
+}
+
 bool TTSqlBD::serverKeepsLooseTotals() {
     // The server's indexes and totals come with its schema: nothing is prepared when it is opened.
     try {

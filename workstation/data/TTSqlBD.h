@@ -8,7 +8,9 @@
 
 #include <QString>
 
-// The data-access module: the one connection to the packing database and every operation on it. The
+#include <memory>
+
+// The data-access module: the window's connection to the packing database and every operation on it. The
 // operation groups live in their own files; this class adds the database's life (open, create, copy
 // with catalogues, version).
 //
@@ -62,6 +64,10 @@ public:
     // the database used before. Always 0; on failure the active database is as it was.
     int CopyNomenklaturesFrom(const QString& source, bool sourceOnServer);
     QString GetActivBase() const { return pathToDb; }
+    // A connection of its own to the active database, for reading in another thread while this one
+    // serves the window: the file with the same busy timeout, or the server with the same statement
+    // timeout. It tells nobody about lock waits, since that observer paints the window.
+    std::unique_ptr<SqlDatabase> openSecondConnection() const;
     bool IsOpen() const { return db.isOpen(); }
     // 0 when the version row is missing; throws when tblSettings is missing or the value is not a number.
     int getVersionDB();

@@ -4,8 +4,10 @@
 #include "GridCsvExport.h"
 #include "GridTable.h"
 #include "JournalModel.h"
+#include "JournalReadAhead.h"
 #include "ViewPeriod.h"
 #include "data/DisplayText.h"
+#include "data/SqlDatabase.h"
 #include "data/TTSqlBD.h"
 #include "shell/HandlerGuard.h"
 
@@ -38,11 +40,15 @@ const QStringList Headers = {QStringLiteral("№"),
                              QStringLiteral("Имя оператора"),
                              QStringLiteral("Штрих-код контейнера")};
 
+// The window repaints once in this time while the days come in.
+constexpr std::chrono::milliseconds Frame{15};
+
 } // namespace
 
 TFrameJurnal::TFrameJurnal(TTSqlBD& sqlBD, QWidget* parent)
     : TFramePage(parent)
     , sqlBD(sqlBD)
+    , openConnection([&sqlBD] { return sqlBD.openSecondConnection(); })
     , ui(std::make_unique<Ui::TFrameJurnal>())
     , model(new JournalModel(Headers, this)) {
     ui->setupUi(this);
@@ -54,7 +60,8 @@ TFrameJurnal::TFrameJurnal(TTSqlBD& sqlBD, QWidget* parent)
     ui->StringGrid1->horizontalHeader()->setFixedHeight(rowHeight);
     connect(ui->sBitBtn2, &QPushButton::clicked, this, [this] { runHandler([this] { sBitBtn2Click(); }); });
     dayTimer.setInterval(0);
-    connect(&dayTimer, &QTimer::timeout, this, &TFrameJurnal::ShowNextDay);
+    connect(&dayTimer, &QTimer::timeout, this,
+            [this] { showReadDays(JournalReadAhead::Clock::now() + Frame); });
     connect(ui->sBitBtn1, &QPushButton::clicked, this, [this] { runHandler([this] { sBitBtn1Click(); }); });
 }
 
@@ -66,50 +73,64 @@ void TFrameJurnal::OnCreated() {
     model->clear();
 }
 
-// A month holds about a hundred thousand operations. The period is read a day at a time, as many days
-// as fit in one frame before the window gets its turn, so the first rows show at once, the window stays
-// responsive, and it repaints once a frame rather than once a day. Rows come in the order of the days.
+// A month holds about a hundred thousand operations. The period is read a day at a time on a connection
+// of the page's own in another thread, so the next days' statements run while the window shows the rows
+// it has: the first rows show at once, the window stays responsive and repaints once a frame rather than
+// once a day. Rows come in the order of the days.
 void TFrameJurnal::sBitBtn2Click() {
+    // The first frame counts from the press: the rows read by its end show at once.
+    const JournalReadAhead::Clock::time_point firstFrameEnd = JournalReadAhead::Clock::now() + Frame;
     dayTimer.stop();
-    periodFrom = ViewPeriod::from(ui->eDateFrom->date());
-    periodTo = ViewPeriod::to(ui->eDateTo->date());
-    nextDay = periodFrom.date();
+    // The reading of the previous press ends first, so none of its rows appear in this one.
+    readAhead.reset();
     model->clear();
     ui->sBitBtn1->setEnabled(false);
-    ShowNextDay();
+    std::unique_ptr<SqlDatabase> connection;
+    if (!runHandler([&] { connection = takeConnection(); })) {
+        finishLoading();
+        return;
+    }
+    readAhead = std::make_unique<JournalReadAhead>(
+        std::move(connection), ViewPeriod::from(ui->eDateFrom->date()), ViewPeriod::to(ui->eDateTo->date()));
+    readAhead->waitForDay();
+    showReadDays(firstFrameEnd);
 }
 
-void TFrameJurnal::ShowNextDay() {
-    using Clock = std::chrono::steady_clock;
-    const Clock::time_point frameEnd = Clock::now() + std::chrono::milliseconds(15);
-    JournalRows rows;
-    bool lastDay = false;
-    bool failed = false;
-    do {
-        const QDate day = nextDay;
-        nextDay = nextDay.addDays(1);
-        lastDay = day >= periodTo.date();
-        if (day > periodTo.date())
-            break;
-        // The day ends at its last millisecond, where the next one begins; the period's own bounds win.
-        const QDateTime from = std::max(periodFrom, QDateTime(day, QTime(0, 0)));
-        const QDateTime to = lastDay ? periodTo : QDateTime(day, QTime(23, 59, 59, 999));
-        // A failure ends the reading with the days read so far, which can still be exported; the rows of
-        // the day it stopped in are left out.
-        JournalRows dayRows;
-        failed = !runHandler([&] { sqlBD.ReadJurnal(dayRows, from, to); });
-        if (!failed)
-            rows.append(std::move(dayRows));
-    } while (!lastDay && !failed && Clock::now() < frameEnd);
-    model->appendRows(std::move(rows));
-    if (lastDay || failed)
-        finishLoading();
-    else
+void TFrameJurnal::showReadDays(JournalReadAhead::Clock::time_point frameEnd) {
+    JournalReadAhead::Taken taken = readAhead->take(frameEnd);
+    for (JournalRows& day : taken.days)
+        model->appendRows(std::move(day));
+    if (!taken.finished) {
         dayTimer.start();
+        return;
+    }
+    // A failure ends the reading with the days read so far, which can still be exported.
+    if (taken.failure)
+        runHandler([&] { std::rethrow_exception(taken.failure); });
+    finishLoading();
+}
+
+void TFrameJurnal::setConnectionOpener(ConnectionOpener opener) {
+    openConnection = std::move(opener);
+    spareConnection.reset();
+}
+
+// Connecting to a server and preparing the journal's statement there costs as much as reading a day, on
+// every press of "Обновить" without this.
+std::unique_ptr<SqlDatabase> TFrameJurnal::takeConnection() {
+    std::unique_ptr<SqlDatabase> kept = std::move(spareConnection);
+    if (kept && sqlBD.IsOpen() && spareFor == sqlBD.GetActivBase())
+        return kept;
+    kept.reset();
+    spareFor = sqlBD.GetActivBase();
+    return openConnection();
 }
 
 void TFrameJurnal::finishLoading() {
     dayTimer.stop();
+    if (readAhead)
+        spareConnection = readAhead->connectionWhenDone();
+    readAhead.reset();
     model->showEmptyRow();
     ui->sBitBtn1->setEnabled(true);
 }
