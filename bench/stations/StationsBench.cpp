@@ -44,7 +44,8 @@ stations flat out, all into one container, then all outside containers:
     stored first, and the press rolls back and runs again. The server's schema has a unique index
     on a good's number within its scope; for this way the run adds one on a container's own number.
 For each it prints presses a second over all stations, the median, 99th percentile and longest
-press in ms (its runs again included), how often a press ran again on average and at most, the
+press in ms (its runs again included), the longest of the stations' first presses apart from these
+(on a new connection the first press prepares the statements the later ones reuse), how often a press ran again on average and at most, the
 running numbers found twice afterwards (must be 0), and the presses that failed (a retrying press
 gives up after 1000 runs again). Each configuration runs S seconds (default 5) on a new database.
 )";
@@ -109,6 +110,9 @@ struct Figures {
     double median = 0;
     double p99 = 0;
     double longest = 0;
+    // The longest of the stations' first presses, kept apart: on a new connection it prepares the
+    // statements the later presses reuse.
+    double first = 0;
     double retriesPerPress = 0;
     long mostRetries = 0; // of one press
     qint64 givenTwice = 0;
@@ -129,6 +133,7 @@ Figures runStations(const Place& place, const Run& run, double seconds) {
     const int stations = run.stations;
     const double pace = run.pace;
     std::vector<std::vector<double>> samples(static_cast<size_t>(stations));
+    std::vector<double> firstPress(static_cast<size_t>(stations), 0);
     std::atomic<long> failed{0};
     std::vector<long> retries(static_cast<size_t>(stations), 0);
     std::vector<long> mostRetries(static_cast<size_t>(stations), 0);
@@ -172,8 +177,12 @@ Figures runStations(const Place& place, const Run& run, double seconds) {
                     } else {
                         bd.InsertPackedItem(input);
                     }
-                    samples[size_t(s)].push_back(
-                        std::chrono::duration<double, std::milli>(Clock::now() - pressed).count());
+                    const double ms =
+                        std::chrono::duration<double, std::milli>(Clock::now() - pressed).count();
+                    if (n == 0)
+                        firstPress[size_t(s)] = ms;
+                    else
+                        samples[size_t(s)].push_back(ms);
                 } catch (const DbError& e) {
                     if (failed++ == 0)
                         std::fprintf(stderr, "bench_stations: %s\n", qPrintable(e.text()));
@@ -190,6 +199,7 @@ Figures runStations(const Place& place, const Run& run, double seconds) {
     std::sort(all.begin(), all.end());
     Figures figures;
     figures.failed = failed;
+    figures.first = *std::max_element(firstPress.begin(), firstPress.end());
     {
         BenchHost host;
         BenchStation bd;
@@ -229,8 +239,8 @@ int main(int argc, char** argv) {
     try {
         BenchCluster cluster(clusterDir);
         QTemporaryDir dir;
-        std::printf("%-46s %9s %8s %8s %9s %8s %5s %6s %7s\n", "stations", "presses/s", "median", "p99",
-                    "longest", "retries", "most", "twice", "failed");
+        std::printf("%-46s %9s %8s %8s %9s %7s %8s %5s %6s %7s\n", "stations", "presses/s", "median", "p99",
+                    "longest", "first", "retries", "most", "twice", "failed");
         const Run runs[] = {
             {"file, 1 station flat out", false, 1, 0, Spread::Mixed, Numbering::Lock},
             {"file, 2 stations flat out", false, 2, 0, Spread::Mixed, Numbering::Lock},
@@ -254,8 +264,8 @@ int main(int argc, char** argv) {
                                                      : dir.filePath(QStringLiteral("shop%1.sl3").arg(n))};
             const Figures f = runStations(place, run, seconds);
             const bool retrying = run.numbering == Numbering::Retry;
-            std::printf("%-46s %9.0f %8.2f %8.2f %9.2f %8s %5s %6lld %7ld\n", run.name, f.perSecond, f.median,
-                        f.p99, f.longest,
+            std::printf("%-46s %9.0f %8.2f %8.2f %9.2f %7.2f %8s %5s %6lld %7ld\n", run.name, f.perSecond,
+                        f.median, f.p99, f.longest, f.first,
                         retrying ? QByteArray::number(f.retriesPerPress, 'f', 2).constData() : "-",
                         retrying ? QByteArray::number(qint64(f.mostRetries)).constData() : "-", f.givenTwice,
                         f.failed);
