@@ -12,6 +12,7 @@
 
 #include <charconv>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <thread>
 
@@ -389,20 +390,27 @@ void PostgresDatabase::prepare(Piece& piece, const QString& sql) {
 }
 
 QByteArray PostgresDatabase::declaredType(unsigned table, int column) {
-    const quint64 key = (quint64(table) << 16) | quint64(column);
-    const auto found = declaredTypes.constFind(key);
+    const auto keyOf = [table](int number) {
+        return (quint64(table) << 16) | quint64(number);
+    };
+    const auto found = declaredTypes.constFind(keyOf(column));
     if (found != declaredTypes.constEnd())
         return *found;
+    // The whole table at once: a statement's columns come from few tables, and each question is a round
+    // trip the operator's first press would wait for.
     const QByteArray tableText = QByteArray::number(table);
-    const QByteArray columnText = QByteArray::number(column);
-    const char* values[] = {tableText.constData(), columnText.constData()};
+    const char* values[] = {tableText.constData()};
     const Result result(PQexecParams(
-        conn, "SELECT format_type(atttypid, NULL) FROM pg_attribute WHERE attrelid = $1 AND attnum = $2", 2,
+        conn,
+        "SELECT attnum, format_type(atttypid, NULL) FROM pg_attribute WHERE attrelid = $1 AND attnum > 0", 1,
         nullptr, values, nullptr, nullptr, 0));
-    const QByteArray type = succeeded(result.get()) && PQntuples(result.get()) == 1
-                                ? QByteArray(PQgetvalue(result.get(), 0, 0))
-                                : QByteArray("unknown");
-    declaredTypes.insert(key, type);
+    if (succeeded(result.get())) {
+        for (int row = 0; row < PQntuples(result.get()); ++row)
+            declaredTypes.insert(keyOf(std::atoi(PQgetvalue(result.get(), row, 0))),
+                                 QByteArray(PQgetvalue(result.get(), row, 1)));
+    }
+    const QByteArray type = declaredTypes.value(keyOf(column), QByteArrayLiteral("unknown"));
+    declaredTypes.insert(keyOf(column), type);
     return type;
 }
 
