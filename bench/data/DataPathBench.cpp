@@ -3,10 +3,10 @@
 // plain C program. Prints one table; `bench_data --help` says more.
 #include "BenchDatabase.h"
 
-#include "data/DataStoreHost.h"
 #include "data/DatabasePreparation.h"
 #include "data/TTSqlBD.h"
 #include "packing/BarCodeTemplate.h"
+#include "support/StillHost.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -71,13 +71,6 @@ Figures figures(std::vector<double> samples) {
     return {samples[samples.size() / 2],
             samples[std::min(samples.size() - 1, size_t(double(samples.size()) * 0.99))]};
 }
-
-class BenchHost : public DataStoreHost {
-public:
-    QString GlobalUserId() const override { return QStringLiteral("1"); }
-    QDateTime containerClosingTime() const override { return QDateTime::currentDateTime(); }
-    void writeDbPath(const QString&) override {}
-};
 
 // The data store with its connection in reach, to switch the flush of commits off and on.
 class BenchStore : public TTSqlBD {
@@ -248,7 +241,7 @@ Row runSize(const QString& folder, qint64 history, int presses) {
     QFile::remove(path);
     Row row;
     row.history = history;
-    BenchHost host;
+    StillHost host;
     BenchStore bd;
     bd.setHost(&host);
     const Clock::time_point buildStart = Clock::now();

@@ -4,10 +4,10 @@
 #include "BenchCluster.h"
 #include "BenchStation.h"
 
-#include "data/DataStoreHost.h"
 #include "data/DbError.h"
 #include "data/GoodParameters.h"
 #include "packing/BarCodeTemplate.h"
+#include "support/StillHost.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
@@ -52,13 +52,6 @@ gives up after 1000 runs again). Each configuration runs S seconds (default 5) o
 
 using Clock = std::chrono::steady_clock;
 
-class BenchHost : public DataStoreHost {
-public:
-    QString GlobalUserId() const override { return QStringLiteral("1"); }
-    QDateTime containerClosingTime() const override { return QDateTime::currentDateTime(); }
-    void writeDbPath(const QString&) override {}
-};
-
 struct Place {
     bool server = false;
     QString target; // the file's path or the server's connection string
@@ -82,7 +75,7 @@ struct Catalogue {
 };
 
 Catalogue create(const Place& place, Numbering numbering) {
-    BenchHost host;
+    StillHost host;
     BenchStation bd;
     bd.setHost(&host);
     if (place.server)
@@ -143,7 +136,7 @@ Figures runStations(const Place& place, const Run& run, double seconds) {
         start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
     for (int s = 0; s < stations; ++s) {
         threads.emplace_back([&, s] {
-            BenchHost host;
+            StillHost host;
             BenchStation bd;
             bd.setHost(&host);
             open(bd, place);
@@ -201,7 +194,7 @@ Figures runStations(const Place& place, const Run& run, double seconds) {
     figures.failed = failed;
     figures.first = *std::max_element(firstPress.begin(), firstPress.end());
     {
-        BenchHost host;
+        StillHost host;
         BenchStation bd;
         bd.setHost(&host);
         open(bd, place);

@@ -11,12 +11,12 @@
 //                                                containers), for S seconds; a failed press is pressed
 //                                                again a moment later, as an operator would. Prints
 //                                                "stored N failed M" at the end.
-#include "data/DataStoreHost.h"
 #include "data/DateSerial.h"
 #include "data/DbError.h"
 #include "data/NumberText.h"
 #include "data/TTSqlBD.h"
 #include "packing/BarCodeTemplate.h"
+#include "support/StillHost.h"
 
 #include <QDateTime>
 #include <QStringList>
@@ -31,13 +31,6 @@ namespace {
 class LoopStore : public TTSqlBD {
 public:
     void withoutFlush() { db.exec(QStringLiteral("PRAGMA synchronous = OFF")); }
-};
-
-class LoopHost : public DataStoreHost {
-public:
-    QString GlobalUserId() const override { return QStringLiteral("1"); }
-    QDateTime containerClosingTime() const override { return QDateTime::currentDateTime(); }
-    void writeDbPath(const QString&) override {}
 };
 
 PackedItemInput itemInput(qint64 box, const QString& goodId) {
@@ -58,7 +51,7 @@ PackedItemInput itemInput(qint64 box, const QString& goodId) {
 }
 
 int serverStation(const QStringList& args) {
-    LoopHost host;
+    StillHost host;
     TTSqlBD bd;
     bd.setHost(&host);
     const QStringList goods = args.at(1).split(u',');
@@ -98,7 +91,7 @@ int main(int argc, char** argv) {
                              "       pack-loop --server CONNECTION GOOD_IDS --box ID --seconds S\n");
         return 2;
     }
-    LoopHost host;
+    StillHost host;
     LoopStore bd;
     bd.setHost(&host);
     try {

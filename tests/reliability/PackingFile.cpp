@@ -1,20 +1,12 @@
 #include "PackingFile.h"
 
-#include "data/DataStoreHost.h"
 #include "data/GoodParameters.h"
 #include "data/TTSqlBD.h"
+#include "support/StillHost.h"
 
 #include <QDateTime>
 
 namespace {
-
-// The data store asks its host for the operator and the closing time; nothing else reaches it here.
-class StillHost : public DataStoreHost {
-public:
-    QString GlobalUserId() const override { return QStringLiteral("1"); }
-    QDateTime containerClosingTime() const override { return QDateTime::currentDateTime(); }
-    void writeDbPath(const QString&) override {}
-};
 
 QString addGood(TTSqlBD& bd, const QString& name, const QString& code) {
     GoodParameters good;

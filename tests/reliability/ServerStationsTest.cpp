@@ -6,6 +6,7 @@
 #include "data/DbError.h"
 #include "data/PostgresDatabase.h"
 #include "data/TTSqlBD.h"
+#include "support/StillHost.h"
 
 #include <QProcess>
 #include <QRegularExpression>
@@ -45,13 +46,6 @@ private:
     }
     QString info;
     bool started = false;
-};
-
-class StillHost : public DataStoreHost {
-public:
-    QString GlobalUserId() const override { return QStringLiteral("1"); }
-    QDateTime containerClosingTime() const override { return QDateTime::currentDateTime(); }
-    void writeDbPath(const QString&) override {}
 };
 
 QString cell(SqlDatabase& db, const QString& sql) {

@@ -1,6 +1,7 @@
 #include "DatabaseImport.h"
 
 #include "data/DatabaseSchema.h"
+#include "data/DatabaseTables.h"
 #include "data/DbError.h"
 #include "data/SqlDialect.h"
 
@@ -15,13 +16,9 @@ constexpr qint64 itemOperation = 8; // a packed item
     throw DbError(line);
 }
 
+// A database without the settings table is no packing database of any version.
 int versionOf(SqlDatabase& db) {
-    if (!db.tableExists(QStringLiteral("tblSettings")))
-        return 0;
-    const QueryResult result =
-        db.query(QStringLiteral("SELECT fParamValue FROM tblSettings WHERE fParamName = ?"),
-                 {QStringLiteral("VersionDB")});
-    return result.isEmpty() ? 0 : result.value(0, 0).trimmed().toInt();
+    return db.tableExists(QStringLiteral("tblSettings")) ? DatabaseTables::version(db) : 0;
 }
 
 // The file must be of the program's own format: an older one is first converted by the program itself.

@@ -96,14 +96,18 @@ std::unique_ptr<SqlDatabase> TTSqlBD::openSecondConnection() const {
     // Without this check an empty path would open a private temporary database and read nothing.
     if (!IsOpen())
         throw DbError(QStringLiteral("База данных не открыта."));
-    if (IsServer()) {
+    return openConnectionTo(pathToDb, IsServer());
+}
+
+std::unique_ptr<SqlDatabase> TTSqlBD::openConnectionTo(const QString& place, bool onServer) const {
+    if (onServer) {
         auto server = std::make_unique<PostgresDatabase>();
-        server->open(pathToDb, engineSettings.statementTimeoutSeconds);
+        server->open(place, engineSettings.statementTimeoutSeconds);
         return server;
     }
     auto file = std::make_unique<SqliteDatabase>();
     file->setBusyTimeout(db.busyTimeout());
-    file->open(pathToDb);
+    file->open(place);
     return file;
 }
 
@@ -192,17 +196,7 @@ int TTSqlBD::CreateClearBDWithNomenklatures(const QString& sName) {
 }
 
 int TTSqlBD::CopyNomenklaturesFrom(const QString& source, bool sourceOnServer) {
-    std::unique_ptr<SqlDatabase> from;
-    if (sourceOnServer) {
-        auto server = std::make_unique<PostgresDatabase>();
-        server->open(source, engineSettings.statementTimeoutSeconds);
-        from = std::move(server);
-    } else {
-        auto file = std::make_unique<SqliteDatabase>();
-        file->open(source);
-        from = std::move(file);
-    }
-    DatabaseTables::copyCatalogues(*from, db);
+    DatabaseTables::copyCatalogues(*openConnectionTo(source, sourceOnServer), db);
     if (IsServer())
         looseTotalsKept = serverKeepsLooseTotals();
     else

@@ -76,6 +76,9 @@ public:
     void CreateTablesIfMissing(bool skipOptionalSeeds);
 
 private:
+    // A new connection to a file (with this connection's busy timeout) or to a server (with the engine
+    // settings' statement timeout), telling nobody about lock waits.
+    std::unique_ptr<SqlDatabase> openConnectionTo(const QString& place, bool onServer) const;
     // The active database's path, empty when none is open.
     QString activeBase() const { return db.isOpen() ? pathToDb : QString(); }
     // The active database and whether it is on a server, to return to after a failed change.

@@ -1,9 +1,9 @@
-#include "data/DataStoreHost.h"
 #include "data/DatabaseSchema.h"
 #include "data/GoodParameters.h"
 #include "data/PostgresDatabase.h"
 #include "data/SqliteDatabase.h"
 #include "data/TTSqlBD.h"
+#include "support/StillHost.h"
 #include "support/TestServer.h"
 
 #include <QDateTime>
@@ -16,13 +16,6 @@
 #include <optional>
 
 namespace {
-
-class StillHost : public DataStoreHost {
-public:
-    QString GlobalUserId() const override { return QStringLiteral("1"); }
-    QDateTime containerClosingTime() const override { return QDateTime::currentDateTime(); }
-    void writeDbPath(const QString&) override {}
-};
 
 // A station's file: its goods (name, code) in the order given, items outside containers of the first
 // good, and one container with items of the last.
