@@ -1,24 +1,16 @@
 #include "PackingFile.h"
 
-#include "data/GoodParameters.h"
 #include "data/TTSqlBD.h"
 #include "support/StillHost.h"
+#include "support/TestGood.h"
 
 #include <QDateTime>
 
 namespace {
 
 QString addGood(TTSqlBD& bd, const QString& name, const QString& code) {
-    GoodParameters good;
-    good.sName = name;
-    good.sCode = code;
-    good.sPrice = QStringLiteral("25");
-    good.sDate = QStringLiteral("0");
-    good.sExpire = QStringLiteral("5");
-    good.sEan13 = QStringLiteral("0");
+    GoodParameters good = testGood(name, code);
     good.sShablonBarCode = QStringLiteral("21AAAAAAAAAA");
-    good.sEan132 = QStringLiteral("0");
-    good.sANumType = QStringLiteral("1");
     return QString::number(bd.NewGoodParameters(good));
 }
 

@@ -5,6 +5,7 @@
 #include "data/NumberText.h"
 #include "data/TTSqlBD.h"
 
+#include "support/TestGood.h"
 #include "support/TestServer.h"
 
 #include <QTemporaryDir>
@@ -78,17 +79,10 @@ protected:
     QString addGood(const QString& name, const QString& code = QStringLiteral("15"),
                     const QString& price = QStringLiteral("25"),
                     const QString& shablon = QStringLiteral("23CCCCCWWWWW")) {
-        GoodParameters good;
-        good.sName = name;
-        good.sCode = code;
+        GoodParameters good = testGood(name, code);
         good.sPrice = price;
-        good.sDate = QStringLiteral("0");
-        good.sExpire = QStringLiteral("5");
         good.sEtiketka = QStringLiteral("good.fr3");
-        good.sEan13 = QStringLiteral("0");
         good.sShablonBarCode = shablon;
-        good.sEan132 = QStringLiteral("0");
-        good.sANumType = QStringLiteral("1");
         return QString::number(bd.NewGoodParameters(good));
     }
 

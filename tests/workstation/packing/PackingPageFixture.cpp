@@ -4,6 +4,7 @@
 #include "data/TTSqlBD.h"
 #include "shell/AppPaths.h"
 #include "shell/TFMain.h"
+#include "support/TestGood.h"
 #include "ui_TFMain.h"
 
 #include <QFile>
@@ -47,19 +48,13 @@ TFMain& PackingPageFixture::main() const {
 
 QString PackingPageFixture::addGood(const QString& name, const QString& vesCode, const QString& price,
                                     const QString& tara, const QString& shablon, const QString& expire) {
-    GoodParameters good;
-    good.sName = name;
-    good.sCode = QStringLiteral("15");
+    GoodParameters good = testGood(name);
     good.sPrice = price;
     good.sTara = tara;
-    good.sDate = QStringLiteral("0");
     good.sExpire = expire;
     good.sEtiketka = QStringLiteral("good-format-60x40.fr3");
-    good.sEan13 = QStringLiteral("0");
     good.sShablonBarCode = shablon;
     good.sVesCode = vesCode;
-    good.sEan132 = QStringLiteral("0");
-    good.sANumType = QStringLiteral("1");
     TTSqlBD db;
     db.OpenBD(dbPath);
     return QString::number(db.NewGoodParameters(good));

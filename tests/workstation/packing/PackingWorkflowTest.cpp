@@ -7,6 +7,7 @@
 #include "packing/PackingWorkflowHost.h"
 #include "shell/PackingContext.h"
 #include "shell/ScaleState.h"
+#include "support/TestGood.h"
 
 #include <QTemporaryDir>
 
@@ -106,18 +107,11 @@ public:
     }
 
     QString addGood(const QString& shablon, const QString& tara, const QString& shelfLife) {
-        GoodParameters good;
-        good.sName = QStringLiteral("Сыр");
-        good.sCode = QStringLiteral("15");
-        good.sPrice = QStringLiteral("25");
+        GoodParameters good = testGood(QStringLiteral("Сыр"));
         good.sTara = tara;
-        good.sDate = QStringLiteral("0");
         good.sExpire = shelfLife;
         good.sEtiketka = QStringLiteral("good.fr3");
-        good.sEan13 = QStringLiteral("0");
         good.sShablonBarCode = shablon;
-        good.sEan132 = QStringLiteral("0");
-        good.sANumType = QStringLiteral("1");
         return QString::number(bd.NewGoodParameters(good));
     }
 

@@ -1,12 +1,12 @@
 #include "ViewsFixture.h"
 
 #include "data/DateSerial.h"
-#include "data/GoodParameters.h"
 #include "data/NumberText.h"
 #include "data/TTSqlBD.h"
 #include "data/UserRights.h"
 #include "shell/AppPaths.h"
 #include "shell/TFMain.h"
+#include "support/TestGood.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -50,17 +50,7 @@ QString ViewsFixture::addOperator(const QString& login) {
 }
 
 QString ViewsFixture::addGood(const QString& name, const QString& code) {
-    GoodParameters good;
-    good.sName = name;
-    good.sCode = code;
-    good.sPrice = QStringLiteral("25");
-    good.sDate = QStringLiteral("0");
-    good.sExpire = QStringLiteral("5");
-    good.sEan13 = QStringLiteral("0");
-    good.sShablonBarCode = QStringLiteral("23CCCCCWWWWW");
-    good.sEan132 = QStringLiteral("0");
-    good.sANumType = QStringLiteral("1");
-    return QString::number(bd().NewGoodParameters(good));
+    return QString::number(bd().NewGoodParameters(testGood(name, code)));
 }
 
 qint64 ViewsFixture::addBox(const QDateTime& created) {
