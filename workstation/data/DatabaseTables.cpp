@@ -5,6 +5,7 @@
 #include "PasswordDigest.h"
 #include "SqlDatabase.h"
 #include "SqlDialect.h"
+#include "SqliteDatabase.h"
 #include "UserRights.h"
 
 #include <QSet>
@@ -83,10 +84,27 @@ void copyRows(SqlDatabase& source, SqlDatabase& target, const QString& table, co
                       });
 }
 
-const char* const goodsColumns =
-    "fCode,fVesCode,fName,fDesc,fPrice,fTara,fDateTime,fDateExpire,fType,fFormatBC,"
-    "fFormatBC2,fTypeBC,fTypeBC2,fEtiketka,fEtiketka2,fShow,fBoxIdDef,fDesc1,fDesc2,fDesc3,"
-    "fDesc4,fDesc5,fDesc6,fDesc7,fDesc8,fDesc9,fDesc10";
+struct Catalogue {
+    QString table;
+    QString columns;
+};
+
+// The catalogues in the order they are copied, with the columns that go. Objects come last and keep
+// their numbers (the first column); the others get new ones.
+QVector<Catalogue> catalogues(int sourceVersion) {
+    // The automatic numbering kind came with version 7; older goods get its default.
+    const QString goods =
+        QStringLiteral("fCode,fVesCode,fName,fDesc,fPrice,fTara,fDateTime,fDateExpire,fType,"
+                       "fFormatBC,fFormatBC2,fTypeBC,fTypeBC2,fEtiketka,fEtiketka2,fShow,"
+                       "fBoxIdDef,fDesc1,fDesc2,fDesc3,fDesc4,fDesc5,fDesc6,fDesc7,fDesc8,"
+                       "fDesc9,fDesc10") +
+        (sourceVersion >= currentDbVersion ? QStringLiteral(",fANumType") : QString());
+    return {
+        {QStringLiteral("tblGoodName"), goods},
+        {QStringLiteral("tblUsers"), QStringLiteral("fLogin,fFullName,fPass,fRights")},
+        {QStringLiteral("tblBoxName"), QStringLiteral("fBoxName,fBoxDec,fEtiketka,fFormatBC,fTypeBC,fTara")},
+        {QStringLiteral("tblObjects"), QStringLiteral("fId,fName,fDesc")}};
+}
 
 } // namespace
 
@@ -131,23 +149,36 @@ int version(SqlDatabase& db) {
 }
 
 void copyCatalogues(SqlDatabase& source, SqlDatabase& target) {
-    // The automatic numbering kind came with version 7; older goods get its default.
-    const QString goods =
-        QString::fromLatin1(goodsColumns) + (version(source) >= currentDbVersion ? ",fANumType" : "");
+    const QVector<Catalogue> copied = catalogues(version(source));
     Transaction transaction(target);
     createMissing(target, true);
-    copyRows(source, target, QStringLiteral("tblGoodName"), goods);
-    copyRows(source, target, QStringLiteral("tblUsers"), QStringLiteral("fLogin,fFullName,fPass,fRights"));
-    copyRows(source, target, QStringLiteral("tblBoxName"),
-             QStringLiteral("fBoxName,fBoxDec,fEtiketka,fFormatBC,fTypeBC,fTara"));
     // Objects keep their numbers, so a number the target has already (every database has object 1) would
     // stop the whole copy; the target's own object of that number stays.
     QSet<qint64> objectsThere;
     target.forEachRow(QStringLiteral("SELECT fId FROM tblObjects"), {},
                       [&](const RawRow& row) { objectsThere.insert(row.integer(0)); });
-    copyRows(source, target, QStringLiteral("tblObjects"), QStringLiteral("fId,fName,fDesc"),
-             [&](const RawRow& row) { return !objectsThere.contains(row.integer(0)); });
+    for (const Catalogue& catalogue : copied) {
+        if (catalogue.table == u"tblObjects")
+            copyRows(source, target, catalogue.table, catalogue.columns,
+                     [&](const RawRow& row) { return !objectsThere.contains(row.integer(0)); });
+        else
+            copyRows(source, target, catalogue.table, catalogue.columns);
+    }
     numberKeysPastRows(target);
+    transaction.commit();
+}
+
+void copyCatalogues(const QString& sourceFile, int sourceVersion, SqliteDatabase& target) {
+    target.attach(sourceFile, QStringLiteral("old"));
+    Transaction transaction(target);
+    createMissing(target, true);
+    for (const Catalogue& catalogue : catalogues(sourceVersion)) {
+        QString copy = QStringLiteral("INSERT INTO main.%1 (%2)SELECT %2  FROM old.%1")
+                           .arg(catalogue.table, catalogue.columns);
+        if (catalogue.table == u"tblObjects")
+            copy += QStringLiteral(" WHERE fId NOT IN (SELECT fId FROM main.tblObjects)");
+        target.exec(copy);
+    }
     transaction.commit();
 }
 

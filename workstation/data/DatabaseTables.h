@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QString>
+
 class SqlDatabase;
+class SqliteDatabase;
 
 // Making a packing database's tables and filling them, on either engine.
 namespace DatabaseTables {
@@ -19,5 +22,9 @@ int version(SqlDatabase& db);
 // number target has already keeps target's). Items, containers and settings stay behind. One transaction
 // of target, tables included, so a failure leaves it as it was.
 void copyCatalogues(SqlDatabase& source, SqlDatabase& target);
+
+// The same from one file to another: the engine copies table to table itself, with the source file
+// attached to the target's connection as "old" (its path is the one text quoted into a statement).
+void copyCatalogues(const QString& sourceFile, int sourceVersion, SqliteDatabase& target);
 
 } // namespace DatabaseTables

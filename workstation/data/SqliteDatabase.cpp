@@ -5,6 +5,7 @@
 #include "AnsiText.h"
 #include "DbError.h"
 #include "NumberText.h"
+#include "QuoteSqlText.h"
 
 #include <sqlite3.h>
 
@@ -674,6 +675,14 @@ void SqliteDatabase::forEachRow(const QString& sql, const SqlParams& params,
     run(
         sql, nullptr, params, queryLines, ignore, [&onRow](sqlite3_stmt* stmt) { onRow(SqliteRow(stmt)); },
         ignore);
+}
+
+void SqliteDatabase::attach(const QString& path, const QString& alias) {
+    const QString sql = QStringLiteral("ATTACH '%1' AS %2").arg(path, alias);
+    const QByteArray text = "ATTACH '" + QuoteSqlBytes(path.toUtf8()) + "' AS " + alias.toUtf8();
+    const auto ignore = [](sqlite3_stmt*) {
+    };
+    run(sql, &text, {}, execLines, ignore, ignore, ignore);
 }
 
 qint64 SqliteDatabase::lastInsertRowId() const {

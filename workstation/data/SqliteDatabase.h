@@ -35,6 +35,10 @@ public:
                     const std::function<void(const RawRow&)>& onRow) override;
     qint64 lastInsertRowId() const override;
     bool tableExists(const QString& name) override;
+    // "ATTACH '<path>' AS <alias>": the path is quoted into the statement, which alone goes to the
+    // engine as UTF-8, because the engine takes file names in UTF-8 (a Cyrillic folder name in
+    // Windows-1251 would name another, empty file).
+    void attach(const QString& path, const QString& alias);
 
     // Takes the write lock at once (waiting for it as any statement does), so reads inside the
     // transaction see what no other connection can change before the commit.

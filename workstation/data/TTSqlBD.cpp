@@ -183,7 +183,10 @@ int TTSqlBD::CreateClearBDWithNomenklatures(const QString& sName) {
     try {
         SqliteDatabase target;
         target.open(sName);
-        DatabaseTables::copyCatalogues(db, target);
+        if (IsServer())
+            DatabaseTables::copyCatalogues(db, target);
+        else
+            DatabaseTables::copyCatalogues(db.path(), getVersionDB(), target);
     } catch (...) {
         if (!targetExisted)
             QFile::remove(sName);
