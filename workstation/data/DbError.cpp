@@ -1,23 +1,27 @@
 #include "DbError.h"
 
+#include "FaultText.h"
+
+#include <sqlite3.h>
+
 namespace {
 
 QString causeLine(DbError::Cause cause) {
     switch (cause) {
-    case DbError::Cause::NotADatabase:
-        return QStringLiteral("Файл не является базой данных или повреждён.");
-    case DbError::Cause::CannotOpen:
-        return QStringLiteral("Не удалось открыть или создать файл базы данных: проверьте, что папка "
-                              "существует и что есть права на запись в неё.");
-    case DbError::Cause::ReadOnly:
-        return QStringLiteral("Файл базы данных доступен только для чтения: изменения не могут быть "
-                              "сохранены.");
-    case DbError::Cause::Busy:
-        return QStringLiteral("База данных занята другим рабочим местом. Повторите действие чуть позже.");
     case DbError::Cause::EmptyFile:
         return QStringLiteral(
             "Файл базы данных пуст. Создайте новую базу через «Меню» или выберите другой файл.");
-    // The text says it already, in Russian, with the server's reason.
+    // The file engine's words serve whichever layer found the cause.
+    case DbError::Cause::NotADatabase:
+        return FaultText::sqliteCode(SQLITE_NOTADB);
+    case DbError::Cause::CannotOpen:
+        return FaultText::sqliteCode(SQLITE_CANTOPEN);
+    case DbError::Cause::ReadOnly:
+        return FaultText::sqliteCode(SQLITE_READONLY);
+    case DbError::Cause::Busy:
+        return FaultText::sqliteCode(SQLITE_BUSY);
+    case DbError::Cause::FileGone:
+        return FaultText::sqliteCode(SQLITE_READONLY_DBMOVED);
     case DbError::Cause::ServerUnavailable:
     case DbError::Cause::Duplicate:
     case DbError::Cause::Other:
@@ -29,6 +33,8 @@ QString causeLine(DbError::Cause cause) {
 } // namespace
 
 QString DbError::shownText() const {
-    const QString line = causeLine(reason);
-    return line.isEmpty() ? message : line + QStringLiteral("\n\n") + message;
+    if (!line.isEmpty())
+        return line;
+    const QString fromCause = causeLine(reason);
+    return fromCause.isEmpty() ? message : fromCause;
 }

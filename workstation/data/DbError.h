@@ -5,7 +5,8 @@
 #include <stdexcept>
 
 // Every failure of a data operation: engine errors with the data layer's texts, refused values,
-// texts that Windows-1251 cannot hold. Handlers catch it and show shownText() to the operator.
+// texts that Windows-1251 cannot hold. Handlers catch it and show shownText() to the operator; text()
+// holds the details (the engine's own words, the statement) for the error log and the administrator.
 class DbError : public std::runtime_error {
 public:
     // The common reasons an operator can act on; the engine's text alone names them only in English.
@@ -19,20 +20,25 @@ public:
         Busy,
         EmptyFile,
         ServerUnavailable,
-        Duplicate
+        Duplicate,
+        // The file was deleted or replaced while open: the connection must open it again.
+        FileGone
     };
 
-    explicit DbError(const QString& text, Cause cause = Cause::Other)
+    // `operatorLine`: the plain Russian line for the operator where the text is the engine's.
+    explicit DbError(const QString& text, Cause cause = Cause::Other, const QString& operatorLine = {})
         : std::runtime_error(text.toStdString())
         , message(text)
-        , reason(cause) {}
+        , reason(cause)
+        , line(operatorLine) {}
     // The data layer's own text, kept whole for technicians.
     QString text() const { return message; }
     Cause cause() const { return reason; }
-    // What the operator sees: a Russian first line for a common cause, then the data layer's text.
+    // What the operator sees: the Russian line, never a statement or the engine's English.
     QString shownText() const;
 
 private:
     QString message;
     Cause reason;
+    QString line;
 };

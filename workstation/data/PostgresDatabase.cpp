@@ -2,6 +2,7 @@
 
 #include "AnsiText.h"
 #include "DbError.h"
+#include "FaultText.h"
 #include "NumberText.h"
 #include "SqlDialect.h"
 
@@ -9,6 +10,8 @@
 
 #include <QRegularExpression>
 #include <QStringEncoder>
+
+#include <poll.h>
 
 #include <charconv>
 #include <chrono>
@@ -237,7 +240,8 @@ QString readValue(const PostgresDatabase::Column& column, RawRow::Kind firstRowK
 
 [[noreturn]] void tooFewOrMany(const QString& sql, size_t given, size_t needed) {
     throw DbError(
-        QStringLiteral("Для запроса \"%1\" передано %2 значений, нужно %3.").arg(sql).arg(given).arg(needed));
+        QStringLiteral("Для запроса \"%1\" передано %2 значений, нужно %3.").arg(sql).arg(given).arg(needed),
+        DbError::Cause::Other, FaultText::programFault());
 }
 
 [[noreturn]] void fail(const PGresult* result, PGconn* conn, const QString& firstLine, const QString& sql,
@@ -245,17 +249,47 @@ QString readValue(const PostgresDatabase::Column& column, RawRow::Kind firstRowK
     const char* state = result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
     const char* primary = result ? PQresultErrorField(result, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
     const QString reason = reasonOf(primary ? primary : PQerrorMessage(conn));
-    if (state && std::strcmp(state, "57014") == 0)
+    const QByteArray sqlstate(state ? state : "");
+    if (sqlstate == "57014")
         throw DbError(QStringLiteral("Сервер базы данных не ответил за %1 с, действие отменено.\n\"%2\": %3")
                           .arg(timeoutMs / 1000)
                           .arg(sql, reason),
-                      DbError::Cause::Busy);
-    const bool duplicate = state && std::strcmp(state, "23505") == 0;
-    throw DbError(QStringLiteral("%1.\n%2\n\"%3\"").arg(firstLine, reason, sql),
-                  duplicate ? DbError::Cause::Duplicate : DbError::Cause::Other);
+                      DbError::Cause::Busy,
+                      QStringLiteral("Сервер базы данных не ответил за %1 с, действие отменено, ничего не "
+                                     "сохранено.")
+                          .arg(timeoutMs / 1000));
+    throw DbError(
+        QStringLiteral("%1.\n%2 [%3]\n\"%4\"").arg(firstLine, reason, QString::fromLatin1(sqlstate), sql),
+        sqlstate == "23505" ? DbError::Cause::Duplicate : DbError::Cause::Other,
+        FaultText::serverState(sqlstate));
 }
 
 void ignoreNotice(void*, const char*) {}
+
+// Connects as PQconnectdbParams does, but with verbose messages from the start, so that a server that
+// refuses the connection names its SQLSTATE (starting up, wrong password …) instead of English alone.
+PGconn* connectVerbosely(const char* const* keywords, const char* const* values, int timeoutSeconds) {
+    PGconn* conn = PQconnectStartParams(keywords, values, 1);
+    if (!conn || PQstatus(conn) == CONNECTION_BAD)
+        return conn;
+    PQsetErrorVerbosity(conn, PQERRORS_VERBOSE);
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point deadline = Clock::now() + std::chrono::seconds(timeoutSeconds);
+    PostgresPollingStatusType state = PGRES_POLLING_WRITING;
+    while (state != PGRES_POLLING_OK && state != PGRES_POLLING_FAILED) {
+        pollfd socket{PQsocket(conn), short(state == PGRES_POLLING_READING ? POLLIN : POLLOUT), 0};
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        const int ready = left > 0 ? ::poll(&socket, 1, int(left)) : 0;
+        if (ready == 0) {
+            PQfinish(conn);
+            return nullptr;
+        }
+        if (ready > 0)
+            state = PQconnectPoll(conn);
+    }
+    return conn;
+}
 
 } // namespace
 
@@ -277,12 +311,14 @@ void PostgresDatabase::open(const QString& connection, int statementTimeoutSecon
     const char* const keywords[] = {"connect_timeout", "application_name", "dbname", "client_encoding",
                                     nullptr};
     const char* const values[] = {"10", "Quorvel", text.constData(), "UTF8", nullptr};
-    PGconn* made = PQconnectdbParams(keywords, values, 1);
+    PGconn* made = connectVerbosely(keywords, values, 10);
     if (!made || PQstatus(made) != CONNECTION_OK) {
-        const QString reason = made ? reasonOf(PQerrorMessage(made)) : QStringLiteral("out of memory");
+        const QString reason = made ? reasonOf(PQerrorMessage(made)) : QStringLiteral("timeout expired");
         PQfinish(made);
         throw DbError(QStringLiteral("Не удалось подключиться к серверу базы данных.\n%1").arg(reason),
-                      DbError::Cause::ServerUnavailable);
+                      DbError::Cause::ServerUnavailable,
+                      QStringLiteral("Не удалось подключиться к серверу базы данных: %1")
+                          .arg(FaultText::serverConnection(reason)));
     }
     conn = made;
     // The server's notices ("already exists, skipping") are of no use to an operator.
@@ -315,7 +351,9 @@ void PostgresDatabase::failConnection(const QString& sql) {
     throw DbError(
         QStringLiteral("Нет связи с сервером базы данных, действие не выполнено и ничего не сохранено.\n%1%2")
             .arg(reason, sql.isEmpty() ? QString() : QStringLiteral("\n\"%1\"").arg(sql)),
-        DbError::Cause::ServerUnavailable);
+        DbError::Cause::ServerUnavailable,
+        QStringLiteral("%1 Действие не выполнено, ничего не сохранено.")
+            .arg(FaultText::serverConnection(reason)));
 }
 
 void PostgresDatabase::close() {
@@ -599,13 +637,14 @@ bool PostgresDatabase::committedAfterLoss(const QString& transaction) {
                     return false;
             }
         }
-        if (Clock::now() >= deadline)
-            throw DbError(
+        if (Clock::now() >= deadline) {
+            const QString shown =
                 QStringLiteral("Связь с сервером базы данных прервалась во время сохранения, и сервер "
                                "не ответил, сохранено ли действие. Проверьте журнал, прежде чем "
-                               "повторить его.\n%1")
-                    .arg(reasonOf(PQerrorMessage(conn))),
-                DbError::Cause::ServerUnavailable);
+                               "повторить его.");
+            throw DbError(shown + u'\n' + reasonOf(PQerrorMessage(conn)), DbError::Cause::ServerUnavailable,
+                          shown);
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
     }
 }

@@ -4,6 +4,7 @@
 
 #include "AnsiText.h"
 #include "DbError.h"
+#include "FaultText.h"
 #include "NumberText.h"
 #include "QuoteSqlText.h"
 
@@ -45,11 +46,22 @@ QString describe(int code) {
     return QString::fromUtf8(sqlite3_errstr(code));
 }
 
+// The step's own code is the primary one; the handle keeps the extended one (which constraint refused
+// the row, whether a read-only file was moved).
+int extendedCode(sqlite3* handle, int code) {
+    return handle && (sqlite3_extended_errcode(handle) & 0xFF) == (code & 0xFF)
+               ? sqlite3_extended_errcode(handle)
+               : code;
+}
+
 DbError::Cause causeOf(sqlite3* handle, int code) {
-    // The step's own code is the primary one; the handle keeps which constraint refused the row.
-    const int extended = handle ? sqlite3_extended_errcode(handle) : code;
+    const int extended = extendedCode(handle, code);
     if (extended == SQLITE_CONSTRAINT_UNIQUE || extended == SQLITE_CONSTRAINT_PRIMARYKEY)
         return DbError::Cause::Duplicate;
+    // The engine's handle still points at the file as it was opened; only opening the path again finds
+    // the file now there, or the share once it is back.
+    if (extended == SQLITE_READONLY_DBMOVED || (code & 0xFF) == SQLITE_IOERR)
+        return DbError::Cause::FileGone;
     switch (code & 0xFF) {
     case SQLITE_NOTADB:
     case SQLITE_CORRUPT:
@@ -74,7 +86,7 @@ DbError::Cause causeOf(sqlite3* handle, int code) {
                       .arg(firstLine)
                       .arg(code)
                       .arg(describe(code), sql, engineMessage),
-                  causeOf(handle, code));
+                  causeOf(handle, code), FaultText::sqliteCode(extendedCode(handle, code)));
 }
 
 void bindAll(sqlite3_stmt* stmt, const SqlParams& params, size_t& next, const QString& sql) {
@@ -82,7 +94,8 @@ void bindAll(sqlite3_stmt* stmt, const SqlParams& params, size_t& next, const QS
     if (next + size_t(count) > params.size())
         throw DbError(QStringLiteral("Для запроса \"%1\" передано %2 значений, нужно больше.")
                           .arg(sql)
-                          .arg(params.size()));
+                          .arg(params.size()),
+                      DbError::Cause::Other, FaultText::programFault());
     for (int i = 1; i <= count; ++i) {
         const SqlValue& value = params[next++];
         if (const auto* number = std::get_if<qint64>(&value)) {
@@ -351,17 +364,21 @@ const SqlDialect& SqliteDatabase::dialect() const {
 
 void SqliteDatabase::open(const QString& path) {
     close();
+    openHandle(path, SQLITE_OPEN_CREATE);
+}
+
+void SqliteDatabase::openHandle(const QString& path, int flags) {
     sqlite3* opened = nullptr;
     // The connection is used by one thread at a time, so it takes no lock of its own: in the default
     // mode every read of a cell locks and unlocks it, which cost a quarter of reading a journal.
     const int rc = sqlite3_open_v2(path.toUtf8().constData(), &opened,
-                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | flags, nullptr);
     if (rc != SQLITE_OK) {
         const QString message =
             opened ? QString::fromUtf8(sqlite3_errmsg(opened)) : QString::fromUtf8(sqlite3_errstr(rc));
         sqlite3_close_v2(opened);
         throw DbError(QStringLiteral("Failed to open database \"%1\" : %2").arg(path, message),
-                      causeOf(nullptr, rc));
+                      causeOf(nullptr, rc), FaultText::sqliteCode(rc));
     }
     // Another workstation on the same file holds its lock only for one short write; waiting for it
     // beats failing. A lock held longer still ends in the busy error, unless the holder is one of ours
@@ -371,6 +388,27 @@ void SqliteDatabase::open(const QString& path) {
         sqlite3_progress_handler(opened, ProgressSteps, &SqliteDatabase::onProgress, this);
     handle = opened;
     openPath = path;
+    fileLost = false;
+}
+
+void SqliteDatabase::reopenIfLost() {
+    // Inside a transaction the engine's own rollback needs the handle it began on.
+    if (!fileLost || (handle && !sqlite3_get_autocommit(handle)))
+        return;
+    const QString path = openPath;
+    close();
+    try {
+        openHandle(path, 0);
+    } catch (const DbError& e) {
+        // Still gone: the next statement looks again, and the path stays the one to look at.
+        openPath = path;
+        fileLost = true;
+        throw DbError(
+            e.text(), DbError::Cause::FileGone,
+            QStringLiteral("Файл базы данных «%1» недоступен: он удалён, или диск либо сетевая папка "
+                           "отключены. Ничего не сохранено.")
+                .arg(path));
+    }
 }
 
 void SqliteDatabase::setBusyTimeout(int milliseconds) {
@@ -466,6 +504,7 @@ void SqliteDatabase::close() {
             db.handle = nullptr;
             db.openPath.clear();
             db.transactionOpen = false;
+            db.fileLost = false;
         }
     } closer{*this};
     if (transactionOpen)
@@ -490,7 +529,8 @@ bool onlyBlanks(const char* from, const char* end) {
 
 [[noreturn]] void tooFewOrMany(const QString& sql, size_t given, size_t needed) {
     throw DbError(
-        QStringLiteral("Для запроса \"%1\" передано %2 значений, нужно %3.").arg(sql).arg(given).arg(needed));
+        QStringLiteral("Для запроса \"%1\" передано %2 значений, нужно %3.").arg(sql).arg(given).arg(needed),
+        DbError::Cause::Other, FaultText::programFault());
 }
 
 template <typename OnRow>
@@ -513,6 +553,19 @@ void stepAll(sqlite3* handle, sqlite3_stmt* stmt, const FailureLines& lines, con
 template <typename OnStatement, typename OnRow, typename OnDone>
 void SqliteDatabase::run(const QString& sql, const QByteArray* text, const SqlParams& params,
                          const FailureLines& lines, OnStatement onStatement, OnRow onRow, OnDone onDone) {
+    reopenIfLost();
+    try {
+        runOnce(sql, text, params, lines, onStatement, onRow, onDone);
+    } catch (const DbError& e) {
+        if (e.cause() == DbError::Cause::FileGone)
+            fileLost = true;
+        throw;
+    }
+}
+
+template <typename OnStatement, typename OnRow, typename OnDone>
+void SqliteDatabase::runOnce(const QString& sql, const QByteArray* text, const SqlParams& params,
+                             const FailureLines& lines, OnStatement onStatement, OnRow onRow, OnDone onDone) {
     sqlite3* const db = requireOpen(handle);
     struct WaitEnd {
         SqliteDatabase& db;

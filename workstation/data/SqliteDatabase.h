@@ -18,6 +18,9 @@ public:
 
     void open(const QString& path);
     void close() override;
+    // A file deleted, replaced or out of reach (a share gone) while open: the statements after the
+    // failure find it again by its path, outside a transaction, and never make an empty file there.
+    bool reopenPending() const { return fileLost; }
     bool isOpen() const override { return handle != nullptr; }
     QString path() const { return openPath; }
     QString description() const override { return openPath; }
@@ -58,11 +61,17 @@ private:
     template <typename OnStatement, typename OnRow, typename OnDone>
     void run(const QString& sql, const QByteArray* text, const SqlParams& params, const FailureLines& lines,
              OnStatement onStatement, OnRow onRow, OnDone onDone);
+    template <typename OnStatement, typename OnRow, typename OnDone>
+    void runOnce(const QString& sql, const QByteArray* text, const SqlParams& params,
+                 const FailureLines& lines, OnStatement onStatement, OnRow onRow, OnDone onDone);
+    void openHandle(const QString& path, int flags);
+    void reopenIfLost();
 
     sqlite3* handle = nullptr;
     QString openPath;
     std::unique_ptr<StatementCache> statements;
     bool transactionOpen = false;
+    bool fileLost = false;
     int busyTimeoutMs = defaultBusyTimeoutMs;
     std::function<void(const LockWait&)> lockWaitObserver;
     std::function<bool()> progressHandler;

@@ -2,10 +2,13 @@
 #include "TFrameFasovkaGood.h"
 #include "ui_TFrameFasovkaGood.h"
 
+#include "PackingAlertArea.h"
+#include "PackingAlerts.h"
 #include "admin/TypedTextFilter.h"
 #include "data/DateSerial.h"
 #include "data/StringGrid.h"
 #include "data/TTSqlBD.h"
+#include "shell/AutomaticRun.h"
 #include "shell/DisplayFormats.h"
 #include "shell/HandlerGuard.h"
 #include "shell/PackingContext.h"
@@ -16,6 +19,7 @@
 
 #include <QKeyEvent>
 #include <QMenu>
+#include <QScopedValueRollback>
 #include <QStyle>
 
 namespace {
@@ -55,16 +59,21 @@ TFrameFasovkaGood::TFrameFasovkaGood(std::unique_ptr<PackingPageHost> host, QWid
         new TypedTextFilter(field, TypedTextFilter::Kind::Decimal);
     Timer1.setSingleShot(true);
     Timer1.setInterval(1000);
+    ui->rightLayout->addWidget(new PackingAlertArea(window->alerts(), ui->sPanelRight));
     connectControls();
 }
 
 TFrameFasovkaGood::~TFrameFasovkaGood() = default;
 
 void TFrameFasovkaGood::connectControls() {
-    // Every handler runs guarded: a data error is shown, never thrown into the event loop.
+    // Every handler runs guarded: a data error is shown, never thrown into the event loop. The mark of
+    // the operator's action is gone before its error box opens, so the trigger waits only on his answers.
     auto guarded = [this](void (TFrameFasovkaGood::*handler)()) {
         return [this, handler] {
-            runHandler([this, handler] { (this->*handler)(); });
+            runHandler([this, handler] {
+                const QScopedValueRollback<bool> byHand(handActionRunning, true);
+                (this->*handler)();
+            });
         };
     };
     connect(ui->sBitBtn1, &QPushButton::clicked, this, guarded(&TFrameFasovkaGood::createAndPrint));
@@ -366,7 +375,30 @@ void TFrameFasovkaGood::applyEqualReadingsCount() {
 }
 
 void TFrameFasovkaGood::pressCreateAndPrint() {
-    ui->sBitBtn1->click();
+    if (handActionRunning || !retryAt.hasExpired()) {
+        window->scaleState().AutoCountNow = 0;
+        setAutoProgress(0);
+        return;
+    }
+    PackingWorkflow::Created created = PackingWorkflow::Created::No;
+    if (!runAutomatically(window->alerts(), [this, &created] { created = createItem(); })) {
+        automaticPressFailed();
+        return;
+    }
+    retryDelayMs = 0;
+    if (created == PackingWorkflow::Created::Yes) {
+        showContainer();
+        focusRule();
+    }
+}
+
+void TFrameFasovkaGood::automaticPressFailed() {
+    // The count of equal readings starts again, so the trigger presses anew once it is full; a count
+    // left full would never press again for this weight.
+    window->scaleState().AutoCountNow = 0;
+    setAutoProgress(0);
+    retryDelayMs = qBound(RetryFirstMs, retryDelayMs * 2, RetryMaxMs);
+    retryAt.setRemainingTime(retryDelayMs);
 }
 
 void TFrameFasovkaGood::setAutoProgress(int position) {
@@ -382,7 +414,9 @@ int TFrameFasovkaGood::autoProgressMaximum() const {
 }
 
 void TFrameFasovkaGood::FindAutoGood(int priceCode) {
-    runHandler([this, priceCode] {
+    if (handActionRunning)
+        return;
+    runAutomatically(window->alerts(), [this, priceCode] {
         const int heldBefore = packingWorkflow.lastScaleCommand();
         if (packingWorkflow.scaleCommand(priceCode)) {
             // A command acts once while it stays on the scale; afterwards the page is as after its button.

@@ -6,6 +6,7 @@
 #include "shell/PackingPageHost.h"
 #include "shell/TFramePage.h"
 
+#include <QDeadlineTimer>
 #include <QTimer>
 
 #include <memory>
@@ -59,7 +60,8 @@ public:
     void editGood();                                  // the list's "edit" menu entry
     void rememberListWidth();                         // Splitter1
 
-    // AutoPackingPage
+    // AutoPackingPage. The scale link reaches the page only through these; each runs its work through
+    // runAutomatically, so none can open a box or wait on a person.
     bool automaticPackingOn() const override;
     void FindAutoGood(int priceCode) override;
     void pressCreateAndPrint() override;
@@ -84,6 +86,12 @@ private:
     int selectedRow() const;
     void openGoodCard();
     bool searchKey(QKeyEvent* event);
+    PackingWorkflow::Created createItem();
+    // A failed automatic press is tried again at a later reading, after a pause that doubles with each
+    // failure up to RetryMaxMs, so a long outage costs the window little.
+    void automaticPressFailed();
+    static constexpr int RetryFirstMs = 500;
+    static constexpr int RetryMaxMs = 4000;
 
     // PackingWorkflowHost
     bool withoutContainer() const override;
@@ -112,4 +120,9 @@ private:
     QMenu* PopupMenuList = nullptr;
     QAction* N2_Edit = nullptr;
     QTimer Timer1;
+    // An action of the operator's is under way (it may be waiting on his answer): the automatic trigger
+    // leaves the page alone until it is over.
+    bool handActionRunning = false;
+    int retryDelayMs = 0;
+    QDeadlineTimer retryAt{0};
 };

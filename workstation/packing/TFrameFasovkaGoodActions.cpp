@@ -2,6 +2,7 @@
 #include "TFrameFasovkaGood.h"
 #include "ui_TFrameFasovkaGood.h"
 
+#include "PackingAlerts.h"
 #include "data/TTSqlBD.h"
 #include "shell/Messages.h"
 #include "shell/PackingContext.h"
@@ -38,14 +39,7 @@ void TFrameFasovkaGood::UpdateNexNumbers() {
 }
 
 void TFrameFasovkaGood::createAndPrint() {
-    ItemEntry entry;
-    entry.manual = ui->CheckBoxAcess->isChecked();
-    entry.weight = ui->EVes->text();
-    entry.tara = ui->ETara->text();
-    entry.price = ui->EPrice->text();
-    entry.note = ui->ENote->text();
-    entry.packingDate = ui->CheckBoxDate->isChecked() ? ui->EDate->date() : window->packingDate();
-    switch (packingWorkflow.createAndPrint(entry)) {
+    switch (createItem()) {
     case PackingWorkflow::Created::Yes:
         showContainer();
         focusRule();
@@ -58,6 +52,23 @@ void TFrameFasovkaGood::createAndPrint() {
     case PackingWorkflow::Created::No:
         break;
     }
+}
+
+PackingWorkflow::Created TFrameFasovkaGood::createItem() {
+    ItemEntry entry;
+    entry.manual = ui->CheckBoxAcess->isChecked();
+    entry.weight = ui->EVes->text();
+    entry.tara = ui->ETara->text();
+    entry.price = ui->EPrice->text();
+    entry.note = ui->ENote->text();
+    entry.packingDate = ui->CheckBoxDate->isChecked() ? ui->EDate->date() : window->packingDate();
+    const PackingWorkflow::Created created = packingWorkflow.createAndPrint(entry);
+    // An item stored is the proof that the database answers again, and that the press was not refused.
+    if (created == PackingWorkflow::Created::Yes) {
+        window->alerts().clear(PackingAlerts::Database);
+        window->alerts().clear(PackingAlerts::Packing);
+    }
+    return created;
 }
 
 void TFrameFasovkaGood::reprintLastLabel() {

@@ -18,6 +18,23 @@ void BoxMessages::error(const QString& text) {
     show(QMessageBox::Critical, QStringLiteral("Ошибка"), text);
 }
 
+void BoxMessages::errorWithDetails(const QString& text, const QString& details) {
+    QMessageBox box(QMessageBox::Critical, QStringLiteral("Ошибка"), text, QMessageBox::Ok,
+                    QApplication::activeWindow());
+    box.setDetailedText(details);
+    // The box's own button is named by Qt's translation and renamed at every click; ours keeps one name.
+    for (QAbstractButton* button : box.buttons()) {
+        if (box.buttonRole(button) != QMessageBox::ActionRole)
+            continue;
+        button->setText(QStringLiteral("Подробнее…"));
+        QObject::connect(button, &QAbstractButton::clicked, button, [button] {
+            QMetaObject::invokeMethod(
+                button, [button] { button->setText(QStringLiteral("Подробнее…")); }, Qt::QueuedConnection);
+        });
+    }
+    box.exec();
+}
+
 void BoxMessages::warning(const QString& text) {
     show(QMessageBox::Warning, QStringLiteral("Предупреждение"), text);
 }

@@ -6,6 +6,7 @@
 class BoxMessages : public Messages {
 public:
     void error(const QString& text) override;
+    void errorWithDetails(const QString& text, const QString& details) override;
     void warning(const QString& text) override;
     void information(const QString& text) override;
     void attention(const QString& text) override;

@@ -2,6 +2,7 @@
 
 #include "Messages.h"
 #include "data/DbError.h"
+#include "data/FaultLog.h"
 
 #include <exception>
 
@@ -10,7 +11,8 @@ bool runHandler(const std::function<void()>& body) {
         body();
         return true;
     } catch (const DbError& e) {
-        Messages::current().error(e.shownText());
+        FaultLog::write(e.shownText(), e.text());
+        Messages::current().errorWithDetails(e.shownText(), e.text());
     } catch (const std::exception& e) {
         Messages::current().error(QString::fromUtf8(e.what()));
     } catch (...) {

@@ -20,3 +20,12 @@ Messages& Messages::current() {
 void Messages::install(Messages* messages) {
     installed() = messages;
 }
+
+Messages::Scope::Scope(Messages& messages)
+    : before(installed()) {
+    installed() = &messages;
+}
+
+Messages::Scope::~Scope() {
+    installed() = before;
+}

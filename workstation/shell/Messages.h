@@ -10,7 +10,13 @@ class Messages {
 public:
     virtual ~Messages() = default;
 
-    virtual void error(const QString& text) = 0;       // error box, OK
+    virtual void error(const QString& text) = 0; // error box, OK
+    // An error box whose details (the engine's words, the statement) wait behind «Подробнее» for the
+    // administrator; recorded as an error by default.
+    virtual void errorWithDetails(const QString& text, const QString& details) {
+        Q_UNUSED(details);
+        error(text);
+    }
     virtual void warning(const QString& text) = 0;     // warning box, OK
     virtual void information(const QString& text) = 0; // information box, OK
     virtual void attention(const QString& text) = 0;   // plain box captioned "Внимание!", OK
@@ -34,4 +40,16 @@ public:
     static Messages& current();
     // Installs an instance owned by the caller; nullptr goes back to the message-box one.
     static void install(Messages* messages);
+
+    // Makes `messages` the installed one while it lives, then puts back the one before.
+    class Scope {
+    public:
+        explicit Scope(Messages& messages);
+        ~Scope();
+        Scope(const Scope&) = delete;
+        Scope& operator=(const Scope&) = delete;
+
+    private:
+        Messages* before;
+    };
 };

@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QString>
 
+class PackingAlerts;
 class TFConfirm;
 class TFormConfirmCreateNewE;
 class TTSqlBD;
@@ -30,6 +31,8 @@ public:
     // The day new items are packed on, as the scale tab gives it.
     virtual QDate packingDate() const = 0;
     virtual void showStatus(int panel, const QString& text) = 0;
+    // The problems of the moment, which the page shows in its alert area.
+    virtual PackingAlerts& alerts() = 0;
     virtual TFConfirm& confirmation() = 0;
     virtual TFormConfirmCreateNewE& unloadedScaleConfirmation() = 0;
 

@@ -11,6 +11,7 @@
 #include "StatusPanel.h"
 #include "StoredSettings.h"
 #include "TFramePage.h"
+#include "data/FaultLog.h"
 #include "data/IniFile.h"
 #include "data/TTSqlBD.h"
 #include "scalelink/ScaleLink.h"
@@ -84,6 +85,7 @@ void TFMain::FormCreate() {
         line->setVisible(!line->text().isEmpty());
 
     SettingsFilePath = AppPaths::settingsFile();
+    FaultLog::setFolder(AppPaths::baseDir());
     const StoredSettings stored = StoredSettings::read(SettingsFilePath);
     // A settings file the program leaves alone is said once; the defaults are used meanwhile.
     statusPanels[2]->setText(IniFileProblem(SettingsFilePath));

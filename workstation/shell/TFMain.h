@@ -8,6 +8,7 @@
 #include "WorkstationConfig.h"
 #include "data/DataStoreHost.h"
 #include "labels/LabelReport.h"
+#include "packing/PackingAlerts.h"
 
 #include <QMainWindow>
 
@@ -56,6 +57,9 @@ public:
     SignedInOperator user;
     ScaleState scale;
     PackingContext packing;
+    // The packing page's alert area shows these; they outlive the page, so a fault told while another
+    // page is shown is still there when the operator comes back.
+    PackingAlerts packingAlerts;
     QString SettingsFilePath;
 
     // DataStoreHost

@@ -24,6 +24,7 @@ public:
     bool weighsGross() const override { return main.weighsGross(); }
     QDate packingDate() const override { return main.packingDate(); }
     void showStatus(int panel, const QString& text) override { main.statusPanel(panel)->setText(text); }
+    PackingAlerts& alerts() override { return main.packingAlerts; }
     TFConfirm& confirmation() override { return main.FConfirm(); }
     TFormConfirmCreateNewE& unloadedScaleConfirmation() override { return main.FormConfirmCreateNewE(); }
     void printItemLabel(const ItemPrintFields& label, int copies) override {

@@ -9,7 +9,9 @@
 
 #include <QElapsedTimer>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -217,6 +219,65 @@ TEST_F(ServerConnectionTest, AStatementWaitingLongerThanTheTimeoutFailsInsteadOf
     EXPECT_LT(timer.elapsed(), 5000);
     // Packing another good is not held up.
     EXPECT_EQ(bd.InsertPackedItem(press("0", "2")).num2, "1");
+}
+
+// What the operator reads for each way the server fails him: one plain Russian line, without the
+// statement or the server's English, which stay in the details for the log.
+TEST_F(ServerConnectionTest, ServerFaultsAreToldInPlainRussian) {
+    const auto shownFor = [](const std::function<void()>& action) {
+        try {
+            action();
+        } catch (const DbError& e) {
+            EXPECT_FALSE(e.text().isEmpty());
+            return e.shownText();
+        }
+        return QStringLiteral("no failure");
+    };
+    QString missing = server->connection();
+    missing.replace(QRegularExpression(QStringLiteral("dbname=\\S+")),
+                    QStringLiteral("dbname=qtest_never_made"));
+    DatabaseEngineSettings quick;
+    quick.engine = DatabaseEngineSettings::Engine::Postgres;
+    quick.statementTimeoutSeconds = 1;
+    PackedItemInput cut = press("0", "1");
+    cut.barCodeForId = [this](qint64) {
+        dropStationSessions();
+        return QStringLiteral("2600000000017");
+    };
+
+    const struct {
+        const char* what;
+        std::function<void()> action;
+        const char* shown;
+    } cases[] = {
+        {"nobody listens at the address",
+         [] {
+             PostgresDatabase db;
+             db.open(QStringLiteral("host=/nonexistent/folder dbname=shop"));
+         },
+         "Не удалось подключиться к серверу базы данных: Сервер базы данных не запущен или не принимает "
+         "подключения."},
+        {"no such database on the server",
+         [&missing] {
+             PostgresDatabase db;
+             db.open(missing);
+         },
+         "Не удалось подключиться к серверу базы данных: На сервере нет такой базы данных."},
+        {"the server ends the session inside the press", [&] { bd.InsertPackedItem(cut); },
+         "Сервер базы данных остановлен администратором. Действие не выполнено, ничего не сохранено."},
+        {"a statement waits beyond the timeout",
+         [&] {
+             bd.setEngineSettings(quick);
+             bd.OpenServer(server->connection());
+             Transaction stuck(*other);
+             other->exec("SELECT pg_advisory_xact_lock(2, 1)");
+             bd.InsertPackedItem(press("0", "1"));
+         },
+         "Сервер базы данных не ответил за 1 с, действие отменено, ничего не сохранено."},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(shownFor(c.action), QString::fromUtf8(c.shown)) << c.what;
+    EXPECT_EQ(items(), 0);
 }
 
 // The server keeps the totals of items outside containers by a trigger: whatever writes the items

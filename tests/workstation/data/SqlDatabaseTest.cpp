@@ -312,8 +312,9 @@ TEST_F(SqlDatabaseTest, ParameterCountMustMatch) {
 
 namespace {
 
-// The engine's English text stays as the detail under a Russian first line the operator can act on.
-TEST(DbErrorCauses, CommonCausesGetARussianFirstLine) {
+// The operator reads one plain Russian line for each fault of the file; the engine's English and the
+// statement stay in the error's details, for the log and the administrator.
+TEST(DbErrorCauses, EachFaultOfTheFileIsToldInRussianWithTheEnginesTextKeptApart) {
     QTemporaryDir dir;
     const auto failure = [](const std::function<void()>& action) {
         try {
@@ -334,7 +335,8 @@ TEST(DbErrorCauses, CommonCausesGetARussianFirstLine) {
     db.open(text.fileName());
     const auto notADatabase = failure([&] { db.query("SELECT 1 FROM sqlite_master"); });
 
-    db.open(dir.filePath("ok.sl3"));
+    const QString ok = dir.filePath("ok.sl3");
+    db.open(ok);
     db.exec("CREATE TABLE t (a)");
     db.exec("PRAGMA query_only = 1");
     const auto readOnly = failure([&] { db.exec("INSERT INTO t VALUES (1)"); });
@@ -342,7 +344,7 @@ TEST(DbErrorCauses, CommonCausesGetARussianFirstLine) {
 
     db.setBusyTimeout(50);
     sqlite3* other = nullptr;
-    ASSERT_EQ(sqlite3_open(dir.filePath("ok.sl3").toUtf8(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_open(ok.toUtf8(), &other), SQLITE_OK);
     ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
     const auto busy = failure([&] { db.query("SELECT a FROM t"); });
     sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
@@ -350,32 +352,83 @@ TEST(DbErrorCauses, CommonCausesGetARussianFirstLine) {
 
     const auto refused = failure([&] { db.exec("SELECT nothing FROM nowhere"); });
 
+    // A disk with no room left, as the engine meets it: the file may not grow by another page.
+    db.exec("CREATE TABLE big (b)");
+    const int pages = db.query("PRAGMA page_count").value(0, 0).toInt();
+    db.exec(QStringLiteral("PRAGMA max_page_count = %1").arg(pages));
+    const auto diskFull = failure([&] { db.exec("INSERT INTO big VALUES (zeroblob(100000))"); });
+
+    // Another program deletes the file while it is open: the write has nowhere to go.
+    const QString doomed = dir.filePath("doomed.sl3");
+    db.open(doomed);
+    db.exec("CREATE TABLE t (a)");
+    ASSERT_TRUE(QFile::remove(doomed));
+    const auto deleted = failure([&] { db.exec("INSERT INTO t VALUES (1)"); });
+
     const struct {
         const char* what;
         std::optional<DbError> error;
         DbError::Cause cause;
-        const char* firstLine;
+        const char* shown;
         const char* detail;
     } cases[] = {
         {"missing folder", missingFolder, DbError::Cause::CannotOpen,
-         "Не удалось открыть или создать файл базы данных", "unable to open database file"},
+         "Не удалось открыть или создать файл базы данных: проверьте, что папка существует и что есть права "
+         "на запись в неё.",
+         "unable to open database file"},
         {"not a database", notADatabase, DbError::Cause::NotADatabase,
          "Файл не является базой данных или повреждён.", "file is not a database"},
-        {"read-only", readOnly, DbError::Cause::ReadOnly, "Файл базы данных доступен только для чтения",
-         "readonly"},
-        {"locked", busy, DbError::Cause::Busy, "База данных занята другим рабочим местом.", "SQLite is Busy"},
+        {"read-only", readOnly, DbError::Cause::ReadOnly,
+         "Файл базы данных доступен только для чтения: изменения не могут быть сохранены.", "readonly"},
+        {"locked", busy, DbError::Cause::Busy,
+         "База данных занята другим рабочим местом. Повторите действие чуть позже.", "SQLite is Busy"},
+        {"a statement the tables do not have", refused, DbError::Cause::Other,
+         "Запрос к базе данных не подходит к её таблицам.", "syntax error"},
+        {"disk full", diskFull, DbError::Cause::Other,
+         "Диск заполнен: изменения не сохранены. Освободите место на диске.", "database or disk is full"},
+        {"deleted while open", deleted, DbError::Cause::FileGone,
+         "Файл базы данных удалён или заменён другим, пока программа с ним работала.", "readonly"},
     };
     for (const auto& c : cases) {
         ASSERT_TRUE(c.error.has_value()) << c.what;
         EXPECT_EQ(c.error->cause(), c.cause) << c.what;
-        const QString shown = c.error->shownText();
-        EXPECT_TRUE(shown.startsWith(QString::fromUtf8(c.firstLine))) << shown.toStdString();
-        EXPECT_TRUE(shown.endsWith(QStringLiteral("\n\n") + c.error->text())) << shown.toStdString();
+        EXPECT_EQ(c.error->shownText(), QString::fromUtf8(c.shown)) << c.what;
         EXPECT_TRUE(c.error->text().contains(QString::fromUtf8(c.detail))) << c.error->text().toStdString();
     }
-    ASSERT_TRUE(refused.has_value());
-    EXPECT_EQ(refused->cause(), DbError::Cause::Other);
-    EXPECT_EQ(refused->shownText(), refused->text()) << "other errors show the data layer's text alone";
+}
+
+// A file another program put in place of the open one (a copy brought back, a share mounted again) is
+// found again by its path at the next statement: the station goes on without being restarted, and a file
+// that is not there is never made anew as an empty one.
+TEST(DbErrorCauses, AFileReplacedOrGoneWhileOpenIsOpenedAgainByItsPath) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("shop.sl3");
+    const QString copy = dir.filePath("copy.sl3");
+    SqliteDatabase db;
+    db.open(path);
+    db.exec("CREATE TABLE t (a)");
+    db.exec("INSERT INTO t VALUES ('before')");
+    db.close();
+    ASSERT_TRUE(QFile::copy(path, copy));
+    db.open(path);
+
+    ASSERT_TRUE(QFile::remove(path));
+    const auto writeAfterDeletion = [&] {
+        try {
+            db.exec("INSERT INTO t VALUES ('lost')");
+        } catch (const DbError& e) {
+            return e.cause();
+        }
+        return DbError::Cause::Other;
+    };
+    EXPECT_EQ(writeAfterDeletion(), DbError::Cause::FileGone);
+    // Still gone: told so, and no empty file appears at the path.
+    EXPECT_EQ(writeAfterDeletion(), DbError::Cause::FileGone);
+    EXPECT_FALSE(QFile::exists(path));
+
+    ASSERT_TRUE(QFile::copy(copy, path));
+    db.exec("INSERT INTO t VALUES ('after')");
+    EXPECT_EQ(db.query("SELECT group_concat(a, ',') FROM t").value(0, 0), "before,after");
 }
 
 } // namespace

@@ -6,6 +6,8 @@
 
 #include "support/TestServer.h"
 
+#include <QRegularExpression>
+
 #include <memory>
 
 namespace {
@@ -126,7 +128,10 @@ TEST_P(SqlEngineTest, ARepeatedKeyIsTellableFromOtherRefusalsAndTheTransactionCa
             ADD_FAILURE() << c.what << ": the statement must be refused";
         } catch (const DbError& e) {
             EXPECT_EQ(e.cause(), c.cause) << c.what << ": " << e.text().toStdString();
-            EXPECT_EQ(e.shownText(), e.text()) << c.what;
+            // The operator's line names neither the statement nor the engine's English.
+            EXPECT_FALSE(e.shownText().contains(QRegularExpression(QStringLiteral("[A-Za-z]"))))
+                << c.what << ": " << e.shownText().toStdString();
+            EXPECT_TRUE(e.text().contains(QLatin1String(c.sql).left(20))) << c.what;
         }
         EXPECT_FALSE(db->inTransaction()) << c.what;
     }

@@ -1,9 +1,17 @@
 #include "PackingPageFixture.h"
 
+#include "packing/PackingAlerts.h"
+#include "scalelink/AutoTrigger.h"
 #include "shell/TFMain.h"
 
 #include <QAction>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QListWidget>
 #include <QTest>
+
+#include <functional>
 
 namespace {
 
@@ -146,3 +154,85 @@ TEST_F(PackingScaleTest, ScaleCommandsActOncePerCodeAndDisarmTheScale) {
 }
 
 } // namespace
+
+namespace {
+
+// Readings as the scale link hands them to the trigger, twenty a second, until the condition holds or the
+// time is up; the window's events run between them as between real readings.
+bool readUntil(TFrameFasovkaGood& page, TFMain& main, const std::function<bool()>& done, int milliseconds) {
+    QElapsedTimer waited;
+    waited.start();
+    while (!done() && waited.elapsed() < milliseconds) {
+        UpdateAvtomatVes(main.scale, main.config.AutoCount, &page);
+        QTest::qWait(50);
+    }
+    return done();
+}
+
+QStringList alertLines(TFMain& main) {
+    QStringList lines;
+    for (const PackingAlerts::Alert& alert : main.packingAlerts.current())
+        lines << alert.source + QStringLiteral(": ") + alert.text;
+    return lines;
+}
+
+} // namespace
+
+// What the workflow would ask or tell in a box is, for a press the trigger made, a line in the page's alert
+// area: no box opens, and the trigger never waits on a person.
+TEST_F(PackingScaleTest, TheTriggersPressTellsTheAlertAreaAndNeverOpensABox) {
+    start(Options().withContainers());
+    page->openContainerOfChosenType(1);
+    ui().sBitBtnAvtoFas->click();
+    ASSERT_TRUE(page->automaticPackingOn());
+    // Another station closed the container meanwhile.
+    main().packing.ConteinerOpened = false;
+    load(450);
+    page->pressCreateAndPrint();
+    EXPECT_TRUE(messages.kinds.isEmpty()) << messages.texts.join(" | ").toStdString();
+    EXPECT_EQ(alertLines(main()), QStringList({"packing: Сначала откройте новый контейнер!"}));
+    const auto* area = page->findChild<QListWidget*>(QStringLiteral("alertArea"));
+    ASSERT_NE(area, nullptr);
+    EXPECT_FALSE(area->isHidden());
+    EXPECT_TRUE(area->item(0)->text().endsWith(QStringLiteral("Сначала откройте новый контейнер!")));
+    EXPECT_EQ(itemCount(), 0);
+}
+
+// The database file goes away under automatic packing (a share unmounted, the file moved): the presses
+// are refused without a box and told once; the display's readings go on. Once the file is back, the next
+// readings store the item with no key pressed, and the alert goes.
+TEST_F(PackingScaleTest, AutomaticPackingComesBackByItselfOnceTheFileIsBack) {
+    const QString cheese = addGood(QStringLiteral("Сыр"), QStringLiteral("31"));
+    // The good's label template, so that a stored item is a PDF file and a refused one none.
+    QDir().mkpath(dir.filePath(QStringLiteral("Formats")));
+    QFile::copy(QStringLiteral(QUORVEL_FORMATS_DIR "/good-format-60x40.fr3"),
+                dir.filePath(QStringLiteral("Formats/good-format-60x40.fr3")));
+    start();
+    selectGood(cheese);
+    ui().sBitBtnAvtoFas->click();
+    main().config.AutoCount = 2;
+    const QString away = dbPath + QStringLiteral(".away");
+    ASSERT_TRUE(QFile::rename(dbPath, away));
+
+    load(450);
+    // Long enough for the first refused press and the next one after its pause.
+    readUntil(
+        *page, main(), [] { return false; }, 2000);
+    QFile log(QDir(dir.path()).filePath(QStringLiteral("errors.log")));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_GE(log.readAll().count("Файл базы данных"), 2) << "every refused press is in the error log";
+    EXPECT_TRUE(messages.kinds.isEmpty()) << messages.texts.join(" | ").toStdString();
+    const QStringList told = alertLines(main());
+    ASSERT_EQ(told.size(), 1) << told.join(" | ").toStdString();
+    EXPECT_TRUE(told[0].startsWith(QStringLiteral("database: Файл базы данных"))) << told[0].toStdString();
+    EXPECT_EQ(itemCount(), 0);
+    EXPECT_TRUE(QDir(labelFolder()).entryList(QDir::Files).isEmpty()) << "a refused press prints nothing";
+
+    ASSERT_TRUE(QFile::rename(away, dbPath));
+    EXPECT_TRUE(readUntil(
+        *page, main(), [this] { return itemCount() == 1; }, 10000));
+    EXPECT_TRUE(main().packingAlerts.current().isEmpty()) << alertLines(main()).join(" | ").toStdString();
+    EXPECT_TRUE(page->findChild<QListWidget*>(QStringLiteral("alertArea"))->isHidden());
+    EXPECT_TRUE(messages.kinds.isEmpty());
+    EXPECT_EQ(QDir(labelFolder()).entryList(QDir::Files).size(), 1);
+}
