@@ -2,6 +2,7 @@
 
 #include <QString>
 
+class PackingAlerts;
 struct ItemPrintFields;
 
 // What the packing workflow needs from the window around it: the settings of the moment, the operator's
@@ -23,6 +24,9 @@ public:
     virtual void error(const QString& text) = 0;
     virtual void information(const QString& text) = 0;
     virtual void showStatus(int panel, const QString& text) = 0;
+    // The page's alert area: what went wrong without anyone to answer (a label the printer refused …),
+    // raised and cleared by its source.
+    virtual PackingAlerts& alerts() = 0;
     // A yes/no box; true for yes.
     virtual bool question(const QString& text) = 0;
     // The confirmation dialog with the given question; true for yes.

@@ -104,6 +104,7 @@ private:
     void error(const QString& text) override;
     void information(const QString& text) override;
     void showStatus(int panel, const QString& text) override;
+    PackingAlerts& alerts() override;
     bool question(const QString& text) override;
     bool confirm(const QString& text) override;
     bool confirmItemWithoutUnloading() override;

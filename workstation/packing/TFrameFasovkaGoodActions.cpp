@@ -145,6 +145,10 @@ void TFrameFasovkaGood::showStatus(int panel, const QString& text) {
     window->showStatus(panel, text);
 }
 
+PackingAlerts& TFrameFasovkaGood::alerts() {
+    return window->alerts();
+}
+
 bool TFrameFasovkaGood::question(const QString& text) {
     return Messages::current().question(text);
 }

@@ -14,6 +14,7 @@
 #include "TFServerConnect.h"
 #include "TFramePage.h"
 #include "data/DbError.h"
+#include "data/FaultLog.h"
 #include "data/IniFile.h"
 #include "data/TTSqlBD.h"
 
@@ -114,6 +115,7 @@ bool TFMain::changeDatabase(const std::function<void()>& change) {
         change();
         return true;
     } catch (const DbError& e) {
+        FaultLog::write(e.shownText(), e.text());
         // The data store is back on the database open before, or on none: say which, and with none
         // nobody stays signed in on pages that could not work.
         QString text = e.shownText() + QStringLiteral("\n\n");
@@ -178,6 +180,7 @@ void TFMain::openStartDatabase() {
                 sqlBD->OpenServer(engine.server);
                 return;
             } catch (const DbError& e) {
+                FaultLog::write(e.shownText(), e.text());
                 // The settings keep the server: the local file serves this run only, and the next start
                 // tries the server again.
                 if (!Messages::current().question(

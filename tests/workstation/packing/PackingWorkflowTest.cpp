@@ -4,6 +4,7 @@
 #include "data/DataStoreHost.h"
 #include "data/SqliteDatabase.h"
 #include "data/TTSqlBD.h"
+#include "packing/PackingAlerts.h"
 #include "packing/PackingWorkflowHost.h"
 #include "shell/PackingContext.h"
 #include "shell/ScaleState.h"
@@ -34,6 +35,7 @@ public:
     bool printerFails = false;
     SqlDatabase* stored = nullptr; // where a label checks that its item is already committed
     QStringList log;
+    PackingAlerts alertArea;
 
     QString GlobalUserId() const override { return QStringLiteral("1"); }
     QDateTime containerClosingTime() const override { return QDateTime(QDate(2024, 3, 15), QTime(18, 30)); }
@@ -48,6 +50,7 @@ public:
     void attention(const QString& text) override { log << QStringLiteral("attention: ") + text; }
     void error(const QString& text) override { log << QStringLiteral("error: ") + text; }
     void information(const QString& text) override { log << QStringLiteral("information: ") + text; }
+    PackingAlerts& alerts() override { return alertArea; }
     void showStatus(int panel, const QString& text) override {
         log << QStringLiteral("status %1: %2").arg(panel).arg(text);
     }

@@ -236,3 +236,24 @@ TEST_F(PackingScaleTest, AutomaticPackingComesBackByItselfOnceTheFileIsBack) {
     EXPECT_TRUE(messages.kinds.isEmpty());
     EXPECT_EQ(QDir(labelFolder()).entryList(QDir::Files).size(), 1);
 }
+
+// The operator's own press may still answer in a box, but in his words: the Russian line, with the engine's
+// text and the statement behind «Подробнее…» and in the error log, never in the line itself.
+TEST_F(PackingScaleTest, AHandPressThatFailsShowsTheRussianLineWithTheDetailsBehindIt) {
+    const QString cheese = addGood(QStringLiteral("Сыр"), QStringLiteral("31"));
+    start();
+    selectGood(cheese);
+    ASSERT_TRUE(QFile::rename(dbPath, dbPath + QStringLiteral(".away")));
+    load(450);
+    createAndPrint();
+    ASSERT_EQ(messages.kinds, QStringList({"error"}));
+    EXPECT_EQ(messages.texts[0],
+              QStringLiteral("Файл базы данных удалён или заменён другим, пока программа с ним работала."));
+    ASSERT_EQ(messages.details.size(), 1);
+    EXPECT_TRUE(messages.details[0].contains(QStringLiteral("INSERT INTO")))
+        << messages.details[0].toStdString();
+    QFile log(QDir(dir.path()).filePath(QStringLiteral("errors.log")));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QString::fromUtf8(log.readAll()).contains(messages.details[0].section(u'\n', 0, 0)));
+    EXPECT_EQ(itemCount(), 0);
+}

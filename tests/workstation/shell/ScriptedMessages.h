@@ -21,6 +21,10 @@ public:
     ~ScriptedMessages() override { Messages::install(nullptr); }
 
     void error(const QString& text) override { record(QStringLiteral("error"), text); }
+    void errorWithDetails(const QString& text, const QString& more) override {
+        details << more;
+        error(text);
+    }
     void warning(const QString& text) override { record(QStringLiteral("warning"), text); }
     void information(const QString& text) override { record(QStringLiteral("information"), text); }
     void attention(const QString& text) override { record(QStringLiteral("attention"), text); }
@@ -36,6 +40,7 @@ public:
     QStringList kinds;
     QStringList texts;
     QStringList captions; // of the information boxes that have their own
+    QStringList details;  // behind «Подробнее…» of the error boxes that have them
     int beeps = 0;
     QStringList dialogsRun; // object names of the dialogs shown
     std::deque<bool> answers;

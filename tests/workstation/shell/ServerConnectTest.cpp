@@ -168,8 +168,8 @@ TEST_F(ServerConnectTest, FailedConnectionChangesNothing) {
 
     ASSERT_EQ(messages.kinds, QStringList({QStringLiteral("warning"), QStringLiteral("error")}));
     EXPECT_EQ(messages.texts[0], QStringLiteral("Укажите базу данных и пользователя."));
-    EXPECT_TRUE(
-        messages.texts[1].startsWith(QStringLiteral("Не удалось подключиться к серверу базы данных.")))
+    EXPECT_TRUE(messages.texts[1].startsWith(
+        QStringLiteral("Не удалось подключиться к серверу базы данных: На сервере нет такой базы данных.")))
         << messages.texts[1].toStdString();
     EXPECT_TRUE(messages.texts[1].contains(local));
     EXPECT_FALSE(main.SqlBD().IsServer());
@@ -204,10 +204,13 @@ TEST_F(ServerConnectTest, UnreachableServerAtStartOffersRetryOrTheLocalFile) {
     TFMain& main = start();
 
     ASSERT_EQ(messages.kinds, QStringList({QStringLiteral("question"), QStringLiteral("question")}));
-    EXPECT_TRUE(
-        messages.texts[0].startsWith(QStringLiteral("Не удалось подключиться к серверу базы данных.")));
-    EXPECT_TRUE(messages.texts[0].contains(QStringLiteral("no_such_database")))
+    EXPECT_TRUE(messages.texts[0].startsWith(
+        QStringLiteral("Не удалось подключиться к серверу базы данных: На сервере нет такой базы данных.")))
         << messages.texts[0].toStdString();
+    // The server's own words, with the database's name, are for the administrator: in the error log.
+    QFile log(dir.filePath(QStringLiteral("errors.log")));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(log.readAll().contains("\"no_such_database\" does not exist"));
     EXPECT_FALSE(main.SqlBD().IsServer());
     EXPECT_EQ(main.SqlBD().GetActivBase(), local);
     EXPECT_EQ(main.user.GlobalUserLogin, QStringLiteral("Admin"));

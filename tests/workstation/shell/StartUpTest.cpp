@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QRegularExpression>
 #include <QStatusBar>
 #include <QTest>
 #include <QTimer>
@@ -100,7 +101,10 @@ TEST_F(StartUpTest, DatabaseWithoutTablesShowsTheErrorAndStops) {
     writeSettings("[DB]\nPathToDB=" + path(QStringLiteral("gone.sl3")).toUtf8() + "\n");
     TFMain& main = start();
     ASSERT_EQ(messages.kinds, QStringList{"error"});
-    EXPECT_TRUE(messages.texts.first().contains(QStringLiteral("tblSettings")));
+    // The operator reads Russian only; the engine's words stay behind «Подробнее…».
+    EXPECT_FALSE(messages.texts.first().contains(QRegularExpression(QStringLiteral("[A-Za-z]"))))
+        << messages.texts.first().toStdString();
+    EXPECT_TRUE(messages.details.value(0).contains(QStringLiteral("tblSettings")));
     EXPECT_FALSE(main.user.signedIn());
     EXPECT_EQ(main.CurrentFrame, nullptr);
 }
@@ -114,10 +118,10 @@ TEST_F(StartUpTest, EmptyDatabaseFileSaysSoAndWhatToDoAndStaysEmpty) {
     writeSettings("[DB]\nPathToDB=" + database.toUtf8() + "\n");
     TFMain& main = start();
     ASSERT_EQ(messages.kinds, QStringList{"error"});
-    EXPECT_TRUE(messages.texts.first().startsWith(QStringLiteral(
-        "Файл базы данных пуст. Создайте новую базу через «Меню» или выберите другой файл.\n\n")))
-        << messages.texts.first().toStdString();
-    EXPECT_TRUE(messages.texts.first().contains(QStringLiteral("tblSettings")));
+    EXPECT_EQ(
+        messages.texts.first(),
+        QStringLiteral("Файл базы данных пуст. Создайте новую базу через «Меню» или выберите другой файл."));
+    EXPECT_TRUE(messages.details.value(0).contains(QStringLiteral("tblSettings")));
     EXPECT_FALSE(main.user.signedIn());
     EXPECT_EQ(main.CurrentFrame, nullptr);
     main.close();
