@@ -16,7 +16,8 @@ struct Field {
     QLineEdit* edit;
     QString name; // as the refusal names the field
     double limit;
-    PackedItemValues::NumberForm form = PackedItemValues::NumberForm::Decimal;
+    PackedItemValues::NumberForm form =
+        PackedItemValues::NumberForm::Unsigned; // a catalogue has no negatives
 };
 
 // True when every field is empty (stored as 0) or a number within its limit; otherwise the first

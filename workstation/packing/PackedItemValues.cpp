@@ -23,7 +23,8 @@ CheckedValue checkTyped(const QString& text, const QString& fieldName, double li
     const QString wrong = QStringLiteral("Неверное число в поле «%1»").arg(fieldName);
     static const QRegularExpression digits(QStringLiteral("^[0-9]+$"));
     const std::optional<double> value = typedNumber(text);
-    if (!value || (form == NumberForm::Whole && !digits.match(text).hasMatch()))
+    if (!value || (form == NumberForm::Unsigned && text.startsWith(u'-')) ||
+        (form == NumberForm::Whole && !digits.match(text).hasMatch()))
         return {std::nullopt, wrong};
     if (*value > limit)
         return {std::nullopt,

@@ -448,6 +448,8 @@ TEST_F(GoodsPageTest, MalformedNumbersAreRefusedByNameAndNothingIsStored) {
          QStringLiteral("Неверное число в поле «Тара»")},
         {"signed exponent", &Ui::TFGoodEdit::EPrice, QStringLiteral("2,5e-3"),
          QStringLiteral("Неверное число в поле «Цена»")},
+        {"negative price", &Ui::TFGoodEdit::EPrice, QStringLiteral("-1.5"),
+         QStringLiteral("Неверное число в поле «Цена»")},
         {"tare beyond any scale", &Ui::TFGoodEdit::ETara, QStringLiteral("100000"),
          QStringLiteral("Неверное число в поле «Тара»: допустимо не более 99999.999")},
         {"scale code with a point", &Ui::TFGoodEdit::EVesCode, QStringLiteral("1.5"),
