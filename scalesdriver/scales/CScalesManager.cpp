@@ -189,6 +189,10 @@ ScalesResult CScalesManager::LoadSettings() {
     }
     for (std::thread& thread : connecting)
         thread.join();
+    // Sections meant for scales that gave none (a misspelt first number, types without a class) must not
+    // read as a settings file that was loaded.
+    if (Count() == 0 && settings.HasSectionStartingWith("SCALES"))
+        return ScalesResult::NotFound;
     return ScalesResult::Ok;
 }
 

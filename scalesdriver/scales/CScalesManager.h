@@ -36,7 +36,8 @@ public:
     // Empties the list and adds one scale per "SCALES<N>" section of the settings file, N = 0, 1, ...
     // until a section has no fNum. TCP scales connect all at once, so scales that do not answer cost one
     // connect limit together rather than one each. Section "DRIVER", key EventSourceWithPort (0 or 1),
-    // says whether events name their scale's connection. Ok.
+    // says whether events name their scale's connection. Ok; NotFound when the file has SCALES sections
+    // but no scale came of them.
     ScalesResult LoadSettings();
 
     ScalesResult GetWeight(const char* text, double& weight, double& price, double& cost, int& stable);

@@ -193,6 +193,28 @@ TEST_F(ScalesManagerTest, LoadingAgainLeavesExactlyTheConfiguredScales) {
     EXPECT_EQ(list.FindScales("2")->TcpPort(), 4001);
 }
 
+// What a load says of a file: a byte-order mark is no reason to load nothing, and a file whose SCALES
+// sections gave no scale is not reported as loaded.
+TEST_F(ScalesManagerTest, LoadSaysWhetherTheSectionsGaveScales) {
+    struct Case {
+        const char* name;
+        std::string settings;
+        ScalesResult result;
+        int count;
+    };
+    const Case cases[] = {
+        {"ByteOrderMark", "\xEF\xBB\xBF[SCALES0]\r\nfNum=10\r\nfType=20\r\n", Ok, 1},
+        {"FirstSectionWithoutNumber", "[SCALES0]\nfType=20\n[SCALES1]\nfNum=2\nfType=20\n", NotFound, 0},
+        {"OnlyTypesWithoutAClass", "[SCALES0]\nfNum=1\nfType=6\n", NotFound, 0},
+        {"NoScaleSections", "[DRIVER]\nEventSourceWithPort=1\n", Ok, 0},
+    };
+    for (const Case& c : cases) {
+        WriteSettings(c.settings);
+        EXPECT_EQ(list.LoadSettings(), c.result) << c.name;
+        EXPECT_EQ(list.Count(), c.count) << c.name;
+    }
+}
+
 TEST_F(ScalesManagerTest, MissingSettingsFileEmptiesTheList) {
     list.OpenByName("COM7", 9600, kEmulator, false);
     EXPECT_EQ(list.LoadSettings(), Ok);
