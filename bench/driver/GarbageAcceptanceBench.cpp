@@ -298,6 +298,7 @@ struct DamageTally {
     long calls = 0;
     long accepted = 0;
     long wrong = 0;
+    bool readerEnded = false; // a reader thread stopped reading before the frames ran out
 };
 
 DamageTally weighDamaged(const TypeInfo& info, long answers, unsigned seed) {
@@ -353,10 +354,21 @@ DamageTally readDamaged(const TypeInfo& info, long frames, unsigned seed) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     owned.link->SetDamage(oneByteChanged(info.type, seed));
     const auto start = owned.link->Elapsed();
-    while ((owned.link->Elapsed() - start).count() < frames * AnsweringLink::kStreamPeriodMs)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    owned.scale.reset();
     DamageTally tally;
+    // The link's clock moves only while the reader reads; a clock standing for seconds is a reader gone.
+    auto lastClock = owned.link->Elapsed();
+    auto lastMove = Clock::now();
+    while ((lastClock - start).count() < frames * AnsweringLink::kStreamPeriodMs) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        if (const auto clock = owned.link->Elapsed(); clock != lastClock) {
+            lastClock = clock;
+            lastMove = Clock::now();
+        } else if (Clock::now() - lastMove > std::chrono::seconds(3)) {
+            tally.readerEnded = true;
+            break;
+        }
+    }
+    owned.scale.reset();
     tally.calls = frames;
     tally.accepted = std::max(0L, sink.Events() - 1);
     tally.wrong = sink.Wrong();
@@ -423,9 +435,9 @@ void printDamagedTable(long answers, unsigned seed) {
     for (const TypeInfo& info : kTypes) {
         const DamageTally t = info.kind == Kind::Reader ? readDamaged(info, answers / 20, seed)
                                                         : weighDamaged(info, answers, seed);
-        std::printf("%-5d | %9ld %9ld | %15.1f | %s\n", info.type, t.accepted, t.wrong,
+        std::printf("%-5d | %9ld %9ld | %15.1f | %s%s\n", info.type, t.accepted, t.wrong,
                     t.calls > 0 ? 1000.0 * static_cast<double>(t.wrong) / static_cast<double>(t.calls) : 0.0,
-                    checkOf(info.type));
+                    checkOf(info.type), t.readerEnded ? "; the reader stopped for good" : "");
     }
 }
 
