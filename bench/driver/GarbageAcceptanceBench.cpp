@@ -10,7 +10,7 @@
 //             that is no digit and no sign (a digit for a digit is another genuine frame that only a check
 //             byte could catch): the readings accepted that differ from the scale's;
 //   recovery  1 KB and then 1 MB of random bytes arriving once, in front of an answer: the calls, from the
-//             one that met the noise, until a reading is the scale's again, and the link's time they took.
+//             one that met the noise, until a reading is the scale's again.
 // Time inside the exchanges is the link's own clock, so a run takes seconds, not the hours the budgets
 // would add up to. `build/bench/bench_garbage [--megabytes N] [--seed S] [--answers N]`.
 #include "AnsweringLink.h"
@@ -377,12 +377,8 @@ DamageTally readDamaged(const TypeInfo& info, long frames, unsigned seed) {
 
 constexpr long kRecoveryCallLimit = 2000;
 
-struct Recovery {
-    long calls = 0; // kRecoveryCallLimit + 1: not recovered within the limit
-    double seconds = 0;
-};
-
-Recovery recoverFromNoise(const TypeInfo& info, std::size_t noiseBytes, unsigned seed) {
+// Calls until the scale's reading again; kRecoveryCallLimit + 1 when not within the limit.
+long recoverFromNoise(const TypeInfo& info, std::size_t noiseBytes, unsigned seed) {
     Owned owned = answeringScale(info.type);
     const Outputs genuine = weighOnce(*owned.scale);
     std::mt19937 random(seed);
@@ -390,24 +386,17 @@ Recovery recoverFromNoise(const TypeInfo& info, std::size_t noiseBytes, unsigned
     for (auto& b : noise)
         b = static_cast<std::uint8_t>(random() & 0xFF);
     owned.link->AddNoise(noise);
-    const auto start = owned.link->Elapsed();
-    Recovery recovery;
-    for (recovery.calls = 1; recovery.calls <= kRecoveryCallLimit; ++recovery.calls) {
+    long calls = 1;
+    for (; calls <= kRecoveryCallLimit; ++calls) {
         const Outputs got = weighOnce(*owned.scale);
         if (got.result == ScalesResult::Ok && got.Same(genuine))
             break;
     }
-    recovery.seconds = std::chrono::duration<double>(owned.link->Elapsed() - start).count();
-    return recovery;
+    return calls;
 }
 
-std::string recoveryText(const Recovery& r) {
-    char text[48];
-    if (r.calls > kRecoveryCallLimit)
-        std::snprintf(text, sizeof text, ">%ld (%.0f s)", kRecoveryCallLimit, r.seconds);
-    else
-        std::snprintf(text, sizeof text, "%ld (%.1f s)", r.calls, r.seconds);
-    return text;
+std::string recoveryText(long calls) {
+    return calls > kRecoveryCallLimit ? ">" + std::to_string(kRecoveryCallLimit) : std::to_string(calls);
 }
 
 // Whether a type's frames can tell a damaged byte: a check byte, or fields that must be wholly numbers.
@@ -443,12 +432,12 @@ void printDamagedTable(long answers, unsigned seed) {
 
 void printRecoveryTable(unsigned seed) {
     std::printf("\nCalls until the scale's own reading again after noise arriving once in front of an answer "
-                "(goal: 2 at most), and the link's time they took\n");
-    std::printf("%-5s | %-16s | %-16s\n", "type", "1 KB", "1 MB");
+                "(goal: 2 at most)\n");
+    std::printf("%-5s | %-8s | %-8s\n", "type", "1 KB", "1 MB");
     for (const TypeInfo& info : kTypes) {
         if (info.kind == Kind::Reader)
             continue;
-        std::printf("%-5d | %-16s | %-16s\n", info.type,
+        std::printf("%-5d | %-8s | %-8s\n", info.type,
                     recoveryText(recoverFromNoise(info, 1024, seed)).c_str(),
                     recoveryText(recoverFromNoise(info, 1024 * 1024, seed)).c_str());
     }
