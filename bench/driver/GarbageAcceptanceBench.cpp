@@ -402,6 +402,8 @@ std::string recoveryText(long calls) {
 // Whether a type's frames can tell a damaged byte: a check byte, or fields that must be wholly numbers.
 const char* checkOf(int type) {
     switch (type) {
+    case 1:
+        return "weight wholly a number; flags byte, no check";
     case 4:
     case 5:
         return "packed digits, no check";
