@@ -2,7 +2,9 @@
 
 #include <boost/asio/ip/address.hpp>
 
+#include <algorithm>
 #include <charconv>
+#include <iterator>
 
 namespace {
 
@@ -41,8 +43,14 @@ bool ParseBridgeOptions(int argc, char** argv, BridgeOptions& options, std::stri
             options.version = true;
             continue;
         }
+        static const char* const kTakesValue[] = {"--listen",     "--settings",     "--driver",
+                                                  "--token-file", "--allow-origin", "--poll-ms"};
+        if (std::find(std::begin(kTakesValue), std::end(kTakesValue), arg) == std::end(kTakesValue)) {
+            error = "unknown option " + arg;
+            return false;
+        }
         if (i + 1 >= argc) {
-            error = arg.rfind("--", 0) == 0 ? arg + " needs a value" : "unexpected argument " + arg;
+            error = arg + " needs a value";
             return false;
         }
         const std::string value = argv[++i];
@@ -60,15 +68,12 @@ bool ParseBridgeOptions(int argc, char** argv, BridgeOptions& options, std::stri
             options.tokenFile = value;
         } else if (arg == "--allow-origin") {
             options.allowedOrigins.push_back(value);
-        } else if (arg == "--poll-ms") {
+        } else { // --poll-ms
             if (!ReadNumber(value, 10, 60000, number)) {
                 error = "--poll-ms takes 10 to 60000 milliseconds, not " + value;
                 return false;
             }
             options.pollMs = static_cast<int>(number);
-        } else {
-            error = "unknown option " + arg;
-            return false;
         }
     }
     return true;

@@ -38,16 +38,34 @@ unsigned short BridgeServer::Port() const {
 void BridgeServer::Accept() {
     m_acceptor.async_accept(m_io, [this](boost::system::error_code ec, tcp::socket socket) {
         if (!ec) {
-            // Past the limit a client is closed at once rather than queued: a flood of idle
-            // connections must not hold the place of the clients that come next.
-            if (m_clients >= m_limits.maxClients) {
-                socket.close(ec);
+            if (MakeRoom()) {
+                auto session = std::make_shared<BridgeSession>(std::move(socket), *this);
+                m_sessions.push_back(session);
+                session->Start();
             } else {
-                ++m_clients;
-                std::make_shared<BridgeSession>(std::move(socket), *this)->Start();
+                socket.close(ec);
             }
         }
         if (m_acceptor.is_open())
             Accept();
     });
+}
+
+bool BridgeServer::MakeRoom() {
+    auto& sessions = m_sessions;
+    sessions.remove_if([](const std::weak_ptr<BridgeSession>& session) { return session.expired(); });
+    if (sessions.size() < m_limits.maxClients)
+        return true;
+    // A flood of idle connections must not hold the places of the clients that come after it, so the
+    // longest idle one gives way; a client in the middle of a request or a stream keeps its place.
+    std::shared_ptr<BridgeSession> oldest;
+    for (const auto& weak : sessions)
+        if (auto session = weak.lock();
+            session && session->Idle() && (!oldest || session->IdleSince() < oldest->IdleSince()))
+            oldest = session;
+    if (!oldest)
+        return false;
+    oldest->Drop();
+    sessions.remove_if([&](const std::weak_ptr<BridgeSession>& session) { return session.lock() == oldest; });
+    return true;
 }

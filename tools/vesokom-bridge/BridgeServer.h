@@ -6,13 +6,15 @@
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 
-#include <atomic>
 #include <chrono>
 #include <cstddef>
+#include <list>
 #include <memory>
 
 // The listening socket and its connections, all on one thread: every wait is asynchronous and bounded,
 // so a client that sends slowly, never reads or sends nonsense costs only its own connection.
+class BridgeSession;
+
 class BridgeServer {
 public:
     struct Limits {
@@ -31,15 +33,16 @@ public:
     BridgeApi& Api() { return m_api; }
     DriverLibrary& Driver() { return m_driver; }
     const Limits& Limit() const { return m_limits; }
-    void Left() { --m_clients; }
 
 private:
     void Accept();
+    // Makes room for one more client: the one that has waited longest for its next request goes.
+    bool MakeRoom();
 
     boost::asio::io_context& m_io;
     boost::asio::ip::tcp::acceptor m_acceptor;
     BridgeApi& m_api;
     DriverLibrary& m_driver;
     const Limits m_limits;
-    std::atomic<std::size_t> m_clients{0};
+    std::list<std::weak_ptr<BridgeSession>> m_sessions;
 };

@@ -14,8 +14,12 @@ BridgeSession::BridgeSession(net::ip::tcp::socket socket, BridgeServer& server)
     , m_server(server)
     , m_buffer(server.Limit().maxHeaderBytes + server.Limit().maxBodyBytes) {}
 
-BridgeSession::~BridgeSession() {
-    m_server.Left();
+BridgeSession::~BridgeSession() = default;
+
+void BridgeSession::Drop() {
+    beast::error_code ignored;
+    m_stream.socket().shutdown(net::ip::tcp::socket::shutdown_both, ignored);
+    m_stream.socket().close(ignored);
 }
 
 void BridgeSession::Start() {
@@ -27,8 +31,13 @@ void BridgeSession::Read() {
     m_parser->header_limit(static_cast<std::uint32_t>(m_server.Limit().maxHeaderBytes));
     m_parser->body_limit(m_server.Limit().maxBodyBytes);
     m_stream.expires_after(m_server.Limit().idle);
+    m_idle = true;
+    m_idleSince = std::chrono::steady_clock::now();
     http::async_read(m_stream, m_buffer, *m_parser,
-                     [self = shared_from_this()](beast::error_code ec, std::size_t) { self->OnRead(ec); });
+                     [self = shared_from_this()](beast::error_code ec, std::size_t) {
+                         self->m_idle = false;
+                         self->OnRead(ec);
+                     });
 }
 
 void BridgeSession::OnRead(beast::error_code ec) {

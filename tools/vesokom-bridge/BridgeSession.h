@@ -5,6 +5,7 @@
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 
+#include <chrono>
 #include <memory>
 #include <optional>
 
@@ -19,6 +20,11 @@ public:
     ~BridgeSession();
 
     void Start();
+    // Waiting for the client's next request, and since when.
+    bool Idle() const { return m_idle; }
+    std::chrono::steady_clock::time_point IdleSince() const { return m_idleSince; }
+    // Closes the connection; its pending read ends the session.
+    void Drop();
 
 private:
     void Read();
@@ -30,4 +36,6 @@ private:
     boost::beast::flat_buffer m_buffer;
     std::optional<boost::beast::http::request_parser<boost::beast::http::string_body>> m_parser;
     std::shared_ptr<BridgeApi::Response> m_response;
+    bool m_idle = false;
+    std::chrono::steady_clock::time_point m_idleSince;
 };

@@ -18,7 +18,7 @@ template <typename T> bool Bind(void* handle, const char* name, T& target, std::
 
 } // namespace
 
-DriverLibrary::~DriverLibrary() {
+void DriverLibrary::Stop() {
     {
         std::lock_guard lock(m_mutex);
         m_stopping = true;
@@ -26,6 +26,11 @@ DriverLibrary::~DriverLibrary() {
     m_wake.notify_all();
     if (m_thread.joinable())
         m_thread.join();
+    m_jobs.clear();
+}
+
+DriverLibrary::~DriverLibrary() {
+    Stop();
     // The library stops its reader threads and closes its ports when it is unloaded.
     if (m_handle != nullptr)
         ::dlclose(m_handle);

@@ -37,6 +37,9 @@ public:
     // Runs `job` on the driver's thread; false when `maxQueued` jobs are already waiting.
     bool Submit(std::function<void(DriverLibrary&)> job, std::size_t maxQueued);
 
+    // Ends the driver's thread; jobs still waiting are dropped. Before anything they answer to goes.
+    void Stop();
+
     // On the driver's thread only.
     Reading Weigh(int num);
     int Tare(int num) { return m_pt1(num); }
