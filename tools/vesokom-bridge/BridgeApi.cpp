@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include <boost/algorithm/string/predicate.hpp>
+#include <boost/beast/websocket/rfc6455.hpp>
 
 #include <chrono>
 #include <cmath>
@@ -34,11 +35,6 @@ bool WeighsInThousandths(int type) {
 // The types whose readings carry a price and a sum.
 bool HasPrice(int type) {
     return type == 13 || type == 14 || type == 17 || type == 20;
-}
-
-// The reader-thread types give their weight only by events, which the plain exports do not deliver.
-bool WeighsByEvents(int type) {
-    return type == 5 || type == 15;
 }
 
 std::string StateOfResult(int result) {
@@ -236,16 +232,22 @@ BridgeApi::Outcome BridgeApi::Route(const Request& request) {
         return {Json(http::status::ok, list.dump(-1, ' ', false, json::error_handler_t::replace), request),
                 {}};
     }
+    if (path == "/api/v1/stream")
+        return get ? Stream(m_config.scales, request)
+                   : Outcome{Error(http::status::method_not_allowed, "use GET", request.version())};
     if (path.rfind(prefix, 0) == 0) {
         const std::string rest = path.substr(prefix.size());
         const auto slash = rest.find('/');
         if (slash != std::string::npos) {
             const BridgeScale* scale = FindScale(rest.substr(0, slash));
             const std::string action = rest.substr(slash + 1);
-            const bool known =
-                action == "weight" || action == "tare" || action == "zero" || action == "price";
+            const bool known = action == "weight" || action == "stream" || action == "tare" ||
+                               action == "zero" || action == "price";
             if (known && scale == nullptr)
                 return {Error(http::status::not_found, "no scale with this number", request.version()), {}};
+            if (action == "stream")
+                return get ? Stream({*scale}, request)
+                           : Outcome{Error(http::status::method_not_allowed, "use GET", request.version())};
             if (action == "weight")
                 return get ? Weight(*scale, request)
                            : Outcome{Error(http::status::method_not_allowed, "use GET", request.version()),
@@ -260,42 +262,80 @@ BridgeApi::Outcome BridgeApi::Route(const Request& request) {
 }
 
 BridgeApi::Outcome BridgeApi::Weight(const BridgeScale& scale, const Request& request) {
-    if (WeighsByEvents(scale.type))
-        return {
-            Error(http::status::service_unavailable,
-                  "this scale type reports its weight only by events, which the bridge does not receive yet",
-                  request.version()),
-            {}};
+    if (WeighsByEvents(scale.type)) {
+        const WeightMessage message = EventsOnlyMessage(scale);
+        return {Json(http::status::service_unavailable, message.body, request), {}};
+    }
     return {std::nullopt, [this, scale, request](DriverLibrary& driver) {
                 const DriverLibrary::Reading reading = driver.Weigh(scale.num);
-                const auto taken = std::chrono::system_clock::now();
-                const std::string state = StateOfResult(reading.result);
-                RememberState(scale.num, state);
                 if (reading.result == 8)
                     return Error(http::status::not_found, "the driver has no scale with this number",
                                  request.version());
-                if (reading.result != 0) {
-                    const json body{{"error", state == "disconnected" ? "the scale's port cannot be opened"
-                                                                      : "the scale does not answer"},
-                                    {"num", scale.num},
-                                    {"state", state}};
-                    return Json(http::status::service_unavailable, body.dump(), request);
-                }
-                const double factor = WeighsInThousandths(scale.type) ? 0.001 : 1.0;
-                const bool priced = HasPrice(scale.type);
-                const json body{{"num", scale.num},
-                                {"weight", reading.weight * factor},
-                                {"unit", "kg"},
-                                {"stable", reading.stable},
-                                {"price", priced ? json(reading.price) : json(nullptr)},
-                                {"sum", priced ? json(reading.cost) : json(nullptr)},
-                                {"time", IsoTime(taken)},
-                                {"age_ms", std::chrono::duration_cast<std::chrono::milliseconds>(
-                                               std::chrono::system_clock::now() - taken)
-                                               .count()},
-                                {"state", state}};
-                return Json(http::status::ok, body.dump(), request);
+                const WeightMessage message = Weighed(scale, reading, std::chrono::system_clock::now());
+                return Json(reading.result == 0 ? http::status::ok : http::status::service_unavailable,
+                            message.body, request);
             }};
+}
+
+BridgeApi::Outcome BridgeApi::Stream(std::vector<BridgeScale> scales, const Request& request) {
+    if (!boost::beast::websocket::is_upgrade(request))
+        return {Error(http::status::upgrade_required, "this is a WebSocket", request.version())};
+    Outcome outcome;
+    outcome.stream = std::move(scales);
+    // A browser sends the token as a subprotocol and accepts the answer only if one offered comes back.
+    if (!m_config.token.empty() && request.find(http::field::authorization) == request.end())
+        outcome.protocol = m_config.token;
+    return outcome;
+}
+
+BridgeApi::WeightMessage BridgeApi::Weighed(const BridgeScale& scale, const DriverLibrary::Reading& reading,
+                                            std::chrono::system_clock::time_point taken) {
+    WeightMessage message;
+    message.state = StateOfResult(reading.result);
+    RememberState(scale.num, message.state);
+    if (reading.result != 0) {
+        message.body = json{{"error", message.state == "disconnected" ? "the scale's port cannot be opened"
+                                                                      : "the scale does not answer"},
+                            {"num", scale.num},
+                            {"state", message.state}}
+                           .dump();
+        message.change = message.state;
+        return message;
+    }
+    const double weight = reading.weight * (WeighsInThousandths(scale.type) ? 0.001 : 1.0);
+    const bool priced = HasPrice(scale.type);
+    message.body =
+        json{{"num", scale.num},
+             {"weight", weight},
+             {"unit", "kg"},
+             {"stable", reading.stable},
+             {"price", priced ? json(reading.price) : json(nullptr)},
+             {"sum", priced ? json(reading.cost) : json(nullptr)},
+             {"time", IsoTime(taken)},
+             {"age_ms",
+              std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now() - taken)
+                  .count()},
+             {"state", message.state}}
+            .dump();
+    message.change = json{weight, reading.stable}.dump();
+    return message;
+}
+
+BridgeApi::WeightMessage BridgeApi::EventsOnlyMessage(const BridgeScale& scale) {
+    WeightMessage message;
+    message.state = "unknown";
+    message.change = message.state;
+    message.body =
+        json{{"error", "this scale type reports its weight only by events, which the bridge does not "
+                       "receive yet"},
+             {"num", scale.num},
+             {"state", message.state}}
+            .dump();
+    return message;
+}
+
+bool BridgeApi::WeighsByEvents(int type) {
+    return type == 5 || type == 15;
 }
 
 BridgeApi::Outcome BridgeApi::Command(const BridgeScale& scale, const std::string& command,
