@@ -1,6 +1,6 @@
 // vesokom-bridge's handling of a request from the network: the bytes are parsed as the bridge parses
-// them (with its size limits) and handed to its routes. Whatever arrives, the answer is JSON, and
-// nothing reaches the scales without the token and a Host naming the bridge.
+// them (with its size limits) and handed to its routes. Whatever arrives, the answer is JSON (but for the
+// page), and nothing reaches the scales without the token and a Host naming the bridge.
 #include "BridgeApi.h"
 #include "FuzzCheck.h"
 
@@ -58,7 +58,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(reachesScales != outcome.now.has_value());
     if (outcome.now) {
         const std::string& body = outcome.now->body();
-        FUZZ_CHECK(body.empty() || !nlohmann::json::parse(body, nullptr, false).is_discarded());
+        const bool page = outcome.now->result() == http::status::ok && request.target() == "/";
+        FUZZ_CHECK(page || body.empty() || !nlohmann::json::parse(body, nullptr, false).is_discarded());
     }
     if (reachesScales) {
         FUZZ_CHECK(HostNamesTheBridge(request));
