@@ -1,10 +1,14 @@
+#include "AppPaths.h"
+#include "Messages.h"
 #include "RussianInterface.h"
+#include "SingleCopy.h"
 #include "TFMain.h"
 #include "WidgetGeometryDump.h"
 #include "Workstation.h"
 
 #include <QApplication>
 #include <QIcon>
+#include <QLockFile>
 
 int main(int argc, char* argv[]) {
     const QString geometryFile = WidgetGeometryDump::takeFileArgument(argc, argv);
@@ -18,7 +22,14 @@ int main(int argc, char* argv[]) {
     useRussianLocale(app);
     if (!geometryFile.isEmpty())
         new WidgetGeometryDump(geometryFile, &app);
+    QString secondCopy;
+    const std::unique_ptr<QLockFile> onlyCopy = SingleCopy::take(AppPaths::baseDir(), &secondCopy);
+    if (!onlyCopy) {
+        Messages::current().warning(secondCopy);
+        return 1;
+    }
     Workstation workstation;
+    workstation.endOnTerminationSignals();
     workstation.main().show();
     return QApplication::exec();
 }
