@@ -1,5 +1,6 @@
 #include "AppPaths.h"
 #include "Messages.h"
+#include "RedoKey.h"
 #include "RussianInterface.h"
 #include "SingleCopy.h"
 #include "TFMain.h"
@@ -20,6 +21,7 @@ int main(int argc, char* argv[]) {
     QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("Quorvel")));
     installQtRussianTranslations(app);
     useRussianLocale(app);
+    installRedoKey(app);
     if (!geometryFile.isEmpty())
         new WidgetGeometryDump(geometryFile, &app);
     QString secondCopy;
