@@ -66,7 +66,7 @@ class SecondShiftTest(Scenario):
 
         with self.step("no-settings-right-keeps-the-database-and-the-day"):
             dump = ws.dump()
-            self.assertFalse(dump.one(name="CheckBoxSysDate").data.get("enabled", True), "the system date box")
+            self.assertFalse(dump.one(name="CheckBoxSysDate").enabled, "the system date box")
             screen.key("F10")
             dump = ws.wait_for(lambda d: d.window(cls="QMenu"), 5, "the database menu")
             entries = {i["text"]: i.get("enabled", True) for i in dump.window(cls="QMenu").items()}
@@ -118,6 +118,8 @@ class SecondShiftTest(Scenario):
             other.start()
             other.bring_to_front()
             self.sign_in(other)
+            # The empty scale seen first: the first item needs no question about unloading.
+            self.wait_weight(0, other)
             other.wait_for(
                 lambda d: d.one(name="sLabelContInfo").text.startswith("№%s " % box), 10, "station 2 in the container"
             )
