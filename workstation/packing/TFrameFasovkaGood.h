@@ -7,6 +7,7 @@
 #include "shell/TFramePage.h"
 
 #include <QDeadlineTimer>
+#include <QHash>
 #include <QTimer>
 
 #include <memory>
@@ -37,6 +38,10 @@ public:
     void OnCloseAndDestroy() override;
     // The page's hot keys; the key is never consumed, so the focused control receives it too.
     bool FormKeyDown(QKeyEvent* event) override;
+    // On the small touch panel the goods rows stay high enough for a finger.
+    void arrangeForSmallScreen() override;
+    // Another station packed: the totals shown are read again.
+    void databaseWritten() override;
 
     void RefreshGoodList(qint64 pId);
     void RefreshGoodParemeters();
@@ -81,6 +86,8 @@ private:
     void buildBoxNameMenu();
     void showContainer();
     void focusRule();
+    // Tells in tooltips which of the chords a field keeps for itself.
+    void showFieldKeys();
     void moveSelection(int step);
     void selectRow(int row);
     int selectedRow() const;
@@ -92,6 +99,9 @@ private:
     void automaticPressFailed();
     static constexpr int RetryFirstMs = 500;
     static constexpr int RetryMaxMs = 4000;
+    int rowOfGood(const QString& id) const;
+    // The row of the good whose code is the typed text, else of the good numbered so; -1 for none.
+    int rowOfCodeOrNumber(const QString& typed) const;
 
     // PackingWorkflowHost
     bool withoutContainer() const override;
@@ -126,4 +136,8 @@ private:
     bool handActionRunning = false;
     int retryDelayMs = 0;
     QDeadlineTimer retryAt{0};
+    // The goods' codes with their numbers, loaded with the list.
+    QHash<QString, QString> goodCodes;
+    // The good selected when the typed number or code began.
+    QString goodBeforeSearch;
 };
