@@ -195,6 +195,18 @@ void TFMain::openStartDatabase() {
         sqlBD->CreateClearBD(AppPaths::defaultDatabase());
 }
 
+void TFMain::openGivenDatabase(const QString& file) {
+    try {
+        sqlBD->OpenBD(file);
+        DatabaseEngineIni::writeFile(SettingsFilePath);
+        return;
+    } catch (const DbError& e) {
+        Messages::current().error(e.shownText() +
+                                  QStringLiteral("\n\nОткрывается база данных из настроек программы."));
+    }
+    openStartDatabase();
+}
+
 void TFMain::connectToServer() {
     const DatabaseEngineSettings engine = DatabaseEngineIni::read(SettingsFilePath);
     TFServerConnect dialog(ServerLogin::fromConnectionString(engine.server), this);

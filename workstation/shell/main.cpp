@@ -1,4 +1,5 @@
 #include "RussianInterface.h"
+#include "StartArguments.h"
 #include "TFMain.h"
 #include "WidgetGeometryDump.h"
 #include "Workstation.h"
@@ -6,19 +7,30 @@
 #include <QApplication>
 #include <QIcon>
 
+#include <cstdio>
+
 int main(int argc, char* argv[]) {
+    // Before QApplication, which aborts without a display.
+    if (const std::optional<int> answered = StartArguments::answerInformationOption(argc, argv))
+        return *answered;
     const QString geometryFile = WidgetGeometryDump::takeFileArgument(argc, argv);
     prepareRussianLocale();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quorvel"));
     // Ties the windows to the menu entry and its icon when the program is installed.
-    QApplication::setDesktopFileName(QStringLiteral("Quorvel"));
-    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("Quorvel")));
+    QApplication::setDesktopFileName(QStringLiteral("org.quorvel.quorvel"));
+    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("quorvel")));
+    const StartArguments start = StartArguments::parse(QApplication::arguments().mid(1));
+    if (!start.error.isEmpty()) {
+        std::fprintf(stderr, "%s\n", start.error.toLocal8Bit().constData());
+        return 2;
+    }
     installQtRussianTranslations(app);
     useRussianLocale(app);
     if (!geometryFile.isEmpty())
         new WidgetGeometryDump(geometryFile, &app);
     Workstation workstation;
+    workstation.main().openAtStart(start);
     workstation.main().show();
     return QApplication::exec();
 }
