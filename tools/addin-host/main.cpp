@@ -77,7 +77,7 @@ int RunRegistration(const std::string& path, const char* entry) {
 }
 
 // The driver that came with this tool: build/bin/addin-host beside build/driver/libVesokom.so, or an
-// installed /usr/bin/addin-host and the driver in its library folder.
+// installed PREFIX/bin/addin-host and the driver in PREFIX's library folder.
 std::string DriverBesideTool() {
     char self[PATH_MAX] = {};
     const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
@@ -88,7 +88,7 @@ std::string DriverBesideTool() {
     const std::string built = folder + "/../driver/libVesokom.so";
     if (::access(built.c_str(), F_OK) == 0)
         return built;
-    return folder + "/" VESOKOM_INSTALLED_DRIVER;
+    return folder.substr(0, folder.rfind('/')) + "/" VESOKOM_INSTALLED_DRIVER;
 }
 
 // The calls of the command line, or else those read from standard input.
