@@ -180,7 +180,8 @@ TEST_F(StartUpTest, AGivenFileThatIsNoDatabaseIsSaidAndTheSettingsOneOpensUntouc
     arguments.file = given;
     main.openAtStart(arguments);
     main.FormShow();
-    ASSERT_EQ(messages.kinds, QStringList{"error"});
+    ASSERT_EQ(messages.kinds, QStringList{"error"})
+        << messages.texts.join(QLatin1String("\n---\n")).toStdString();
     EXPECT_TRUE(
         messages.texts.first().endsWith(QStringLiteral("Открывается база данных из настроек программы.")))
         << messages.texts.first().toStdString();
