@@ -1,3 +1,4 @@
+#include "RedoKey.h"
 #include "RussianInterface.h"
 #include "StartArguments.h"
 #include "TFMain.h"
@@ -27,6 +28,7 @@ int main(int argc, char* argv[]) {
     }
     installQtRussianTranslations(app);
     useRussianLocale(app);
+    installRedoKey(app);
     if (!geometryFile.isEmpty())
         new WidgetGeometryDump(geometryFile, &app);
     Workstation workstation;
