@@ -1,5 +1,7 @@
 #include "BridgeApi.h"
 
+#include "BridgePage.h"
+
 #include <nlohmann/json.hpp>
 
 #include <boost/algorithm/string/predicate.hpp>
@@ -198,6 +200,20 @@ BridgeApi::Outcome BridgeApi::Handle(const Request& request) {
         response.set(http::field::access_control_max_age, "600");
         response.prepare_payload();
         return {response, {}};
+    }
+    // The page holds no secret; it asks for the token itself when the bridge wants one.
+    if (request.method() == http::verb::get && request.target() == "/") {
+        Response page(http::status::ok, request.version());
+        page.set(http::field::content_type, "text/html; charset=utf-8");
+        page.set(http::field::cache_control, "no-store");
+        page.set("Content-Security-Policy",
+                 "default-src 'none'; script-src 'unsafe-inline'; style-src 'unsafe-inline'; "
+                 "connect-src 'self' ws: wss:; frame-ancestors 'none'");
+        page.set("X-Content-Type-Options", "nosniff");
+        page.keep_alive(request.keep_alive());
+        page.body() = std::string(BridgePageHtml());
+        page.prepare_payload();
+        return {page};
     }
     if (!TokenPresented(request)) {
         Response response = Error(http::status::unauthorized, "a valid token is needed", version);
