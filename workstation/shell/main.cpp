@@ -1,5 +1,8 @@
+#include "AppPaths.h"
+#include "Messages.h"
 #include "RedoKey.h"
 #include "RussianInterface.h"
+#include "SingleCopy.h"
 #include "StartArguments.h"
 #include "TFMain.h"
 #include "WidgetGeometryDump.h"
@@ -7,6 +10,7 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <QLockFile>
 
 #include <cstdio>
 
@@ -31,7 +35,14 @@ int main(int argc, char* argv[]) {
     installRedoKey(app);
     if (!geometryFile.isEmpty())
         new WidgetGeometryDump(geometryFile, &app);
+    QString secondCopy;
+    const std::unique_ptr<QLockFile> onlyCopy = SingleCopy::take(AppPaths::baseDir(), &secondCopy);
+    if (!onlyCopy) {
+        Messages::current().warning(secondCopy);
+        return 1;
+    }
     Workstation workstation;
+    workstation.endOnTerminationSignals();
     workstation.main().openAtStart(start);
     workstation.main().show();
     return QApplication::exec();
