@@ -1,5 +1,6 @@
 // label-render: renders a label template exactly as the workstation prints it, into a PDF file or
 // through the workstation's own print path to a printer. See `label-render --help`.
+#include "ProgramVersion.h"
 #include "labels/DirectLabelOutput.h"
 #include "labels/Fr3Reader.h"
 #include "labels/LabelRenderer.h"
@@ -51,6 +52,7 @@ const char* help =
     "  --copies N            copies of each label (1..1000)\n"
     "  --dpi N               the resolution to draw at; for a printer it overrides the queue's\n"
     "  --darkness N          the printer's darkness (ZPL 0..30, TSPL 0..15); its own setting when absent\n"
+    "  --version             show the package version and end\n"
     "\n"
     "Exit code 0 when every label was written or handed to the printer; otherwise 1 and one line saying\n"
     "why, with nothing written or printed.\n";
@@ -142,6 +144,9 @@ int main(int argc, char** argv) {
         const bool hasValue = i + 1 < args.size();
         if (arg == QLatin1String("--help") || arg == QLatin1String("-h")) {
             std::printf("%s\n\n%s", synopsis, help);
+            return 0;
+        } else if (arg == QLatin1String("--version")) {
+            printProgramVersion("label-render");
             return 0;
         } else if (arg == QLatin1String("--out") && hasValue) {
             o.outPath = args[++i];

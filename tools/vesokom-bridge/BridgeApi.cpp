@@ -318,7 +318,8 @@ BridgeApi::WeightMessage BridgeApi::Weighed(const BridgeScale& scale, const Driv
         message.change = message.state;
         return message;
     }
-    const double weight = reading.weight * (WeighsInThousandths(scale.type) ? 0.001 : 1.0);
+    // Divided, not multiplied by 0.001: 1001 / 1000.0 is the double nearest 1.001, so the JSON says 1.001.
+    const double weight = WeighsInThousandths(scale.type) ? reading.weight / 1000.0 : reading.weight;
     const bool priced = HasPrice(scale.type);
     message.body =
         json{{"num", scale.num},

@@ -57,8 +57,9 @@ const QString OpenContainerBaseKey = QStringLiteral("OpenConteinerBase");
 void TFMain::rememberOpenContainer() {
     // Written when it changes, not only at close: a station switched off without closing still finds
     // its container the next morning. The database is kept with it, as the number means nothing in
-    // another one.
-    const QString base = sqlBD->IsOpen() ? sqlBD->GetActivBase() : QString();
+    // another one: as it is shown (a file's path, or server, database and user), never with a password a
+    // connection string may carry.
+    const QString base = sqlBD->activeDescription();
     const qint64 open = packing.ConteinerOpened ? packing.ConteinerID : 0;
     if (open == rememberedContainer && base == rememberedContainerBase)
         return;
@@ -72,7 +73,8 @@ void TFMain::reopenRememberedContainer() {
     if (config.workWithoutConteyner || packing.ConteinerID != 0 || !sqlBD->IsOpen())
         return;
     const qint64 id = IniReadString(Global, OpenContainerKey, SettingsFilePath).toLongLong();
-    if (id <= 0 || IniReadString(Global, OpenContainerBaseKey, SettingsFilePath) != sqlBD->GetActivBase())
+    if (id <= 0 ||
+        IniReadString(Global, OpenContainerBaseKey, SettingsFilePath) != sqlBD->activeDescription())
         return;
     ContainerState state;
     // Closed meanwhile (by another station, or from the container list) it stays closed.
