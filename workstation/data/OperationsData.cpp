@@ -111,6 +111,8 @@ PackedItem OperationsData::InsertPackedItem(const PackedItemInput& input) {
         containers.GetConteinerState(box, item.state);
     GetPrintParams(QString::number(item.id), item.label);
     item.label.sPrintNumer0 = QString::number(item.id);
+    if (input.beforeCommit)
+        input.beforeCommit(item);
     transaction.commit();
     return item;
 }

@@ -5,8 +5,10 @@
 #include "labels/LabelReport.h"
 #include "labels/PdfLabelOutput.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QPainter>
 #include <QRegularExpression>
@@ -151,8 +153,14 @@ TEST_F(LabelReportTest, SameTemplateInOtherLetterCaseOrAsAWindowsPathIsNotReadAg
     const QString loaded = report.FileName();
     EXPECT_EQ(loaded, QDir(formats).filePath(QStringLiteral("good.fr3")));
 
-    // The file changes on disk; the reused template does not notice.
+    // The file's content changes while its time stays: the reused template does not notice.
+    const QString goodFile = QDir(formats).filePath(QStringLiteral("good.fr3"));
+    const QDateTime written = QFileInfo(goodFile).lastModified();
     copyTemplate("clear.fr3", QStringLiteral("good.fr3"));
+    QFile changed(goodFile);
+    ASSERT_TRUE(changed.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(changed.setFileTime(written, QFileDevice::FileModificationTime));
+    changed.close();
     for (const QString& good : {second, third}) {
         EXPECT_TRUE(
             report.PrintEtiketka(bd, QString::number(pack(0, good, QStringLiteral("1"))), 1, target).printed);
