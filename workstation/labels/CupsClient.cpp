@@ -63,11 +63,10 @@ public:
             QMutexLocker guard(&lock());
             server = chosenServer();
         }
-        // libcups's own calls on this thread (the PPD's shortcut for a local scheduler) follow it too.
-        if (!server.isEmpty())
-            cupsSetServer(server.constData());
-        else
-            server = cupsServer();
+        // libcups's own calls on this thread (the PPD's shortcut for a local scheduler) follow it too; an
+        // empty choice goes back to the one libcups finds.
+        cupsSetServer(server.isEmpty() ? nullptr : server.constData());
+        server = cupsServer();
         int cancel = 0;
         http = httpConnect2(server.constData(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
                             CupsClient::TimeoutMs, &cancel);

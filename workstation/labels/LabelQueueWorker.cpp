@@ -94,8 +94,7 @@ void LabelQueueWorker::send(const LabelJob& job) {
         if (delivery.cupsJob > 0)
             queue.setCupsJob(job.id, delivery.cupsJob);
         emit changed();
-        if (retry)
-            emit recovered();
+        emit sent();
         for (const QString& text : {delivery.note, outcome.status})
             if (!text.isEmpty())
                 emit note(text);

@@ -43,8 +43,8 @@ signals:
     void failed(qint64 id, const QString& reason);
     // A job went out: its remark (a printer that does not tell its state, skipped template objects).
     void note(const QString& text);
-    // The printer took a job again after failures: their lines may go.
-    void recovered();
+    // A job went out whole: a printer's failure told before is over.
+    void sent();
 
 private:
     void run();

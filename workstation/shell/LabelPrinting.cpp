@@ -24,7 +24,7 @@ LabelPrinting::LabelPrinting(QWidget& window, QLabel& statusLine)
     connect(worker.get(), &LabelQueueWorker::changed, this, &LabelPrinting::updateButton);
     connect(worker.get(), &LabelQueueWorker::failed, this, &LabelPrinting::failed);
     connect(worker.get(), &LabelQueueWorker::note, this, &LabelPrinting::noted);
-    connect(worker.get(), &LabelQueueWorker::recovered, this, &LabelPrinting::recovered);
+    connect(worker.get(), &LabelQueueWorker::sent, this, &LabelPrinting::printed);
     useSettings(LabelPrintSettings());
     updateButton();
 }

@@ -54,9 +54,9 @@ public:
     void showWindow();
 
 signals:
-    // A job failed, with the line the operator sees; and the printer took a job again.
+    // A job failed, with the line the operator sees; a job went out whole.
     void failure(const QString& text);
-    void recovered();
+    void printed();
 
 private:
     void useSettings(const LabelPrintSettings& settings);
