@@ -160,8 +160,9 @@ int main(int argc, char** argv) {
     printRow("  of which: fill values", 0, fillTimes);
     printRow("  of which: draw at 203 dpi", 0, drawTimes);
 
-    LabelQueue queue;
-    if (const QString error = queue.open(dir.filePath(QStringLiteral("labelqueue.sl3"))); !error.isEmpty()) {
+    LabelQueue labelQueue;
+    if (const QString error = labelQueue.open(dir.filePath(QStringLiteral("labelqueue.sl3")));
+        !error.isEmpty()) {
         std::fprintf(stderr, "%s\n", error.toUtf8().constData());
         return 1;
     }
@@ -177,7 +178,7 @@ int main(int argc, char** argv) {
         const Clock::time_point start = Clock::now();
         std::optional<LabelJob> job = labels.itemJob(item, 1, target);
         job->state = LabelJob::State::Held;
-        queue.release(queue.add(*job), true);
+        labelQueue.release(labelQueue.add(*job), true);
         (n == 0 ? firstQueued : queueTimes.emplace_back()) = msSince(start);
     }
     printRow("label queued (window's share)", firstQueued, queueTimes);

@@ -88,11 +88,16 @@ def status_line(dump):
 
 class LabelFaultsTest(Scenario):
     def start_station(self, **settings):
-        self.ws.settings(PRINT__PdfFolder="", **settings)
+        # Without containers a press packs at once.
+        self.ws.settings(PRINT__PdfFolder="", GLOBAL__workWithoutConteyner=1, **settings)
         self.start_scale()
         self.ws.start()
         self.sign_in()
         self.wait_weight(0)
+
+    def load(self, kg):
+        self.scale.weight(kg)
+        self.wait_weight(kg)
 
     def pack_one(self):
         """Picks the first good, puts a load on the scale and presses Ctrl+Enter: one item."""
@@ -132,7 +137,7 @@ class LabelFaultsTest(Scenario):
             line = status_line(dump)
             self.assertIn("не ответил", line)
             self.assertNotIn("Success", line)
-            self.assertEqual([w.title for w in self.others(dump)], [], "a window opened")
+            self.assertEqual([w.title for w in dump.windows if w.cls != "TFMain"], [], "a window opened")
 
     def test_a_zpl_printer_that_resets_mid_job(self):
         printer = ResettingZplPrinter()

@@ -1,6 +1,6 @@
 // What CUPS tells the station, told truly: a scheduler that hangs costs a few seconds and a Russian
-// reason, a stopped queue is named before a job piles up in it, and a job CUPS took and then aborted
-// is reported failed.
+// reason, a stopped queue is named before a job piles up in it, and a job CUPS took is followed until
+// it is printed or ends without printing.
 #include "FakeLabelPrinter.h"
 #include "PrivateCups.h"
 #include "QStringPrinter.h"
@@ -62,7 +62,7 @@ TEST(CupsTruth, ASchedulerThatHangsCostsAFewSecondsAndARussianReason) {
     }
 }
 
-TEST(CupsTruth, AStoppedQueueIsNamedAndAnAbortedJobIsFollowedToItsFailure) {
+TEST(CupsTruth, AStoppedQueueIsNamedAndAJobIsFollowedToItsEnd) {
     PrivateCups cups;
     ASSERT_EQ(cups.error(), QString());
     FakeLabelPrinter printer;
@@ -70,33 +70,40 @@ TEST(CupsTruth, AStoppedQueueIsNamedAndAnAbortedJobIsFollowedToItsFailure) {
         cups.addQueue({QStringLiteral("-p"), QStringLiteral("labels"), QStringLiteral("-E"),
                        QStringLiteral("-v"), QStringLiteral("socket://127.0.0.1:%1").arg(printer.port())}),
         QString());
-    // Its device cannot be written, and its policy ends such a job instead of stopping the queue.
-    ASSERT_EQ(cups.addQueue({QStringLiteral("-p"), QStringLiteral("broken"), QStringLiteral("-E"),
-                             QStringLiteral("-v"), QStringLiteral("file:///nonexistent/folder/label.prn"),
-                             QStringLiteral("-o"), QStringLiteral("printer-error-policy=abort-job")}),
-              QString());
     CupsClient::useServer(cups.server());
 
     ASSERT_EQ(cups.run(QStringLiteral("/usr/sbin/cupsdisable"), {QStringLiteral("labels")}), QString());
     QString error;
     EXPECT_FALSE(CupsClient::queue(QStringLiteral("labels"), &error));
     EXPECT_TRUE(error.contains(QStringLiteral("остановлен"))) << error.toStdString();
-    // Asked anew for every job: enabled again, it takes jobs at once.
-    ASSERT_EQ(cups.run(QStringLiteral("/usr/sbin/cupsenable"), {QStringLiteral("labels")}), QString());
-    EXPECT_TRUE(CupsClient::queue(QStringLiteral("labels"), &error)) << error.toStdString();
 
-    const CupsClient::Submitted submitted = CupsClient::submit(QStringLiteral("broken"), QStringLiteral("t"),
-                                                               "application/vnd.cups-raw", "^XA^XZ");
-    ASSERT_EQ(submitted.error, QString());
-    ASSERT_GT(submitted.jobId, 0);
-    CupsClient::JobState state;
+    // A job CUPS took is followed: held by the stopped queue, then cancelled there.
+    const CupsClient::Submitted held = CupsClient::submit(QStringLiteral("labels"), QStringLiteral("t"),
+                                                          "application/vnd.cups-raw", "^XA^XZ");
+    ASSERT_EQ(held.error, QString());
+    ASSERT_GT(held.jobId, 0);
+    CupsClient::JobState state = CupsClient::jobState(held.jobId);
+    EXPECT_EQ(state.stage, CupsClient::JobState::Going);
+    ASSERT_EQ(cups.run(QStringLiteral("/usr/bin/cancel"), {QString::number(held.jobId)}), QString());
     QElapsedTimer clock;
     clock.start();
     while (state.stage == CupsClient::JobState::Going && clock.elapsed() < 30000) {
-        QThread::msleep(200);
-        state = CupsClient::jobState(submitted.jobId);
+        QThread::msleep(100);
+        state = CupsClient::jobState(held.jobId);
     }
-    CupsClient::useServer(QString());
-    EXPECT_EQ(state.stage, CupsClient::JobState::Failed) << cups.log().right(2000).toStdString();
+    EXPECT_EQ(state.stage, CupsClient::JobState::Failed);
     EXPECT_FALSE(state.reason.isEmpty());
+
+    // Asked anew for every job: enabled again, it takes jobs at once, and the next one completes.
+    ASSERT_EQ(cups.run(QStringLiteral("/usr/sbin/cupsenable"), {QStringLiteral("labels")}), QString());
+    EXPECT_TRUE(CupsClient::queue(QStringLiteral("labels"), &error)) << error.toStdString();
+    const CupsClient::Submitted printed = CupsClient::submit(QStringLiteral("labels"), QStringLiteral("t"),
+                                                             "application/vnd.cups-raw", "^XA^XZ");
+    clock.restart();
+    do {
+        QThread::msleep(100);
+        state = CupsClient::jobState(printed.jobId);
+    } while (state.stage == CupsClient::JobState::Going && clock.elapsed() < 30000);
+    CupsClient::useServer(QString());
+    EXPECT_EQ(state.stage, CupsClient::JobState::Completed) << cups.log().right(3000).toStdString();
 }
