@@ -41,6 +41,9 @@ public:
     // Opens the goods card of a good for editing; returns once it has closed.
     virtual void editGoodCard(const QString& goodId) = 0;
 
+    // The page has shown the current container: an open one is the station's to reopen at the next start.
+    virtual void containerShown() = 0;
+
     // The page's layout in the settings file.
     virtual int readIniInteger(const QString& section, const QString& key, int fallback) = 0;
     virtual void saveToIni(const QString& section, const QString& key, const QString& value) = 0;

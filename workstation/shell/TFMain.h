@@ -67,6 +67,9 @@ public:
     void prepareDatabase(const PreparationWork& work) override;
 
     void SaveToIni(const QString& section, const QString& param, const QString& value);
+    // Writes every setting the window holds to settings.ini now (the settings page's "Сохранить", and the
+    // close); throws when the file cannot be written.
+    void saveSettings();
     int ReadFromIniInteger(const QString& section, const QString& param, int defValue);
 
     // Start-up once the window is on screen: database, version, sign-in, scale port, first page.
@@ -151,6 +154,12 @@ public:
     std::unique_ptr<PackingPageHost> packingPageHost();
     // Opens the goods card of a good for editing; returns once the card has closed.
     void EditGoodCard(const QString& goodId);
+    // The station's open container in settings.ini, and at a start (sign-in, change of database) that
+    // container made current again while it is still open in the same database.
+    void rememberOpenContainer();
+    void reopenRememberedContainer();
+    // Follows the writes of every station on the open database: the page on show reads its totals again.
+    void followDatabaseWrites();
 
     QLabel* statusPanel(int index) const;
     Ui::TFMain* form() const { return ui.get(); }
@@ -187,6 +196,11 @@ private:
     void openStartDatabase();
     // True when the server database just connected to has no table yet.
     bool serverDatabaseEmpty();
+    // The database menu's entries that change the database, and the packing date of the "Весы" tab,
+    // need the settings right; refused means the status bar says so.
+    bool mayChangeSettings() const;
+    void applySettingsRight();
+    bool settingsRightRefused();
     // Empties the status panels of the last action (all but the operator's).
     void clearActionStatus();
     void placeNavigationAndPage();
@@ -221,4 +235,12 @@ private:
     void queueLabel(const std::optional<LabelJob>& job);
     // Where a test print of the designer goes: where labels go.
     std::unique_ptr<LabelOutput> labelOutput() const;
+    std::unique_ptr<class DatabaseWriteWatch> writeWatch;
+    QString watchedBase;
+    bool writeRefreshPending = false;
+    // The page hears of writes once no dialog or menu is open: a refresh under a question would change
+    // what the question is about.
+    void databaseWritten();
+    qint64 rememberedContainer = -1;
+    QString rememberedContainerBase;
 };

@@ -164,7 +164,16 @@ TEST_F(ServerConnectTest, FailedConnectionChangesNothing) {
         EXPECT_EQ(dialog.result(), 0);
         return typeServer(missing, QStringLiteral("x"), true)(dialog);
     });
+    // After the refusal the dialog is back with every field as typed; the operator gives up.
+    QStringList shownAgain;
+    messages.dialogScripts.push_back([&](QDialog& dialog) {
+        auto& form = *static_cast<TFServerConnect&>(dialog).form();
+        shownAgain = {form.EditDatabase->text(), form.EditUser->text(), form.EditPassword->text(),
+                      form.CheckBoxKeepPassword->isChecked() ? "kept" : "not kept"};
+        return int(QDialog::Rejected);
+    });
     connectFromMenu(main);
+    EXPECT_EQ(shownAgain, QStringList({missing.database, missing.user, "x", "kept"}));
 
     ASSERT_EQ(messages.kinds, QStringList({QStringLiteral("warning"), QStringLiteral("error")}));
     EXPECT_EQ(messages.texts[0], QStringLiteral("Укажите базу данных и пользователя."));
