@@ -1,5 +1,6 @@
 // label-render: renders a label template exactly as the workstation prints it, into a PDF file or
 // through the workstation's own print path to a printer. See `label-render --help`.
+#include "ProgramVersion.h"
 #include "labels/DirectLabelOutput.h"
 #include "labels/Fr3Reader.h"
 #include "labels/LabelRenderer.h"
@@ -57,6 +58,7 @@ const char* help =
     "  --darkness N          the printer's darkness (ZPL 0..30, TSPL 0..15); its own setting when absent\n"
     "  --status auto|off     with --language over TCP: ask the printer's state first (auto, the default;\n"
     "                        a printer that does not answer still gets the labels) or never (off)\n"
+    "  --version             show the package version and end\n"
     "\n"
     "Exit codes:\n"
     "  0  every byte was written to the file, taken by CUPS, or taken by the printer, which then closed\n"
@@ -154,6 +156,9 @@ int main(int argc, char** argv) {
         const bool hasValue = i + 1 < args.size();
         if (arg == QLatin1String("--help") || arg == QLatin1String("-h")) {
             std::printf("%s\n\n%s", synopsis, help);
+            return 0;
+        } else if (arg == QLatin1String("--version")) {
+            printProgramVersion("label-render");
             return 0;
         } else if (arg == QLatin1String("--out") && hasValue) {
             o.outPath = args[++i];

@@ -8,6 +8,7 @@
 #include "LabelPrinting.h"
 #include "LookBar.h"
 #include "Messages.h"
+#include "ProgramVersion.h"
 #include "ScreenFit.h"
 #include "StatusPanel.h"
 #include "StoredSettings.h"
@@ -86,6 +87,11 @@ void TFMain::FormCreate() {
 
     ui->ImageSupport->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(48, 48));
     ui->LabelDeveloper->clear();
+    // The caption keeps the version callers know the program by; the package running is said beside it.
+    auto* packageLine =
+        new QLabel(tr("Пакет quorvel %1").arg(QLatin1String(packageVersion())), ui->sTabSheetSupport);
+    packageLine->setObjectName(QStringLiteral("LabelPackageVersion"));
+    ui->contactsLayout->insertWidget(ui->contactsLayout->indexOf(ui->LabelVersion) + 1, packageLine);
     // The tabs are as high as the "Весы" tab needs; the support tab's empty lines take no room.
     ui->sTabSheetSupport->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
     for (QLabel* line : {ui->LabelPhone, ui->LabelWeb, ui->LabelMail, ui->LabelDeveloper})
@@ -181,7 +187,10 @@ void TFMain::FormShow() {
     formShown = true;
     FillSkinsList();
     runHandler([this] {
-        openStartDatabase();
+        if (startArguments.kind == StartArguments::Kind::Database)
+            openGivenDatabase(startArguments.file);
+        else
+            openStartDatabase();
         // Before any label goes out: a label held for an item the crash never stored is dropped.
         if (sqlBD->IsOpen())
             labels->recover(SqlBD());
@@ -193,6 +202,8 @@ void TFMain::FormShow() {
         if (!ui->sComboBoxCOMPort->currentText().isEmpty())
             sComboBoxCOMPortChange();
         openFirstPage();
+        if (startArguments.kind == StartArguments::Kind::LabelTemplate)
+            openLabelDesignerOn(startArguments.file);
     });
 }
 

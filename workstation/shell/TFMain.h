@@ -5,6 +5,7 @@
 #include "ScaleState.h"
 #include "SignedInOperator.h"
 #include "SkinManager.h"
+#include "StartArguments.h"
 #include "WorkstationConfig.h"
 #include "data/DataStoreHost.h"
 #include "labels/LabelReport.h"
@@ -74,6 +75,9 @@ public:
 
     // Start-up once the window is on screen: database, version, sign-in, scale port, first page.
     void FormShow();
+    // A database or label template the program was started with (a file manager's "open with"): the
+    // database takes the place of the settings' one, the template opens in the designer after sign-in.
+    void openAtStart(const StartArguments& start) { startArguments = start; }
     // True once a failed or cancelled sign-in has ended the program.
     bool programEnded() const { return ended; }
 
@@ -147,6 +151,8 @@ public:
     QString frReport1GetValue(const QString& ParName) const;
     // "Редактор этикеток…" of the main menu: the designer on a chosen template, with sample values.
     void openLabelDesigner();
+    // The designer on the template FILE with sample values, for an operator allowed to edit goods.
+    void openLabelDesignerOn(const QString& file);
 
     // The packing page while it is shown, for the automatic trigger; null otherwise.
     AutoPackingPage* autoPackingPage() const;
@@ -194,6 +200,9 @@ private:
     // The database of the settings at start: the server of [DB] Server when Engine says so (retried or
     // given up for the local file at the operator's choice), else the file of PathToDB.
     void openStartDatabase();
+    // The database file given at start, recorded as the menu's "open" records it; when it cannot be
+    // opened the operator is told and the settings' database is opened instead.
+    void openGivenDatabase(const QString& file);
     // True when the server database just connected to has no table yet.
     bool serverDatabaseEmpty();
     // The database menu's entries that change the database, and the packing date of the "Весы" tab,
@@ -228,6 +237,7 @@ private:
     QObject* grossListView = nullptr;
     bool skinListUpdating = false;
     bool formShown = false;
+    StartArguments startArguments;
     bool ended = false;
     int lastTabIndex = 1;
     std::unique_ptr<LabelPrinting> labels;

@@ -474,7 +474,10 @@ TEST_F(PackingWorkflowTest, ScaleCommandsActOnceAndWithoutQuestions) {
     EXPECT_EQ(items(), 0);
     EXPECT_TRUE(workflow.scaleCommand(9444));
     EXPECT_TRUE(workflow.scaleCommand(9333));
-    EXPECT_EQ(host.log, QStringList{QStringLiteral("beep")});
+    // The first 9444 deletes and says so; the second finds nothing to delete and only beeps.
+    EXPECT_EQ(host.log,
+              (QStringList{QStringLiteral("status 0: Этикетка №1 удалена"), QStringLiteral("status 1: "),
+                           QStringLiteral("status 2: "), QStringLiteral("beep")}));
     EXPECT_FALSE(workflow.actingForScale());
     EXPECT_FALSE(workflow.scaleCommand(31));
     EXPECT_EQ(workflow.lastScaleCommand(), 0);

@@ -2,6 +2,8 @@
 #include "TypeKeys.h"
 
 #include "data/DateSerial.h"
+#include "data/PackedItem.h"
+#include "data/TTSqlBD.h"
 #include "packing/BarCodeTemplate.h"
 #include "packing/PackedItemValues.h"
 #include "shell/TFConfirm.h"
@@ -546,6 +548,25 @@ TEST_F(PackingPageTest, TheStationsOpenContainerIsCurrentAgainAfterARestart) {
     raw.exec(QStringLiteral("UPDATE tblBox SET fIsClose = 1 WHERE fId = ?"), {box});
     restart();
     EXPECT_EQ(main().packing.ConteinerID, 0);
+}
+
+// Another station packs into the same container: the page's totals follow without a press of its own.
+TEST_F(PackingPageTest, AnotherStationsPressShowsInTheTotals) {
+    start(Options().withContainers());
+    page->openContainerOfChosenType(1);
+    PackedItemInput item;
+    item.boxId = QString::number(main().packing.ConteinerID);
+    item.goodId = QStringLiteral("1");
+    item.qtty = QStringLiteral("0.6");
+    item.tara = QStringLiteral("0");
+    item.priceOut = QStringLiteral("25");
+    item.date = item.dateExpire = QStringLiteral("45366");
+    item.barCode = QStringLiteral("2300001006000");
+    main().SqlBD().InsertPackedItem(item);
+    EXPECT_EQ(ui().sLabelCount->text(), QStringLiteral("0"));
+    page->databaseWritten();
+    EXPECT_EQ(ui().sLabelCount->text(), QStringLiteral("1"));
+    EXPECT_EQ(ui().sLabelNetto->text(), QStringLiteral("0.6"));
 }
 
 // With the small-screen option the goods rows stay high enough for a finger.

@@ -95,6 +95,11 @@ TEST_F(ServerConnectTest, ConnectingCreatesTheTablesAndRecordsTheServerWithoutTh
     EXPECT_TRUE(settings.contains("Engine=postgresql\r\n"));
     EXPECT_TRUE(settings.endsWith("[GLOBAL]\r\nPrintCount=2\r\n"));
     EXPECT_FALSE(settings.contains("pa"));
+    // The station's open container names its database as shown, not by the connection's text.
+    main.packing.ConteinerID = 1;
+    main.packing.ConteinerOpened = true;
+    main.rememberOpenContainer();
+    EXPECT_FALSE(fileBytes(path(QStringLiteral("settings.ini"))).contains(password.toUtf8()));
 
     EXPECT_EQ(fileBytes(passwordFile), QStringLiteral("%1:%2:%3:%4:pa\\:ss\n")
                                            .arg(login.host)

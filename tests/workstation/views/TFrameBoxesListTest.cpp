@@ -173,6 +173,25 @@ TEST_F(TFrameBoxesListTest, ReopenedContainerTurnsOpenAndClosingItInItsWindowFil
     EXPECT_NE(row(box).at(Closed), QStringLiteral("открыт"));
 }
 
+// Another station's press reaches the list without "Обновить"; a reversed period is left alone, without a
+// box nobody asked for.
+TEST_F(TFrameBoxesListTest, AnotherStationsPressIsShownAtOnce) {
+    const QString good = addGood(QStringLiteral("Сыр"));
+    const qint64 box = addBox();
+    open();
+    select(box);
+    pack(box, good, QStringLiteral("0.75"));
+    page->databaseWritten();
+    EXPECT_EQ(row(box).mid(Weight, 2), (QStringList{"0,75", "1"}));
+    EXPECT_EQ(grid().text(GridTable::selectedRow(*ui().GridBox), Id), QString::number(box));
+
+    ui().eDateFrom->setDate(QDate::currentDate().addDays(1));
+    pack(box, good, QStringLiteral("0.25"));
+    page->databaseWritten();
+    EXPECT_TRUE(messages.texts.isEmpty()) << messages.texts.join(u'|').toStdString();
+    EXPECT_EQ(row(box).at(Count), QStringLiteral("1"));
+}
+
 TEST_F(TFrameBoxesListTest, TheContentsWindowNeedsTheRightAndNamesItsContainer) {
     const qint64 box = addBox(QDateTime(QDate(2024, 3, 15), QTime(8, 5, 9)));
     open();
