@@ -57,6 +57,8 @@
 //   int32_t GetVersionScalesDLL(char* buffer, int32_t size)
 //       Copies the version text with its terminating zero when the buffer holds at least
 //       VESOKOM_VERSION_SIZE (19) bytes and returns 0; a null or shorter buffer is left untouched: 1.
+//   int32_t GetPackageVersionScalesDLL(char* buffer, int32_t size)
+//       The same for the version of the installed package ("1.1"), beside the fixed one above.
 //   int32_t vr1()                      Reloads the library-wide scale list from settings.ini; 0.
 //   int32_t gw1(int32_t number, double* weight, double* price, double* cost, int32_t* stable)
 //   int32_t pp1(int32_t number, int32_t priceInHundredths)
@@ -566,6 +568,7 @@ using PFN_DllCanUnloadNow = HRESULT (*)();
 using PFN_DllRegisterServer = HRESULT (*)();
 using PFN_DllUnregisterServer = HRESULT (*)();
 using PFN_GetVersionScalesDLL = int32_t (*)(char* buffer, int32_t size);
+using PFN_GetPackageVersionScalesDLL = int32_t (*)(char* buffer, int32_t size);
 using PFN_vr1 = int32_t (*)();
 using PFN_gw1 = int32_t (*)(int32_t number, double* weight, double* price, double* cost, int32_t* stable);
 using PFN_pp1 = int32_t (*)(int32_t number, int32_t price);

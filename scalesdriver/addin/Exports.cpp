@@ -5,6 +5,7 @@
 #include "CRegistrar.h"
 #include "CRegistryFile.h"
 #include "ComAbi.h"
+#include "ProgramVersion.h"
 
 #include <CScalesListGate.h>
 #include <CScalesManager.h>
@@ -97,6 +98,15 @@ VESOKOM_EXPORT int32_t GetVersionScalesDLL(char* buffer, int32_t size) {
     if (buffer == nullptr || size < VESOKOM_VERSION_SIZE)
         return 1;
     std::memcpy(buffer, CAddInApp::kVersion, VESOKOM_VERSION_SIZE);
+    return 0;
+}
+
+// The version callers rely on stays fixed above; this one says which package is installed.
+VESOKOM_EXPORT int32_t GetPackageVersionScalesDLL(char* buffer, int32_t size) {
+    const size_t length = std::strlen(packageVersion()) + 1;
+    if (buffer == nullptr || size < 0 || static_cast<size_t>(size) < length)
+        return 1;
+    std::memcpy(buffer, packageVersion(), length);
     return 0;
 }
 

@@ -5,6 +5,7 @@
 #include "CAddInHost.h"
 #include "CHostCommands.h"
 #include "CNativeHost.h"
+#include "ProgramVersion.h"
 
 #include <CRegistrar.h>
 #include <CRegistryFile.h>
@@ -29,13 +30,14 @@ constexpr const char* kUsage =
     "  --library PATH      the add-in library at PATH instead of the registry\n"
     "  --registry FILE     the registry file (else $VESOKOM_REGISTRY, else ~/.config/vesokom/classes.reg)\n"
     "  --native            drive the library through the platform's Native API (the library from\n"
-    "                      --library, else the registered one, else ../driver/libVesokom.so beside\n"
-    "                      this tool); it ends by reporting blocks the library left unfreed\n"
+    "                      --library, else the registered one, else the driver built or installed\n"
+    "                      with this tool); it ends by reporting blocks the library left unfreed\n"
     "  --no-profile        offer no IPropertyProfile at Init\n"
     "  --no-events         offer no IAsyncEvent at Init\n"
     "  --wait MS           after the calls, wait MS milliseconds for events before ending\n"
     "  --register PATH     register the add-in library at PATH and end\n"
     "  --unregister PATH   unregister it and end\n"
+    "  --version           show the package version and end\n"
     "Each call is one argument, e.g. \"ОткрытьПорт COM1 9600 20\" \"GetWeight COM1\"; without calls\n"
     "they are read from standard input, one per line (type help for the names).\n";
 
@@ -74,15 +76,19 @@ int RunRegistration(const std::string& path, const char* entry) {
     return status;
 }
 
-// The driver as the build lays it out: build/bin/addin-host beside build/driver/libVesokom.so.
-std::string BuiltLibrary() {
+// The driver that came with this tool: build/bin/addin-host beside build/driver/libVesokom.so, or an
+// installed PREFIX/bin/addin-host and the driver in PREFIX's library folder.
+std::string DriverBesideTool() {
     char self[PATH_MAX] = {};
     const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
     if (n <= 0)
         return {};
     std::string folder(self, static_cast<size_t>(n));
     folder = folder.substr(0, folder.rfind('/'));
-    return folder + "/../driver/libVesokom.so";
+    const std::string built = folder + "/../driver/libVesokom.so";
+    if (::access(built.c_str(), F_OK) == 0)
+        return built;
+    return folder.substr(0, folder.rfind('/')) + "/" VESOKOM_INSTALLED_DRIVER;
 }
 
 // The calls of the command line, or else those read from standard input.
@@ -117,7 +123,7 @@ int RunNative(std::string libraryPath, const std::string& progId, long waitMs,
     if (libraryPath.empty()) {
         GUID clsid{};
         if (!CRegistrar::FindServer(CRegistryFile::DefaultPath(), progId, clsid, libraryPath, error))
-            libraryPath = BuiltLibrary();
+            libraryPath = DriverBesideTool();
     }
     CNativeHost host;
     if (!host.Load(libraryPath, error) || !host.CreateObject(error)) {
@@ -184,6 +190,9 @@ int main(int argc, char** argv) {
             registerPath = LibraryArgument(value()), registrationEntry = "DllUnregisterServer";
         else if (arg == "--help" || arg == "-h") {
             std::cout << kUsage;
+            return 0;
+        } else if (arg == "--version") {
+            printProgramVersion("addin-host");
             return 0;
         } else if (arg.starts_with("--")) {
             std::cerr << "addin-host: unknown option " << arg << "\n" << kUsage;

@@ -2,6 +2,7 @@
 // server, printing its progress and the rows of each table. Exit status: 0 done, 1 refused or failed
 // (nothing written), 2 wrong arguments.
 #include "DatabaseImport.h"
+#include "ProgramVersion.h"
 
 #include "data/DbError.h"
 #include "data/PostgresDatabase.h"
@@ -23,11 +24,23 @@ void print(FILE* stream, const QString& line) {
     std::fflush(stream);
 }
 
+const QString Synopsis =
+    QStringLiteral("Использование: quorvel-import ФАЙЛ.sl3 --server \"host=… dbname=… user=…\" [--merge]");
+
 int usage() {
-    print(stderr,
-          QStringLiteral(
-              "Использование: quorvel-import ФАЙЛ.sl3 --server \"host=… dbname=… user=…\" [--merge]"));
+    print(stderr, Synopsis);
     return 2;
+}
+
+int help() {
+    print(stdout,
+          Synopsis + QStringLiteral("\n\n"
+                                    "Переносит файл базы данных рабочего места на сервер PostgreSQL.\n"
+                                    "  --server СТРОКА  строка подключения libpq или service=ИМЯ\n"
+                                    "  --merge          добавить файл к базе, где уже есть данные\n"
+                                    "  --version        показать версию пакета\n"
+                                    "Подробнее: man quorvel-import."));
+    return 0;
 }
 
 } // namespace
@@ -39,6 +52,12 @@ int main(int argc, char** argv) {
     QString server;
     bool merge = false;
     for (qsizetype i = 0; i < args.size(); ++i) {
+        if (args[i] == QLatin1String("--help") || args[i] == QLatin1String("-h"))
+            return help();
+        if (args[i] == QLatin1String("--version")) {
+            printProgramVersion("quorvel-import");
+            return 0;
+        }
         if (args[i] == QLatin1String("--server") && i + 1 < args.size())
             server = args[++i];
         else if (args[i] == QLatin1String("--merge"))

@@ -1,5 +1,6 @@
 // scale-sim: a simulated scale for trying the driver and the packing workstation without hardware.
 // Run with --help for the options and the commands it takes while it runs.
+#include "ProgramVersion.h"
 #include "SimControl.h"
 #include "SimEndpoint.h"
 #include "WorkstationSimProtocols.h"
@@ -41,6 +42,7 @@ void Help() {
                  "  --code N         starting number in the price field\n"
                  "  --rate FRAMES    streaming types: send this many frames a second\n"
                  "  --script FILE    run the commands of FILE (timed with sleep) after start\n"
+                 "  --version        show the package version and end\n"
                  "\n"
               << SimControl::Help()
               << "\nThe commands are read from the standard input while it is open; the simulator ends on\n"
@@ -73,6 +75,9 @@ int main(int argc, char** argv) {
         const char* v = nullptr;
         if (arg == "--help" || arg == "-h") {
             Help();
+            return 0;
+        } else if (arg == "--version") {
+            printProgramVersion("scale-sim");
             return 0;
         } else if (arg == "--pty") {
             tcpPort = -1;

@@ -47,11 +47,25 @@ QString AppPaths::shippedDir(const QString& executableDir) {
     return QFileInfo(installed).isDir() ? installed : executableDir;
 }
 
+QString AppPaths::siteDir(const QString& executableDir) {
+    const QString prefix = QDir::cleanPath(executableDir + QStringLiteral("/.."));
+    if (prefix.endsWith(QLatin1String("/usr")))
+        return QDir::cleanPath(prefix + QStringLiteral("/../etc/quorvel"));
+    return prefix + QStringLiteral("/etc/quorvel");
+}
+
 QString AppPaths::chooseBaseDir(const QString& executableDir, const QString& userDataDir) {
     const QString shipped = shippedDir(executableDir);
     if (shipped == executableDir && canCreateFilesIn(executableDir))
         return executableDir;
     QDir().mkpath(userDataDir);
+    const QString site = shipped == executableDir ? QString() : siteDir(executableDir);
+    const QString settings = userDataDir + QStringLiteral("/settings.ini");
+    if (!site.isEmpty() && !QFileInfo::exists(settings))
+        QFile::copy(site + QStringLiteral("/settings.ini"), settings);
+    // The site's templates first: a shipped one of the same name is then present and not copied.
+    if (!site.isEmpty())
+        copyMissingFiles(site + QStringLiteral("/Formats"), userDataDir + QStringLiteral("/Formats"));
     copyMissingFiles(shipped + QStringLiteral("/Formats"), userDataDir + QStringLiteral("/Formats"));
     return userDataDir;
 }

@@ -21,10 +21,16 @@ public:
     // bin folder of an installed program, otherwise the executable's folder itself (a build, a copied
     // folder).
     static QString shippedDir(const QString& executableDir);
+    // The site's folder of an installed program, where an administrator keeps the site's own templates
+    // ("Formats") and the settings of a user's first start ("settings.ini"): /etc/quorvel for a program
+    // in /usr/bin (also below a private root), PREFIX/etc/quorvel for one in PREFIX/bin elsewhere.
+    static QString siteDir(const QString& executableDir);
 
     // The choice itself, for a given executable folder and user data folder. An installed program never
     // writes beside its executable, even when it could (run as root). When the data folder is used, each
-    // shipped template that its "Formats" lacks is copied there (at every start, so a new version's
-    // templates arrive); a template already there is never replaced.
+    // template of the site's and then of the shipped "Formats" that its "Formats" lacks is copied there
+    // (at every start, so a new version's templates arrive; the site's win over shipped ones of the same
+    // name); a template already there is never replaced. A data folder without settings.ini gets a copy
+    // of the site's.
     static QString chooseBaseDir(const QString& executableDir, const QString& userDataDir);
 };

@@ -5,8 +5,10 @@
 #include "DatabaseWaits.h"
 #include "DisplayFormats.h"
 #include "HandlerGuard.h"
+#include "LabelPrinting.h"
 #include "LookBar.h"
 #include "Messages.h"
+#include "ProgramVersion.h"
 #include "ScreenFit.h"
 #include "StatusPanel.h"
 #include "StoredSettings.h"
@@ -19,11 +21,13 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QStyle>
+#include <QToolButton>
 
 TFMain::TFMain(QWidget* parent)
     : QMainWindow(parent)
@@ -32,6 +36,8 @@ TFMain::TFMain(QWidget* parent)
     ui->setupUi(this);
     scaleLinkPort = std::make_unique<ScaleLink>(scale, config);
     createStatusBar();
+    labels = std::make_unique<LabelPrinting>(*this, *statusPanels[2]);
+    ui->StatusBar1->addPermanentWidget(labels->statusButton());
     createDatabaseMenu();
     createNavigationBar();
     registerWorkstationPages(pages);
@@ -47,6 +53,8 @@ TFMain::~TFMain() {
     qApp->removeEventFilter(this);
     // The link goes first: its last closing effects must not reach a half-destroyed window.
     scaleLinkPort.reset();
+    // The label being sent is finished; the rest wait in the queue's file for the next start.
+    labels.reset();
 }
 
 void TFMain::attach(TTSqlBD& sqlBDModule, TFConfirm& confirmDialog,
@@ -79,6 +87,11 @@ void TFMain::FormCreate() {
 
     ui->ImageSupport->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(48, 48));
     ui->LabelDeveloper->clear();
+    // The caption keeps the version callers know the program by; the package running is said beside it.
+    auto* packageLine =
+        new QLabel(tr("Пакет quorvel %1").arg(QLatin1String(packageVersion())), ui->sTabSheetSupport);
+    packageLine->setObjectName(QStringLiteral("LabelPackageVersion"));
+    ui->contactsLayout->insertWidget(ui->contactsLayout->indexOf(ui->LabelVersion) + 1, packageLine);
     // The tabs are as high as the "Весы" tab needs; the support tab's empty lines take no room.
     ui->sTabSheetSupport->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
     for (QLabel* line : {ui->LabelPhone, ui->LabelWeb, ui->LabelMail, ui->LabelDeveloper})
@@ -127,6 +140,8 @@ void TFMain::FormCreate() {
     ui->sComboBoxVesType->setCurrentIndex(stored.VESTYPE);
 
     config = stored.config;
+    // The label queue lives beside the settings, as the station's own.
+    labels->open(QFileInfo(SettingsFilePath).dir().filePath(QStringLiteral("labelqueue.sl3")));
     if (config.isEkran800480)
         arrangeForSmallScreen();
     ui->ComboBoxIsGross->setCurrentIndex(stored.ComboBoxIsGross);
@@ -172,7 +187,14 @@ void TFMain::FormShow() {
     formShown = true;
     FillSkinsList();
     runHandler([this] {
-        openStartDatabase();
+        if (startArguments.kind == StartArguments::Kind::Database)
+            openGivenDatabase(startArguments.file);
+        else
+            openStartDatabase();
+        // Before any label goes out: a label held for an item the crash never stored is dropped.
+        if (sqlBD->IsOpen())
+            labels->recover(SqlBD());
+        labels->start();
         if (!outdatedDatabaseRefused())
             Login();
         if (!user.signedIn())
@@ -180,6 +202,8 @@ void TFMain::FormShow() {
         if (!ui->sComboBoxCOMPort->currentText().isEmpty())
             sComboBoxCOMPortChange();
         openFirstPage();
+        if (startArguments.kind == StartArguments::Kind::LabelTemplate)
+            openLabelDesignerOn(startArguments.file);
     });
 }
 

@@ -5,6 +5,7 @@
 #include "ScaleState.h"
 #include "SignedInOperator.h"
 #include "SkinManager.h"
+#include "StartArguments.h"
 #include "WorkstationConfig.h"
 #include "data/DataStoreHost.h"
 #include "labels/LabelReport.h"
@@ -22,6 +23,7 @@ class LockWaitLine;
 }
 class AutoPackingPage;
 class LabelOutput;
+class LabelPrinting;
 class PackingPageHost;
 class QAction;
 class QLabel;
@@ -73,6 +75,9 @@ public:
 
     // Start-up once the window is on screen: database, version, sign-in, scale port, first page.
     void FormShow();
+    // A database or label template the program was started with (a file manager's "open with"): the
+    // database takes the place of the settings' one, the template opens in the designer after sign-in.
+    void openAtStart(const StartArguments& start) { startArguments = start; }
     // True once a failed or cancelled sign-in has ended the program.
     bool programEnded() const { return ended; }
 
@@ -132,16 +137,22 @@ public:
     // Labels: the item label of a packed item and the summary label of a container. The report keeps
     // the label values (print fields) and the template loaded last.
     LabelReport frReport1;
+    // Labels go to the label queue, printed on its own thread; a failure to queue one throws.
     void PrintEtiketka(const QString& pId, int pCopy);
-    // The item label from the values the packing press read back in its transaction.
-    void PrintEtiketka(const ItemPrintFields& fields, int pCopy);
     void PrintSummEtiketka(const QString& pId, int pCopy);
+    // The item label from the values the packing press read back in its transaction, held in the queue
+    // until the item is committed.
+    qint64 holdItemLabel(const ItemPrintFields& fields, int pCopy);
+    void releaseItemLabel(qint64 job, bool itemStored);
+    LabelPrinting& labelPrinting() const { return *labels; }
     // Opens the label designer modally on the template named by a card's label field.
     void RunLabelDesigner(const QString& templateField, const LabelDesignerSource& source);
     // The label report's value request: print values, or the designer's while it is open.
     QString frReport1GetValue(const QString& ParName) const;
     // "Редактор этикеток…" of the main menu: the designer on a chosen template, with sample values.
     void openLabelDesigner();
+    // The designer on the template FILE with sample values, for an operator allowed to edit goods.
+    void openLabelDesignerOn(const QString& file);
 
     // The packing page while it is shown, for the automatic trigger; null otherwise.
     AutoPackingPage* autoPackingPage() const;
@@ -189,6 +200,9 @@ private:
     // The database of the settings at start: the server of [DB] Server when Engine says so (retried or
     // given up for the local file at the operator's choice), else the file of PathToDB.
     void openStartDatabase();
+    // The database file given at start, recorded as the menu's "open" records it; when it cannot be
+    // opened the operator is told and the settings' database is opened instead.
+    void openGivenDatabase(const QString& file);
     // True when the server database just connected to has no table yet.
     bool serverDatabaseEmpty();
     // The database menu's entries that change the database, and the packing date of the "Весы" tab,
@@ -223,9 +237,14 @@ private:
     QObject* grossListView = nullptr;
     bool skinListUpdating = false;
     bool formShown = false;
+    StartArguments startArguments;
     bool ended = false;
     int lastTabIndex = 1;
-    bool labelsFallbackReported = false; // "labels go to the folder ..." is said once per run
+    std::unique_ptr<LabelPrinting> labels;
+    LabelReport::Target labelTarget() const;
+    void queueLabel(const std::optional<LabelJob>& job);
+    // Where a test print of the designer goes: where labels go.
+    std::unique_ptr<LabelOutput> labelOutput() const;
     std::unique_ptr<class DatabaseWriteWatch> writeWatch;
     QString watchedBase;
     bool writeRefreshPending = false;
@@ -234,8 +253,4 @@ private:
     void databaseWritten();
     qint64 rememberedContainer = -1;
     QString rememberedContainerBase;
-    void printLabel(const std::function<LabelReport::Outcome(const LabelReport::Target&)>& print);
-    // Where labels go: the PDF folder of the settings, else the printer; without any printer the folder
-    // "Labels" in the data folder, and fallbackNote says so.
-    std::unique_ptr<LabelOutput> labelOutput(QString* fallbackNote = nullptr) const;
 };

@@ -207,6 +207,21 @@ void TFMain::openStartDatabase() {
         sqlBD->CreateClearBD(AppPaths::defaultDatabase());
 }
 
+void TFMain::openGivenDatabase(const QString& file) {
+    const QString stored = IniReadString(QStringLiteral("DB"), QStringLiteral("PathToDB"), SettingsFilePath);
+    try {
+        sqlBD->OpenBD(file);
+        DatabaseEngineIni::writeFile(SettingsFilePath);
+        return;
+    } catch (const DbError& e) {
+        // Opening records the file before it is tried; the settings keep naming their own database.
+        writeDbPath(stored);
+        Messages::current().error(e.shownText() +
+                                  QStringLiteral("\n\nОткрывается база данных из настроек программы."));
+    }
+    openStartDatabase();
+}
+
 void TFMain::connectToServer() {
     if (settingsRightRefused())
         return;

@@ -3,9 +3,11 @@
 
 #include "FileDialogs.h"
 #include "HandlerGuard.h"
+#include "Messages.h"
 #include "labels/LabelDesignerSource.h"
 
 #include <QAction>
+#include <QDir>
 #include <QMenu>
 
 QAction* TFMain::createLabelDesignerAction() {
@@ -22,8 +24,16 @@ void TFMain::openLabelDesigner() {
     if (!user.IfPermissionWriteGoods(-1))
         return;
     const QString file = FileDialogs::current().openFileName(this, tr("Файлы этикеток (*.fr3)"));
-    if (file.isEmpty())
+    if (!file.isEmpty())
+        openLabelDesignerOn(file);
+}
+
+void TFMain::openLabelDesignerOn(const QString& file) {
+    if (!user.IfPermissionWriteGoods(-1)) {
+        Messages::current().warning(tr("Шаблон этикетки %1 не открыт: у оператора нет права изменять товары.")
+                                        .arg(QDir::toNativeSeparators(file)));
         return;
+    }
     // Opened from the menu there is no card: every variable shows a sample.
     LabelDesignerSource samples;
     samples.kind = LabelDesignerSource::Kind::Plain;

@@ -1,5 +1,6 @@
 // The plain C exports and their library-wide scale list.
 #include "DriverFixture.h"
+#include "ProgramVersion.h"
 #include "SimEndpoint.h"
 
 #include <gtest/gtest.h>
@@ -58,6 +59,18 @@ TEST(PlainExports, VersionTextNeedsRoomForItAndItsZero) {
             EXPECT_EQ(buffer[0], '#') << "a refused buffer is left as it was";
         EXPECT_EQ(buffer[19], '#') << "nothing is written past the text";
     }
+    // Beside the fixed text, the package's version, under the same rules.
+    auto package = addIn->Export<PFN_GetPackageVersionScalesDLL>("GetPackageVersionScalesDLL");
+    ASSERT_NE(package, nullptr);
+    const int32_t needed = static_cast<int32_t>(std::strlen(packageVersion())) + 1;
+    char buffer[64];
+    std::memset(buffer, '#', sizeof buffer);
+    EXPECT_EQ(package(nullptr, 64), 1);
+    EXPECT_EQ(package(buffer, needed - 1), 1);
+    EXPECT_EQ(buffer[0], '#');
+    EXPECT_EQ(package(buffer, needed), 0);
+    EXPECT_STREQ(buffer, packageVersion());
+    EXPECT_EQ(buffer[needed], '#');
 }
 
 TEST(PlainExports, UnknownNumbersAndNegativePrices) {

@@ -29,9 +29,10 @@ TEST(NativePackage, HoldsTheManifestAndTheLibraryItNames) {
     EXPECT_EQ(manifest.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>", 0), 0u);
     EXPECT_NE(manifest.find("<bundle xmlns=\"http://v8.1c.ru/8.2/addin/bundle\" name=\"Vesokom\">"),
               std::string::npos);
-    EXPECT_NE(
-        manifest.find("<component os=\"Linux\" path=\"libVesokom.so\" type=\"native\" arch=\"x86_64\"/>"),
-        std::string::npos);
+    // The architecture the library was built for (x86_64 on amd64), not a fixed one.
+    EXPECT_NE(manifest.find("<component os=\"Linux\" path=\"libVesokom.so\" type=\"native\" arch=\"" +
+                            std::string(VESOKOM_MANIFEST_ARCH) + "\"/>"),
+              std::string::npos);
     EXPECT_EQ(ReadAll(unpacked.LibraryPath()), ReadAll(VESOKOM_LIBRARY))
         << "the package carries the built library";
 

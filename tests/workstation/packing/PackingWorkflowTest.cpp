@@ -63,15 +63,26 @@ public:
         log << QStringLiteral("confirm another item");
         return answer;
     }
-    void printItemLabel(const ItemPrintFields& label, int copies) override {
-        const bool committed =
-            stored
-                ->query(QStringLiteral("SELECT fId FROM tblOperations WHERE fId = ?"), {label.sPrintAutoNum})
-                .rowCount() == 1;
+    // The label is held inside the item's transaction and goes out once the item is committed.
+    qint64 holdItemLabel(const ItemPrintFields& label, int copies) override {
+        held = label;
+        heldCopies = copies;
+        return ++lastJob;
+    }
+    void releaseItemLabel(qint64 job, bool itemStored) override {
+        if (job != lastJob) {
+            log << QStringLiteral("another job released");
+            return;
+        }
+        if (!itemStored) {
+            log << QStringLiteral("label %1 dropped").arg(held.sPrintAutoNum);
+            return;
+        }
         log << QStringLiteral("label %1 x%2%3")
-                   .arg(label.sPrintAutoNum)
-                   .arg(copies)
-                   .arg(committed ? QString() : QStringLiteral(" before its item is stored"));
+                   .arg(held.sPrintAutoNum)
+                   .arg(heldCopies)
+                   .arg(committed(held.sPrintAutoNum) ? QString()
+                                                      : QStringLiteral(" before its item is stored"));
         if (printerFails)
             throw std::runtime_error("нет бумаги");
     }
@@ -85,6 +96,16 @@ public:
         log << (on ? QStringLiteral("automatic on") : QStringLiteral("automatic off"));
     }
     void autoCountRestarted() override { log << QStringLiteral("count restarted"); }
+
+private:
+    bool committed(const QString& itemId) const {
+        return stored->query(QStringLiteral("SELECT fId FROM tblOperations WHERE fId = ?"), {itemId})
+                   .rowCount() == 1;
+    }
+
+    ItemPrintFields held;
+    int heldCopies = 0;
+    qint64 lastJob = 0;
 };
 
 // Public, so that the cases of a table can prepare it.
@@ -453,7 +474,10 @@ TEST_F(PackingWorkflowTest, ScaleCommandsActOnceAndWithoutQuestions) {
     EXPECT_EQ(items(), 0);
     EXPECT_TRUE(workflow.scaleCommand(9444));
     EXPECT_TRUE(workflow.scaleCommand(9333));
-    EXPECT_EQ(host.log, QStringList{QStringLiteral("beep")});
+    // The first 9444 deletes and says so; the second finds nothing to delete and only beeps.
+    EXPECT_EQ(host.log,
+              (QStringList{QStringLiteral("status 0: Этикетка №1 удалена"), QStringLiteral("status 1: "),
+                           QStringLiteral("status 2: "), QStringLiteral("beep")}));
     EXPECT_FALSE(workflow.actingForScale());
     EXPECT_FALSE(workflow.scaleCommand(31));
     EXPECT_EQ(workflow.lastScaleCommand(), 0);

@@ -1,9 +1,11 @@
 #include "ShellFixture.h"
 
+#include "ProgramVersion.h"
 #include "data/IniFile.h"
 #include "data/SqliteDatabase.h"
 #include "data/TTSqlBD.h"
 #include "shell/LookBar.h"
+#include "shell/StartArguments.h"
 #include "shell/TFMain.h"
 #include "ui_TFMain.h"
 
@@ -133,6 +135,63 @@ TEST_F(StartUpTest, EmptyDatabaseFileSaysSoAndWhatToDoAndStaysEmpty) {
     again.form()->N3NewClearDB->trigger();
     EXPECT_EQ(again.SqlBD().getVersionDB(), 7);
     EXPECT_EQ(again.user.GlobalUserLogin, QStringLiteral("Admin"));
+}
+
+TEST_F(StartUpTest, ADatabaseGivenAtStartTakesThePlaceOfTheSettingsOneAndIsRecorded) {
+    const QString usual = path(QStringLiteral("usual.sl3"));
+    const QString given = path(QStringLiteral("given.sl3"));
+    makeDatabase(usual);
+    makeDatabase(given);
+    writeSettings("[DB]\nPathToDB=" + usual.toUtf8() + "\n");
+    TFMain& main = start(false);
+    StartArguments arguments;
+    arguments.kind = StartArguments::Kind::Database;
+    arguments.file = given;
+    main.openAtStart(arguments);
+    main.FormShow();
+    EXPECT_TRUE(messages.texts.isEmpty()) << messages.texts.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(main.SqlBD().activeDescription(), given);
+    EXPECT_TRUE(main.user.signedIn());
+    EXPECT_EQ(IniReadString(QStringLiteral("DB"), QStringLiteral("PathToDB"), main.SettingsFilePath), given);
+}
+
+TEST_F(StartUpTest, SupportTabKeepsTheKnownVersionAndNamesThePackageBesideIt) {
+    TFMain& main = start(false);
+    EXPECT_EQ(main.form()->LabelVersion->text(), QStringLiteral("Версия: 2.3.7  (05.12.2017)"));
+    const auto* package = main.findChild<QLabel*>(QStringLiteral("LabelPackageVersion"));
+    ASSERT_NE(package, nullptr);
+    EXPECT_EQ(package->text(), QStringLiteral("Пакет quorvel ") + QLatin1String(packageVersion()));
+    EXPECT_EQ(main.form()->contactsLayout->indexOf(const_cast<QLabel*>(package)),
+              main.form()->contactsLayout->indexOf(main.form()->LabelVersion) + 1);
+}
+
+TEST_F(StartUpTest, AGivenFileThatIsNoDatabaseIsSaidAndTheSettingsOneOpensUntouched) {
+    const QString usual = path(QStringLiteral("usual.sl3"));
+    const QString given = path(QStringLiteral("notes.sl3"));
+    makeDatabase(usual);
+    {
+        QFile file(given);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("not a database, only named like one\n");
+    }
+    writeSettings("[DB]\nPathToDB=" + usual.toUtf8() + "\n");
+    TFMain& main = start(false);
+    StartArguments arguments;
+    arguments.kind = StartArguments::Kind::Database;
+    arguments.file = given;
+    main.openAtStart(arguments);
+    main.FormShow();
+    ASSERT_EQ(messages.kinds, QStringList{"error"})
+        << messages.texts.join(QLatin1String("\n---\n")).toStdString();
+    EXPECT_TRUE(
+        messages.texts.first().endsWith(QStringLiteral("Открывается база данных из настроек программы.")))
+        << messages.texts.first().toStdString();
+    EXPECT_EQ(main.SqlBD().activeDescription(), usual);
+    EXPECT_TRUE(main.user.signedIn());
+    EXPECT_EQ(IniReadString(QStringLiteral("DB"), QStringLiteral("PathToDB"), main.SettingsFilePath), usual);
+    QFile file(given);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), "not a database, only named like one\n");
 }
 
 // The settings file a start-up and a close leave behind: nothing but the program's own lines change.

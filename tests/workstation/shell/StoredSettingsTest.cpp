@@ -239,4 +239,45 @@ TEST(AppPathsTest, InstalledProgramKeepsItsFilesInTheUserDataFolderAndCopiesTheS
     EXPECT_TRUE(QFile::exists(userDir + QStringLiteral("/Formats/pictures/logo.png")));
 }
 
+TEST(AppPathsTest, SiteTemplatesWinOverShippedOnesAndSiteSettingsStartANewUser) {
+    // An installed program under a private root: usr/bin, usr/share/quorvel and the site's etc/quorvel.
+    QTemporaryDir root;
+    const QString bin = root.filePath(QStringLiteral("usr/bin"));
+    const QString shipped = root.filePath(QStringLiteral("usr/share/quorvel/Formats"));
+    const QString site = root.filePath(QStringLiteral("etc/quorvel"));
+    ASSERT_TRUE(QDir().mkpath(bin) && QDir().mkpath(shipped) &&
+                QDir().mkpath(site + QStringLiteral("/Formats")));
+    EXPECT_EQ(AppPaths::siteDir(bin), site);
+    EXPECT_EQ(AppPaths::siteDir(QStringLiteral("/usr/bin")), QStringLiteral("/etc/quorvel"));
+    EXPECT_EQ(AppPaths::siteDir(QStringLiteral("/opt/packing/bin")),
+              QStringLiteral("/opt/packing/etc/quorvel"));
+    auto write = [](const QString& path, const QByteArray& text) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+    };
+    auto read = [](const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(missing)");
+    };
+    write(shipped + QStringLiteral("/item.fr3"), "shipped");
+    write(shipped + QStringLiteral("/box.fr3"), "shipped box");
+    write(site + QStringLiteral("/Formats/item.fr3"), "the site's item");
+    write(site + QStringLiteral("/Formats/shop.fr3"), "the site's own");
+    write(site + QStringLiteral("/settings.ini"), "[GLOBAL]\r\nPrintCount=2\r\n");
+
+    const QString user = root.filePath(QStringLiteral("home/.local/share/Quorvel"));
+    EXPECT_EQ(AppPaths::chooseBaseDir(bin, user), user);
+    EXPECT_EQ(read(user + QStringLiteral("/Formats/item.fr3")), "the site's item");
+    EXPECT_EQ(read(user + QStringLiteral("/Formats/shop.fr3")), "the site's own");
+    EXPECT_EQ(read(user + QStringLiteral("/Formats/box.fr3")), "shipped box");
+    EXPECT_EQ(read(user + QStringLiteral("/settings.ini")), "[GLOBAL]\r\nPrintCount=2\r\n");
+
+    // Later starts leave the user's own settings alone, whatever the site changes.
+    write(user + QStringLiteral("/settings.ini"), "[GLOBAL]\r\nPrintCount=5\r\n");
+    write(site + QStringLiteral("/settings.ini"), "[GLOBAL]\r\nPrintCount=3\r\n");
+    EXPECT_EQ(AppPaths::chooseBaseDir(bin, user), user);
+    EXPECT_EQ(read(user + QStringLiteral("/settings.ini")), "[GLOBAL]\r\nPrintCount=5\r\n");
+}
+
 } // namespace
