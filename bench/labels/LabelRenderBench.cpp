@@ -2,11 +2,16 @@
 // into a PDF folder, in ZPL and TSPL to a printer on a loopback port (status asked, graphic sent), and,
 // given a CUPS queue as the argument, through CUPS. For each: the first label after start (template
 // read, fonts found, printer asked) and the median, 90th percentile and worst of 500 labels with
-// different values. `build/bench/bench_labels [CUPS_QUEUE]`.
+// different values. Then what the operator's thread now spends on a label, which is all it spends: the
+// label's values taken (LabelReport) and its job written to the label queue (held inside the item's
+// transaction, released after it), the rows above happening on the queue's own thread.
+// `build/bench/bench_labels [CUPS_QUEUE]`.
 #include "FakeLabelPrinter.h"
 #include "labels/DirectLabelOutput.h"
 #include "labels/Fr3Reader.h"
+#include "labels/LabelQueue.h"
 #include "labels/LabelRenderer.h"
+#include "labels/LabelReport.h"
 #include "labels/LabelVariables.h"
 #include "labels/PdfLabelOutput.h"
 #include "labels/PrinterLabelOutput.h"
@@ -154,5 +159,28 @@ int main(int argc, char** argv) {
     }
     printRow("  of which: fill values", 0, fillTimes);
     printRow("  of which: draw at 203 dpi", 0, drawTimes);
+
+    LabelQueue labelQueue;
+    if (const QString error = labelQueue.open(dir.filePath(QStringLiteral("labelqueue.sl3")));
+        !error.isEmpty()) {
+        std::fprintf(stderr, "%s\n", error.toUtf8().constData());
+        return 1;
+    }
+    LabelReport labels;
+    LabelReport::Target target;
+    target.formatsDir = QStringLiteral(QUORVEL_FORMATS_DIR);
+    item.sPrintEtiketka = QStringLiteral("good-format-60x40.fr3");
+    std::vector<double> queueTimes;
+    double firstQueued = 0;
+    for (int n = 0; n <= 500; ++n) {
+        fillItem(item, n);
+        item.sPrintAutoNum = QString::number(n + 1);
+        const Clock::time_point start = Clock::now();
+        std::optional<LabelJob> job = labels.itemJob(item, 1, target);
+        job->state = LabelJob::State::Held;
+        labelQueue.release(labelQueue.add(*job), true);
+        (n == 0 ? firstQueued : queueTimes.emplace_back()) = msSince(start);
+    }
+    printRow("label queued (window's share)", firstQueued, queueTimes);
     return 0;
 }

@@ -590,6 +590,7 @@ class Workstation:
         self.labels = os.path.join(folder, "labels")
         self.geometry = os.path.join(folder, "widgets.json")
         self.process = None
+        self.env = {}  # more of the program's environment (a CUPS server of the scenario's own)
         self.log_path = os.path.join(folder, "workstation.log")
         os.makedirs(folder, exist_ok=True)
         shutil.copy2(os.path.join(BIN_DIR, "Quorvel"), self.binary)
@@ -637,6 +638,7 @@ class Workstation:
         )
         for name in ("QT_SCALE_FACTOR", "QT_SCREEN_SCALE_FACTORS", "QT_AUTO_SCREEN_SCALE_FACTOR"):
             env.pop(name, None)
+        env.update(self.env)
         with contextlib.suppress(FileNotFoundError):
             os.remove(self.geometry)
         self.log = open(self.log_path, "ab")

@@ -11,18 +11,32 @@
 //                                                containers), for S seconds; a failed press is pressed
 //                                                again a moment later, as an operator would. Prints
 //                                                "stored N failed M" at the end.
+//   pack-loop DATABASE GOOD_ID --labels QUEUE FORMATS PDF_FOLDER
+//                                                with labels: each item's label held in the label queue
+//                                                QUEUE inside the item's transaction and released after
+//                                                it, sent to PDF_FOLDER by the queue's worker, until
+//                                                killed; at the start, what a crash left in the queue is
+//                                                recovered
+//   pack-loop DATABASE --drain QUEUE FORMATS PDF_FOLDER
+//                                                recovers the queue and sends what waits, then ends
 #include "data/DateSerial.h"
 #include "data/DbError.h"
 #include "data/NumberText.h"
 #include "data/TTSqlBD.h"
+#include "labels/LabelQueue.h"
+#include "labels/LabelQueueWorker.h"
+#include "labels/LabelReport.h"
+#include "labels/PdfLabelOutput.h"
 #include "packing/BarCodeTemplate.h"
 #include "support/StillHost.h"
 
 #include <QDateTime>
+#include <QGuiApplication>
 #include <QStringList>
 
 #include <chrono>
 #include <cstdio>
+#include <memory>
 #include <thread>
 
 namespace {
@@ -78,6 +92,63 @@ int serverStation(const QStringList& args) {
     return 0;
 }
 
+// The tests wait for this line, so every kill lands while items are being written.
+void sayPacking() {
+    std::puts("packing");
+    std::fflush(stdout);
+}
+
+int refused(const DbError& e) {
+    std::fprintf(stderr, "pack-loop: %s\n", qPrintable(e.text()));
+    return 1;
+}
+
+// A station whose labels go through the label queue, as the window's do. `items` false: only recovers
+// the queue and sends what waits.
+int labelStation(const QString& database, const QString& goodId, const QStringList& labels, bool items) {
+    StillHost host;
+    TTSqlBD bd;
+    bd.setHost(&host);
+    LabelQueue queue;
+    if (const QString error = queue.open(labels.at(0)); !error.isEmpty()) {
+        std::fprintf(stderr, "pack-loop: %s\n", qPrintable(error));
+        return 1;
+    }
+    const QString pdfFolder = labels.at(2);
+    LabelQueueWorker worker(queue, [pdfFolder] { return std::make_unique<PdfLabelOutput>(pdfFolder); });
+    try {
+        bd.OpenBD(database);
+        queue.recoverHeld(bd);
+        worker.start();
+        if (!items) {
+            while (queue.next() || queue.count(LabelJob::State::Sending) > 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            return 0;
+        }
+        LabelReport report;
+        LabelReport::Target target;
+        target.formatsDir = labels.at(1);
+        PackedItemInput input = itemInput(0, goodId);
+        for (long n = 0;; ++n) {
+            qint64 job = 0;
+            input.beforeCommit = [&](const PackedItem& item) {
+                if (const std::optional<LabelJob> label = report.itemJob(item.label, 1, target)) {
+                    LabelJob held = *label;
+                    held.state = LabelJob::State::Held;
+                    job = queue.add(held);
+                }
+            };
+            bd.InsertPackedItem(input);
+            queue.release(job, true);
+            worker.wake();
+            if (n == 0)
+                sayPacking();
+        }
+    } catch (const DbError& e) {
+        return refused(e);
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -86,6 +157,12 @@ int main(int argc, char** argv) {
         args << QString::fromLocal8Bit(argv[i]);
     if (args.size() == 7 && args.at(0) == QLatin1String("--server"))
         return serverStation(args.mid(1));
+    const bool drain = args.size() == 5 && args.at(1) == QLatin1String("--drain");
+    if (drain || (args.size() == 6 && args.at(2) == QLatin1String("--labels"))) {
+        // Labels are drawn with fonts, which need a GUI application.
+        QGuiApplication app(argc, argv);
+        return labelStation(args.at(0), drain ? QString() : args.at(1), args.mid(drain ? 2 : 3), !drain);
+    }
     if (args.size() != 2 && args.size() != 6) {
         std::fprintf(stderr, "usage: pack-loop DATABASE GOOD_ID [--box ID --items N]\n"
                              "       pack-loop --server CONNECTION GOOD_IDS --box ID --seconds S\n");
@@ -111,15 +188,11 @@ int main(int argc, char** argv) {
             if (counted)
                 std::this_thread::sleep_for(std::chrono::milliseconds(2));
             bd.InsertPackedItem(input);
-            if (n == 0) {
-                // The tests wait for this line, so every kill lands while items are being written.
-                std::puts("packing");
-                std::fflush(stdout);
-            }
+            if (n == 0)
+                sayPacking();
         }
     } catch (const DbError& e) {
-        std::fprintf(stderr, "pack-loop: %s\n", qPrintable(e.text()));
-        return 1;
+        return refused(e);
     }
     return 0;
 }

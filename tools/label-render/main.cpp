@@ -17,9 +17,13 @@
 
 namespace {
 
-int fail(const QString& why) {
+// Exit codes: a rerun of a job that ended with PartlyPrinted may print some labels twice.
+constexpr int NothingPrinted = 1;
+constexpr int PartlyPrinted = 2;
+
+int fail(const QString& why, int code = NothingPrinted) {
     std::fprintf(stderr, "label-render: %s\n", why.toUtf8().constData());
-    return 1;
+    return code;
 }
 
 void note(const QString& line) {
@@ -33,7 +37,7 @@ const char* usage =
 const char* synopsis =
     "usage: label-render TEMPLATE.fr3 (--out FILE.pdf | --printer QUEUE | --language zpl|tspl --uri URI)\n"
     "                    [--set NAME=VALUE]... [--barcode TEXT] [--rows FILE.csv] [--copies N] [--dpi N]\n"
-    "                    [--darkness N]";
+    "                    [--darkness N] [--status auto|off]";
 
 const char* help =
     "Renders a label template with the given variable values (Latin or Russian names) exactly as the\n"
@@ -52,10 +56,17 @@ const char* help =
     "  --copies N            copies of each label (1..1000)\n"
     "  --dpi N               the resolution to draw at; for a printer it overrides the queue's\n"
     "  --darkness N          the printer's darkness (ZPL 0..30, TSPL 0..15); its own setting when absent\n"
+    "  --status auto|off     with --language over TCP: ask the printer's state first (auto, the default;\n"
+    "                        a printer that does not answer still gets the labels) or never (off)\n"
     "  --version             show the package version and end\n"
     "\n"
-    "Exit code 0 when every label was written or handed to the printer; otherwise 1 and one line saying\n"
-    "why, with nothing written or printed.\n";
+    "Exit codes:\n"
+    "  0  every byte was written to the file, taken by CUPS, or taken by the printer, which then closed\n"
+    "     the connection or stayed quiet\n"
+    "  1  nothing printed: one line says why (a wrong argument or template, a printer that refused the\n"
+    "     connection or reports a problem, CUPS that refused the job)\n"
+    "  2  the printer failed in the middle of the job: the line says how many labels reached it whole\n"
+    "     and may have printed; a rerun prints those again\n";
 
 // Qt's own start-up remarks (a missing runtime folder and the like) are not for the technician: the
 // tool's output is its own lines only.
@@ -118,6 +129,7 @@ struct Options {
     int copies = 1;
     int dpi = 0;
     int darkness = -1;
+    bool askStatus = true;
     QList<std::pair<QString, QString>> values;
 };
 
@@ -176,6 +188,11 @@ int main(int argc, char** argv) {
             (arg == QLatin1String("--dpi")      ? o.dpi
              : arg == QLatin1String("--copies") ? o.copies
                                                 : o.darkness) = number;
+        } else if (arg == QLatin1String("--status") && hasValue) {
+            const QString mode = args[++i].toLower();
+            if (mode != QLatin1String("auto") && mode != QLatin1String("off"))
+                return fail(QStringLiteral("--status: «%1» — нужен auto или off").arg(args[i]));
+            o.askStatus = mode == QLatin1String("auto");
         } else if (arg == QLatin1String("--set") && hasValue) {
             const QString assignment = args[++i];
             const qsizetype eq = assignment.indexOf(QLatin1Char('='));
@@ -270,7 +287,7 @@ int main(int argc, char** argv) {
         output = std::make_unique<DirectLabelOutput>(o.language == QLatin1String("zpl")
                                                          ? LabelPrintSettings::Language::Zpl
                                                          : LabelPrintSettings::Language::Tspl,
-                                                     o.uri, o.dpi, o.darkness);
+                                                     o.uri, o.dpi, o.darkness, o.askStatus);
     LabelOutput::Job job;
     job.paperMm = renderer.paperSizeMm();
     job.copies = o.copies;
@@ -279,7 +296,11 @@ int main(int argc, char** argv) {
     error = renderer.print(*output, job, filled, {}, &warnings);
     for (const QString& warning : warnings)
         note(warning);
+    const LabelOutput::Delivery& delivery = output->lastDelivery();
+    if (!delivery.note.isEmpty())
+        note(delivery.note);
     if (!error.isEmpty())
-        return fail(QStringLiteral("«%1»: %2").arg(o.templatePath, error));
+        return fail(QStringLiteral("«%1»: %2").arg(o.templatePath, error),
+                    delivery.started ? PartlyPrinted : NothingPrinted);
     return 0;
 }

@@ -112,6 +112,8 @@ PackedItem OperationsData::InsertPackedItem(const PackedItemInput& input) {
     GetPrintParams(QString::number(item.id), item.label);
     item.label.sPrintNumer0 = QString::number(item.id);
     announceWrite(session.db);
+    if (input.beforeCommit)
+        input.beforeCommit(item);
     transaction.commit();
     return item;
 }

@@ -22,6 +22,8 @@ struct PackedItemInput {
     // from the new item's number (templates that carry it).
     QString barCode;
     std::function<QString(qint64 id)> barCodeForId;
+    // Called with the stored item just before the commit, inside the transaction (the label queue's job).
+    std::function<void(const struct PackedItem& item)> beforeCommit;
 };
 
 struct PackedItem {

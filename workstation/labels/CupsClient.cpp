@@ -6,6 +6,7 @@
 #include <cups/ppd.h>
 #include <cups/raster.h>
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QMutex>
 #include <QRegularExpression>
@@ -24,11 +25,16 @@ struct PpdCloser {
     void operator()(ppd_file_t* ppd) const { ppdClose(ppd); }
 };
 
+// What a queue's PPD says, kept a short while: the PPD rarely changes, but a queue set up anew while
+// the program runs is read again within the minute. The queue's state is never kept.
+constexpr qint64 PpdFreshMs = 60000;
+
 struct Known {
     CupsClient::Queue queue;
     std::shared_ptr<ppd_file_t> ppd;
     cups_page_header2_t header{}; // the driver's page as its PPD's defaults describe it
     bool hasHeader = false;
+    QElapsedTimer age;
 };
 
 QMutex& lock() {
@@ -41,14 +47,76 @@ QHash<QString, Known>& known() {
     return queues;
 }
 
-QString& defaultName() {
-    static QString name;
-    return name;
+// libcups keeps its server per thread; the label queue's worker must reach the same one as the rest.
+QByteArray& chosenServer() {
+    static QByteArray server;
+    return server;
 }
 
-QString lastError() {
-    return QString::fromUtf8(cupsLastErrorString());
-}
+// One connection to the scheduler for one exchange, every wait on it bounded: a scheduler that accepts
+// and never answers costs a few seconds, not the window.
+class Connection {
+public:
+    Connection() {
+        QByteArray server;
+        {
+            QMutexLocker guard(&lock());
+            server = chosenServer();
+        }
+        // libcups's own calls on this thread (the PPD's shortcut for a local scheduler) follow it too; an
+        // empty choice goes back to the one libcups finds.
+        cupsSetServer(server.isEmpty() ? nullptr : server.constData());
+        server = cupsServer();
+        int cancel = 0;
+        http = httpConnect2(server.constData(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
+                            CupsClient::TimeoutMs, &cancel);
+        if (http)
+            httpSetTimeout(
+                http, CupsClient::TimeoutMs / 1000.0, [](http_t*, void*) { return 0; }, nullptr);
+    }
+    ~Connection() {
+        if (http)
+            httpClose(http);
+    }
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    http_t* get() const { return http; }
+    // Why the last exchange failed, in the operator's words.
+    QString failure() const {
+        if (!http)
+            return QStringLiteral("сервер печати CUPS недоступен");
+        if (httpError(http) == ETIMEDOUT || cupsLastError() == IPP_STATUS_ERROR_SERVICE_UNAVAILABLE)
+            return QStringLiteral("сервер печати CUPS не ответил за %1 с").arg(CupsClient::TimeoutMs / 1000);
+        return ippReason(cupsLastError());
+    }
+
+    static QString ippReason(ipp_status_t status) {
+        switch (status) {
+        case IPP_STATUS_ERROR_NOT_FOUND:
+            return QStringLiteral("очередь не найдена");
+        case IPP_STATUS_ERROR_NOT_AUTHORIZED:
+        case IPP_STATUS_ERROR_FORBIDDEN:
+        case IPP_STATUS_ERROR_NOT_AUTHENTICATED:
+            return QStringLiteral("нет прав печатать");
+        case IPP_STATUS_ERROR_NOT_ACCEPTING_JOBS:
+            return QStringLiteral("очередь не принимает задания");
+        case IPP_STATUS_ERROR_DOCUMENT_FORMAT_NOT_SUPPORTED:
+            return QStringLiteral("очередь не принимает этот формат");
+        case IPP_STATUS_ERROR_REQUEST_ENTITY:
+            return QStringLiteral("задание слишком велико");
+        case IPP_STATUS_ERROR_BUSY:
+        case IPP_STATUS_ERROR_TEMPORARY:
+            return QStringLiteral("сервер печати занят");
+        default:
+            return QStringLiteral("сервер печати CUPS отказал (код 0x%1)")
+                .arg(int(status), 4, 16, QLatin1Char('0'));
+        }
+    }
+
+private:
+    http_t* http = nullptr;
+};
 
 QByteArray printerUri(const QString& name) {
     char uri[HTTP_MAX_URI];
@@ -69,8 +137,8 @@ bool readsRaster(const char* filterLine) {
     return filterLine && QByteArray(filterLine).trimmed().startsWith("application/vnd.cups-raster ");
 }
 
-void readPpd(Known& k) {
-    const char* file = cupsGetPPD2(CUPS_HTTP_DEFAULT, k.queue.name.toUtf8().constData());
+void readPpd(http_t* http, Known& k) {
+    const char* file = cupsGetPPD2(http, k.queue.name.toUtf8().constData());
     if (!file)
         return; // a raw queue, or a driverless one without a PPD
     k.ppd.reset(ppdOpenFile(file), PpdCloser());
@@ -90,31 +158,82 @@ void readPpd(Known& k) {
     k.hasHeader = cupsRasterInterpretPPD(&k.header, ppd, 0, nullptr, nullptr) == 0;
 }
 
+// The printer's and the job's state reasons an operator can act on; the rest are the scheduler's own
+// bookkeeping ("none", "-report" remarks) and say nothing to the operator.
+QString stateReasons(ipp_attribute_t* reasons) {
+    static const QList<std::pair<QByteArray, QString>> words = {
+        {"media-empty", QStringLiteral("нет бумаги")},
+        {"media-needed", QStringLiteral("нет бумаги")},
+        {"media-jam", QStringLiteral("замята бумага")},
+        {"paused", QStringLiteral("приостановлен")},
+        {"offline", QStringLiteral("принтер не на связи")},
+        {"cover-open", QStringLiteral("открыта крышка")},
+        {"door-open", QStringLiteral("открыта крышка")},
+        {"marker-supply-empty", QStringLiteral("закончилась красящая лента")},
+        {"toner-empty", QStringLiteral("закончилась красящая лента")},
+        {"shutdown", QStringLiteral("принтер выключен")},
+        {"connecting-to-device", QStringLiteral("нет связи с принтером")},
+        {"job-canceled-by-user", QStringLiteral("задание отменено")},
+        {"job-canceled-by-operator", QStringLiteral("задание отменено")},
+        {"job-canceled-at-device", QStringLiteral("задание отменено на принтере")},
+        {"aborted-by-system", QStringLiteral("задание прервано сервером печати")},
+        {"document-format-error", QStringLiteral("принтер не понял задание")},
+        {"printer-stopped", QStringLiteral("принтер остановлен")},
+    };
+    QStringList said;
+    for (int i = 0; reasons && i < ippGetCount(reasons); ++i) {
+        const QByteArray keyword = ippGetString(reasons, i, nullptr);
+        for (const auto& [word, text] : words)
+            if ((keyword == word || keyword.startsWith(word + '-')) && !said.contains(text))
+                said << text;
+    }
+    return said.join(QStringLiteral(", "));
+}
+
+// Asks one thing of the scheduler; the answer, or null and the reason.
+ipp_t* ask(const Connection& connection, ipp_t* request, const char* resource, QString* error) {
+    if (!connection.get()) {
+        ippDelete(request);
+        *error = connection.failure();
+        return nullptr;
+    }
+    ipp_t* response = cupsDoRequest(connection.get(), request, resource);
+    if (!response || cupsLastError() > IPP_STATUS_OK_CONFLICTING) {
+        ippDelete(response);
+        *error = response ? Connection::ippReason(cupsLastError()) : connection.failure();
+        return nullptr;
+    }
+    return response;
+}
+
 } // namespace
 
 std::optional<CupsClient::Queue> CupsClient::queue(const QString& requested, QString* error) {
+    const Connection connection;
     const QString name = requested.isEmpty() ? defaultQueueName() : requested;
-    QMutexLocker guard(&lock());
     if (name.isEmpty()) {
-        *error = QStringLiteral("принтер не найден");
+        *error = connection.get() ? QStringLiteral("принтер не найден")
+                                  : QStringLiteral("принтер не найден: %1").arg(connection.failure());
         return std::nullopt;
     }
-    if (const auto found = known().constFind(name); found != known().constEnd())
-        return found->queue;
 
     ipp_t* request = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
     ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr,
                  printerUri(name).constData());
-    static const char* const wanted[] = {"printer-resolution-default", "printer-is-accepting-jobs"};
-    ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 2, nullptr, wanted);
-    ipp_t* response = cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/");
-    const ipp_status_t status = cupsLastError();
-    if (!response || status > IPP_STATUS_OK_CONFLICTING) {
-        ippDelete(response);
-        // No scheduler at all leaves the printer as unknown as a missing queue does; the reason follows.
-        *error = status == IPP_STATUS_ERROR_NOT_FOUND
-                     ? QStringLiteral("принтер «%1» не найден").arg(name)
-                     : QStringLiteral("принтер «%1» не найден: CUPS не отвечает (%2)").arg(name, lastError());
+    static const char* const wanted[] = {"printer-resolution-default", "printer-is-accepting-jobs",
+                                         "printer-state", "printer-state-reasons"};
+    ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 4, nullptr, wanted);
+    QString why;
+    ipp_t* response = ask(connection, request, "/", &why);
+    if (!response) {
+        // No scheduler at all leaves the printer as unknown as a missing queue does; one that does not
+        // answer is named as such.
+        if (!connection.get())
+            *error = QStringLiteral("принтер «%1» не найден: %2").arg(name, why);
+        else if (cupsLastError() == IPP_STATUS_ERROR_NOT_FOUND)
+            *error = QStringLiteral("принтер «%1» не найден").arg(name);
+        else
+            *error = QStringLiteral("принтер «%1»: %2").arg(name, why);
         return std::nullopt;
     }
     Known k;
@@ -127,12 +246,31 @@ std::optional<CupsClient::Queue> CupsClient::queue(const QString& requested, QSt
     }
     ipp_attribute_t* accepting = ippFindAttribute(response, "printer-is-accepting-jobs", IPP_TAG_BOOLEAN);
     const bool takesJobs = !accepting || ippGetBoolean(accepting, 0);
+    ipp_attribute_t* state = ippFindAttribute(response, "printer-state", IPP_TAG_ENUM);
+    const bool stopped = state && ippGetInteger(state, 0) == IPP_PSTATE_STOPPED;
+    k.queue.problem = stateReasons(ippFindAttribute(response, "printer-state-reasons", IPP_TAG_KEYWORD));
     ippDelete(response);
-    if (!takesJobs) {
-        *error = QStringLiteral("принтер «%1» не принимает задания").arg(name);
+    // A stopped queue or one that refuses jobs would only pile them up unseen: the job waits here instead.
+    if (!takesJobs || stopped) {
+        const QString what =
+            !takesJobs ? QStringLiteral("не принимает задания") : QStringLiteral("остановлен");
+        *error = k.queue.problem.isEmpty()
+                     ? QStringLiteral("принтер «%1» %2").arg(name, what)
+                     : QStringLiteral("принтер «%1» %2: %3").arg(name, what, k.queue.problem);
         return std::nullopt;
     }
-    readPpd(k);
+    QMutexLocker guard(&lock());
+    if (const auto found = known().constFind(name);
+        found != known().constEnd() && found->age.elapsed() < PpdFreshMs) {
+        const QString problem = k.queue.problem;
+        k.queue = found->queue;
+        k.queue.problem = problem;
+        return k.queue;
+    }
+    guard.unlock();
+    readPpd(connection.get(), k);
+    k.age.start();
+    guard.relock();
     known().insert(name, k);
     return k.queue;
 }
@@ -143,12 +281,22 @@ void CupsClient::forget(const QString& name) {
         known().clear();
     else
         known().remove(name);
-    defaultName().clear();
+}
+
+QString CupsClient::defaultQueueName() {
+    const Connection connection;
+    cups_dest_t* dest = connection.get() ? cupsGetNamedDest(connection.get(), nullptr, nullptr) : nullptr;
+    const QString name = dest ? QString::fromUtf8(dest->name) : QString();
+    cupsFreeDests(dest ? 1 : 0, dest);
+    return name;
 }
 
 QStringList CupsClient::queueNames() {
+    const Connection connection;
+    if (!connection.get())
+        return {};
     cups_dest_t* dests = nullptr;
-    const int count = cupsGetDests2(CUPS_HTTP_DEFAULT, &dests);
+    const int count = cupsGetDests2(connection.get(), &dests);
     QStringList names;
     for (int i = 0; i < count; ++i)
         if (!dests[i].instance)
@@ -157,19 +305,15 @@ QStringList CupsClient::queueNames() {
     return names;
 }
 
-QString CupsClient::defaultQueueName() {
-    // Asked once for the run (every label would otherwise ask again); a failed job forgets it.
-    QMutexLocker guard(&lock());
-    if (!defaultName().isEmpty())
-        return defaultName();
-    cups_dest_t* dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, nullptr, nullptr);
-    defaultName() = dest ? QString::fromUtf8(dest->name) : QString();
-    cupsFreeDests(dest ? 1 : 0, dest);
-    return defaultName();
-}
-
-QString CupsClient::submit(const QString& queueName, const QString& title, const char* format,
-                           const QByteArray& document, const Options& options) {
+CupsClient::Submitted CupsClient::submit(const QString& queueName, const QString& title, const char* format,
+                                         const QByteArray& document, const Options& options) {
+    const Connection connection;
+    const auto refused = [&](const QString& why) {
+        forget(queueName);
+        return Submitted{QStringLiteral("CUPS не принял задание для «%1»: %2").arg(queueName, why), 0, false};
+    };
+    if (!connection.get())
+        return refused(connection.failure());
     ipp_t* request = ippNewRequest(IPP_OP_PRINT_JOB);
     ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr,
                  printerUri(queueName).constData());
@@ -186,20 +330,56 @@ QString CupsClient::submit(const QString& queueName, const QString& title, const
 
     const QByteArray resource = "/printers/" + queueName.toUtf8();
     // The length is the whole body: the IPP message and the document after it.
-    http_status_t http = cupsSendRequest(CUPS_HTTP_DEFAULT, request, resource.constData(),
+    http_status_t http = cupsSendRequest(connection.get(), request, resource.constData(),
                                          ippLength(request) + size_t(document.size()));
     if (http == HTTP_STATUS_CONTINUE)
-        http = cupsWriteRequestData(CUPS_HTTP_DEFAULT, document.constData(), size_t(document.size()));
+        http = cupsWriteRequestData(connection.get(), document.constData(), size_t(document.size()));
     ipp_t* response =
-        http == HTTP_STATUS_CONTINUE ? cupsGetResponse(CUPS_HTTP_DEFAULT, resource.constData()) : nullptr;
+        http == HTTP_STATUS_CONTINUE ? cupsGetResponse(connection.get(), resource.constData()) : nullptr;
     ippDelete(request);
     const ipp_status_t status = cupsLastError();
+    ipp_attribute_t* id = response ? ippFindAttribute(response, "job-id", IPP_TAG_INTEGER) : nullptr;
+    const int jobId = id ? ippGetInteger(id, 0) : 0;
     ippDelete(response);
-    if (http != HTTP_STATUS_CONTINUE || !response || status > IPP_STATUS_OK_CONFLICTING) {
-        forget(queueName);
-        return QStringLiteral("CUPS не принял задание для «%1»: %2").arg(queueName, lastError());
+    if (!response) {
+        Submitted lost = refused(connection.failure());
+        lost.maybeTaken = http == HTTP_STATUS_CONTINUE;
+        return lost;
     }
-    return {};
+    if (status > IPP_STATUS_OK_CONFLICTING)
+        return refused(Connection::ippReason(status));
+    return {QString(), jobId};
+}
+
+CupsClient::JobState CupsClient::jobState(int jobId) {
+    const Connection connection;
+    char uri[HTTP_MAX_URI];
+    httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", ippPort(), "/jobs/%d",
+                     jobId);
+    ipp_t* request = ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "job-uri", nullptr, uri);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
+    static const char* const wanted[] = {"job-state", "job-state-reasons"};
+    ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 2, nullptr, wanted);
+    JobState job;
+    ipp_t* response = ask(connection, request, "/", &job.reason);
+    if (!response)
+        return job; // unknown for now: asked again later
+    ipp_attribute_t* state = ippFindAttribute(response, "job-state", IPP_TAG_ENUM);
+    const int value = state ? ippGetInteger(state, 0) : 0;
+    job.reason = stateReasons(ippFindAttribute(response, "job-state-reasons", IPP_TAG_KEYWORD));
+    ippDelete(response);
+    if (value == IPP_JSTATE_COMPLETED)
+        job.stage = JobState::Completed;
+    else if (value == IPP_JSTATE_CANCELED || value == IPP_JSTATE_ABORTED) {
+        job.stage = JobState::Failed;
+        if (job.reason.isEmpty())
+            job.reason = value == IPP_JSTATE_CANCELED ? QStringLiteral("задание отменено")
+                                                      : QStringLiteral("задание прервано");
+    } else if (value == IPP_JSTATE_STOPPED && job.reason.isEmpty()) {
+        job.reason = QStringLiteral("принтер остановлен");
+    }
+    return job;
 }
 
 QByteArray CupsClient::rasterJob(const QString& queueName, const QList<LabelBitmap>& labels, int copies) {
@@ -280,5 +460,6 @@ QByteArray CupsClient::rasterJob(const QString& queueName, const QList<LabelBitm
 
 void CupsClient::useServer(const QString& server) {
     forget(QString());
-    cupsSetServer(server.isEmpty() ? nullptr : server.toUtf8().constData());
+    QMutexLocker guard(&lock());
+    chosenServer() = server.toUtf8();
 }

@@ -11,33 +11,50 @@
 
 struct LabelBitmap;
 
-// The workstation's few words with CUPS (libcups): what a queue is (its default resolution and whether
-// its driver reads raster dots, as label printer drivers do), and jobs handed over in one request. The
-// server is the one libcups finds (CUPS_SERVER, client.conf, the local scheduler).
+// The workstation's few words with CUPS (libcups): what a queue is (its default resolution, whether its
+// driver reads raster dots as label printer drivers do, and its state now), jobs handed over in one
+// request, and a job's state afterwards. The server is the one libcups finds (CUPS_SERVER, client.conf,
+// the local scheduler). Every exchange has its own connection with every wait bounded by TimeoutMs, so
+// a scheduler that hangs costs that long and then a reason, from any thread.
 namespace CupsClient {
+
+constexpr int TimeoutMs = 4000;
 
 struct Queue {
     QString name;
     int dpi = 0;              // the queue's default resolution; 0 when neither its PPD nor IPP names one
     bool takesRaster = false; // its driver reads CUPS raster: the label's dots go to it as they are
+    QString problem; // what the printer's state reasons say now ("нет бумаги"); empty when nothing
 };
 
 using Options = QList<std::pair<QByteArray, QByteArray>>;
 
-// The named queue, or the system's default for an empty name. Asked once per queue and run (a print
-// error forgets it, so a changed queue is asked again); empty name and the reason in `error` when the
-// queue is unknown, does not accept jobs, or CUPS does not answer.
+// The named queue, or the system's default for an empty name, with its state asked now. Empty, and the
+// reason in `error`, when the queue is unknown, stopped, refuses jobs, or CUPS does not answer.
 std::optional<Queue> queue(const QString& name, QString* error);
+// Forgets what the queue's PPD said (after a failed job), so it is read again.
 void forget(const QString& name);
 
-// The queues CUPS knows, for the settings page and the choice of a fallback.
+// The queues CUPS knows, for the settings page; the system's default queue, empty when there is none.
 QStringList queueNames();
-// The default queue is asked once for the run, and again after a failed job.
 QString defaultQueueName();
 
-// One document as one job (Print-Job). Empty when CUPS took it; otherwise the reason.
-QString submit(const QString& queue, const QString& title, const char* format, const QByteArray& document,
-               const Options& options = {});
+struct Submitted {
+    QString error; // empty when CUPS took the job
+    int jobId = 0;
+    // The document went out but no answer came: CUPS may have taken it, so it must not go again unasked.
+    bool maybeTaken = false;
+};
+// One document as one job (Print-Job).
+Submitted submit(const QString& queue, const QString& title, const char* format, const QByteArray& document,
+                 const Options& options = {});
+
+struct JobState {
+    enum Stage { Going, Completed, Failed };
+    Stage stage = Going; // Going also while CUPS cannot be asked
+    QString reason; // why it failed, or what holds it ("принтер остановлен", "нет бумаги")
+};
+JobState jobState(int jobId);
 
 // The label's dots as a CUPS raster page for the queue's driver, in the colour space and depth its PPD
 // asks for, with the label's exact size and the copies counted by the driver. Empty when the driver

@@ -11,7 +11,9 @@ class DirectLabelOutput : public LabelOutput {
 public:
     static constexpr int DefaultDpi = 203; // when the settings name none: the common thermal printer
 
-    DirectLabelOutput(LabelPrintSettings::Language language, QString uri, int dpi = 0, int darkness = -1);
+    // `askStatus` false: the printer is never asked for its state (one that answers wrongly or slowly).
+    DirectLabelOutput(LabelPrintSettings::Language language, QString uri, int dpi = 0, int darkness = -1,
+                      bool askStatus = true);
 
     QString print(const Job& job, const DrawPage& drawPage) override;
 
@@ -23,5 +25,6 @@ private:
     QString uri;
     int dpi;
     int darkness;
+    bool askStatus;
     QByteArray jobBytes;
 };

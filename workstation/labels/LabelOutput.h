@@ -26,9 +26,25 @@ public:
 
     using DrawPage = std::function<QString(QPainter&, int label)>;
 
+    // What the last job came to besides its error: how sure the output is that it printed, whether a
+    // failed job reached for the printer at all (a label that cannot be drawn never will be) and whether
+    // any of it left for the printer (then it may have printed and must not go again by itself), a
+    // remark to show once, and the CUPS job to follow.
+    struct Delivery {
+        bool confirmed = false; // the file is written; a printer never says this when it takes data
+        bool tried = false;
+        bool started = false;
+        QString note;
+        int cupsJob = 0;
+    };
+
     virtual ~LabelOutput() = default;
     // Empty when every copy went out; otherwise the reason, and nothing was printed or written.
     virtual QString print(const Job& job, const DrawPage& drawPage) = 0;
     // Where the last job went, for the status bar (a file path); empty for a printer.
     virtual QString lastDestination() const { return {}; }
+    const Delivery& lastDelivery() const { return delivery; }
+
+protected:
+    Delivery delivery;
 };

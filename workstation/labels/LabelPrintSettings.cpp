@@ -76,6 +76,9 @@ LabelPrintSettings LabelPrintSettings::read(const QString& file) {
     s.PrinterDpi = dpi >= 0 && dpi <= MaxDpi ? dpi : 0;
     // The darkness is checked against the language when a label goes out, so a wrong one is named then.
     s.Darkness = std::max(-1, IniReadInteger(PRINT, QStringLiteral("Darkness"), -1, file));
+    s.AskPrinterStatus = IniReadString(PRINT, QStringLiteral("PrinterStatus"), file)
+                             .trimmed()
+                             .compare(u"off", Qt::CaseInsensitive) != 0;
     return s;
 }
 
@@ -93,6 +96,9 @@ void LabelPrintSettings::write(const QString& file) const {
         IniWriteString(PRINT, QStringLiteral("PrinterUri"), PrinterUri, file);
     if (PrinterDpi != inFile.PrinterDpi)
         IniWriteString(PRINT, QStringLiteral("PrinterDpi"), QString::number(PrinterDpi), file);
+    if (AskPrinterStatus != inFile.AskPrinterStatus)
+        IniWriteString(PRINT, QStringLiteral("PrinterStatus"),
+                       AskPrinterStatus ? QStringLiteral("auto") : QStringLiteral("off"), file);
     if (Darkness != inFile.Darkness)
         IniWriteString(PRINT, QStringLiteral("Darkness"),
                        Darkness < 0 ? QString() : QString::number(Darkness), file);

@@ -17,11 +17,15 @@ struct LabelPrintSettings {
     QString PrinterUri; // languages zpl and tspl: a CUPS queue name (sent raw) or tcp://host:port
     int PrinterDpi = 0; // the printer's resolution; 0: ask the printer (CUPS), else the common 203
     int Darkness = -1;  // zpl 0..30, tspl 0..15; -1: the printer's own setting
+    // zpl and tspl over TCP: ask the printer's state before each label (auto), or never (off) for a
+    // printer or print server that answers the question wrongly.
+    bool AskPrinterStatus = true;
 
     QPointF offsetMm() const { return {OffsetX, OffsetY}; }
 
     // Offsets accept "." or ","; anything unreadable, or beyond ±50 mm, counts as 0. An unknown
-    // language counts as cups, a resolution outside 0..2400 as 0, an unreadable darkness as -1.
+    // language counts as cups, a resolution outside 0..2400 as 0, an unreadable darkness as -1,
+    // PrinterStatus other than "off" as auto.
     static LabelPrintSettings read(const QString& fileName);
     void write(const QString& fileName) const;
 

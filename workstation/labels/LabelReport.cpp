@@ -66,48 +66,90 @@ LabelVariables LabelReport::variables(bool ifRunEditor, bool ifRunEditorBox,
     return v;
 }
 
-LabelReport::Outcome LabelReport::PrintEtiketka(OperationsData& db, const QString& pId, int pCopy,
-                                                const Target& target) {
+std::optional<LabelJob> LabelReport::itemJob(OperationsData& db, const QString& pId, int pCopy,
+                                             const Target& target) {
     if (db.GetPrintParams(pId, item) == 0)
-        return {};
+        return std::nullopt;
     item.sPrintNumer0 = pId;
     if (item.sPrintEtiketka.isEmpty())
+        return std::nullopt;
+    return makeJob(item.sPrintEtiketka, item.sPrintBarCode, pCopy, QStringLiteral("item"), pId, target);
+}
+
+std::optional<LabelJob> LabelReport::itemJob(const ItemPrintFields& fields, int pCopy, const Target& target) {
+    item = fields;
+    item.sPrintNumer0 = fields.sPrintAutoNum;
+    if (item.sPrintEtiketka.isEmpty())
+        return std::nullopt;
+    return makeJob(item.sPrintEtiketka, item.sPrintBarCode, pCopy, QStringLiteral("item"),
+                   fields.sPrintAutoNum, target);
+}
+
+std::optional<LabelJob> LabelReport::summaryJob(OperationsData& db, const QString& pId, int pCopy,
+                                                const Target& target, QString& lastInsertContID) {
+    container.sContId = pId;
+    if (db.GetPrintSummParams(pId, container) == 0)
+        return std::nullopt;
+    if (container.sPrintEtiketkaBox.isEmpty())
+        return std::nullopt;
+    lastInsertContID = pId;
+    return makeJob(container.sPrintEtiketkaBox, container.sContBarCode, pCopy, QStringLiteral("box"), pId,
+                   target);
+}
+
+std::optional<LabelJob> LabelReport::makeJob(const QString& storedName, const QString& barcode, int copies,
+                                             const QString& kind, const QString& subject,
+                                             const Target& target) const {
+    const QString path = LabelTemplatePath::resolve(storedName, target.formatsDir);
+    // A missing file prints nothing and says nothing.
+    if (!QFileInfo::exists(path))
+        return std::nullopt;
+    LabelJob job;
+    job.kind = kind;
+    job.subject = subject;
+    job.templatePath = path;
+    job.barcode = barcode;
+    job.copies = std::max(1, copies);
+    job.offsetMm = target.offsetMm;
+    const LabelVariables values = variables(target.ifRunEditor, target.ifRunEditorBox, target.operatorLogin);
+    for (const LabelVariables::Variable& v : LabelVariables::table()) {
+        const QString value = values.value(v.latin);
+        job.values.insert(v.latin, value);
+        job.values.insert(v.russian, value);
+    }
+    return job;
+}
+
+LabelReport::Outcome LabelReport::printNow(const std::optional<LabelJob>& job, const Target& target) {
+    if (!job)
         return {};
-    return printLoaded(item.sPrintEtiketka, item.sPrintBarCode, pCopy, QStringLiteral("item-") + pId, target);
+    if (target.onPrinting)
+        target.onPrinting();
+    return print(*job, *target.output);
+}
+
+LabelReport::Outcome LabelReport::PrintEtiketka(OperationsData& db, const QString& pId, int pCopy,
+                                                const Target& target) {
+    return printNow(itemJob(db, pId, pCopy, target), target);
 }
 
 LabelReport::Outcome LabelReport::PrintEtiketka(const ItemPrintFields& fields, int pCopy,
                                                 const Target& target) {
-    item = fields;
-    item.sPrintNumer0 = fields.sPrintAutoNum;
-    if (item.sPrintEtiketka.isEmpty())
-        return {};
-    return printLoaded(item.sPrintEtiketka, item.sPrintBarCode, pCopy,
-                       QStringLiteral("item-") + fields.sPrintAutoNum, target);
+    return printNow(itemJob(fields, pCopy, target), target);
 }
 
 LabelReport::Outcome LabelReport::PrintSummEtiketka(OperationsData& db, const QString& pId, int pCopy,
                                                     const Target& target, QString& lastInsertContID) {
-    container.sContId = pId;
-    if (db.GetPrintSummParams(pId, container) == 0)
-        return {};
-    if (container.sPrintEtiketkaBox.isEmpty())
-        return {};
-    lastInsertContID = pId;
-    return printLoaded(container.sPrintEtiketkaBox, container.sContBarCode, pCopy,
-                       QStringLiteral("box-") + pId, target);
+    return printNow(summaryJob(db, pId, pCopy, target, lastInsertContID), target);
 }
 
-LabelReport::Outcome LabelReport::printLoaded(const QString& storedName, const QString& barcode, int copies,
-                                              const QString& fileStem, const Target& target) {
-    const QString path = LabelTemplatePath::resolve(storedName, target.formatsDir);
+LabelReport::Outcome LabelReport::print(const LabelJob& labelJob, LabelOutput& output) {
+    const QString& path = labelJob.templatePath;
     QString error;
-    if (!LoadFromFile(path, &error)) {
-        // A missing file prints nothing and says nothing; a broken one says why.
-        if (error.isEmpty())
-            return {};
-        return {false, QStringLiteral("Этикетка не напечатана: «%1»: %2").arg(shownName(path), error)};
-    }
+    if (!LoadFromFile(path, &error))
+        return {false, QStringLiteral("Этикетка не напечатана: «%1»: %2")
+                           .arg(shownName(path),
+                                error.isEmpty() ? QStringLiteral("файл шаблона не найден") : error)};
     QString notes;
     // A template saved anew is a new template: its warnings are said again.
     const QString warnedKey = fileName.toLower() + QString::fromLatin1(loadedDigest.toHex());
@@ -116,20 +158,17 @@ LabelReport::Outcome LabelReport::printLoaded(const QString& storedName, const Q
         notes = QStringLiteral("Этикетка «%1»: %2")
                     .arg(shownName(fileName), renderer->warnings().join(QStringLiteral("; ")));
     }
-    renderer->setBarcodeText(QStringLiteral("BarCode1"), barcode);
-    if (target.onPrinting)
-        target.onPrinting();
+    renderer->setBarcodeText(QStringLiteral("BarCode1"), labelJob.barcode);
 
     LabelOutput::Job job;
     job.paperMm = renderer->paperSizeMm();
-    job.copies = std::max(1, copies);
+    job.copies = std::max(1, labelJob.copies);
     job.title = shownName(fileName);
-    job.fileStem = fileStem;
-    const LabelVariables values = variables(target.ifRunEditor, target.ifRunEditorBox, target.operatorLogin);
+    job.fileStem = labelJob.fileStem();
     QStringList warnings;
     error = renderer->print(
-        *target.output, job, [&values](const QString& name) { return values.value(name); }, target.offsetMm,
-        &warnings);
+        output, job, [&labelJob](const QString& name) { return labelJob.values.value(name, name); },
+        labelJob.offsetMm, &warnings);
     if (!error.isEmpty())
         return {false, QStringLiteral("Этикетка не напечатана: «%1»: %2").arg(shownName(fileName), error)};
     // What printed, but not as designed, is said with every label (the item is stored all the same).

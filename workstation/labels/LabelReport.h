@@ -1,6 +1,7 @@
 #pragma once
 
 #include "LabelDesignerSource.h"
+#include "LabelJob.h"
 #include "LabelOutput.h"
 #include "LabelRenderer.h"
 #include "LabelTemplate.h"
@@ -47,6 +48,16 @@ public:
     ContainerPrintFields container;     // the summary label's values (sCont...)
     LabelDesignerSource designerSource; // the card the designer was opened from
 
+    // The labels as jobs for the label queue: the template and the values of this moment, drawn later
+    // (on another thread, or after a restart). None for the silent cases.
+    std::optional<LabelJob> itemJob(OperationsData& db, const QString& pId, int pCopy, const Target& target);
+    std::optional<LabelJob> itemJob(const ItemPrintFields& fields, int pCopy, const Target& target);
+    // Sets lastInsertContID when there is a label to print.
+    std::optional<LabelJob> summaryJob(OperationsData& db, const QString& pId, int pCopy,
+                                       const Target& target, QString& lastInsertContID);
+    // Draws a job to the output. The template is read again when its file changed.
+    Outcome print(const LabelJob& job, LabelOutput& output);
+
     // PrintEtiketka: the item label of tblOperations row pId in pCopy copies.
     Outcome PrintEtiketka(OperationsData& db, const QString& pId, int pCopy, const Target& target);
     // The item label from values already read (the packing press reads them in its own transaction).
@@ -72,8 +83,9 @@ public:
     LabelVariables variables(bool ifRunEditor, bool ifRunEditorBox, const QString& operatorLogin) const;
 
 private:
-    Outcome printLoaded(const QString& storedName, const QString& barcode, int copies,
-                        const QString& fileStem, const Target& target);
+    std::optional<LabelJob> makeJob(const QString& storedName, const QString& barcode, int copies,
+                                    const QString& kind, const QString& subject, const Target& target) const;
+    Outcome printNow(const std::optional<LabelJob>& job, const Target& target);
 
     QString fileName;
     QByteArray loadedDigest; // of the bytes `loaded` was read from

@@ -35,6 +35,12 @@ PdfLabelOutput::PdfLabelOutput(QString folder, int dpi)
     , dpi(dpi) {}
 
 QString PdfLabelOutput::print(const Job& job, const DrawPage& drawPage) {
+    delivery = {};
+    QString error;
+    const QByteArray bytes = render(dpi, job, drawPage, &error);
+    if (bytes.isEmpty())
+        return error.isEmpty() ? QStringLiteral("PDF не создаётся") : error;
+    delivery.tried = true;
     if (!QDir().mkpath(folder))
         return QStringLiteral("папка «%1» недоступна для записи").arg(folder);
     const QString stem =
@@ -43,9 +49,10 @@ QString PdfLabelOutput::print(const Job& job, const DrawPage& drawPage) {
     QString path = QDir(folder).filePath(stem + QStringLiteral(".pdf"));
     for (int n = 2; QFileInfo::exists(path); ++n)
         path = QDir(folder).filePath(QStringLiteral("%1-%2.pdf").arg(stem).arg(n));
-    const QString error = writeFile(path, dpi, job, drawPage);
+    error = writeBytes(path, bytes);
     if (error.isEmpty())
         lastFile = path;
+    delivery.confirmed = error.isEmpty();
     return error;
 }
 
@@ -93,8 +100,17 @@ QString PdfLabelOutput::writeFile(const QString& path, int dpi, const Job& job, 
     const QByteArray bytes = render(dpi, job, drawPage, &error);
     if (bytes.isEmpty())
         return error.isEmpty() ? QStringLiteral("файл «%1» не создаётся").arg(path) : error;
+    return writeBytes(path, bytes);
+}
+
+QString PdfLabelOutput::writeBytes(const QString& path, const QByteArray& bytes) {
+    // Unbuffered: a buffered QSaveFile reports a full disk nowhere and commits the short file.
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        return QStringLiteral("файл «%1» не создаётся: %2").arg(path, file.errorString());
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || file.write(bytes) != bytes.size() ||
+        !file.flush() || !file.commit()) {
+        const QString why = file.errorString();
+        file.cancelWriting();
+        return QStringLiteral("файл «%1» не создаётся: %2").arg(path, why);
+    }
     return {};
 }

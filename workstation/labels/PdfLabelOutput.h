@@ -29,6 +29,9 @@ public:
     };
 
 private:
+    // The file appears whole or not at all; a full disk keeps an earlier file as it was.
+    static QString writeBytes(const QString& path, const QByteArray& bytes);
+
     QString folder;
     int dpi;
     QString lastFile;

@@ -32,9 +32,12 @@ QByteArray PrinterLabelOutput::pageSizeOption(const QSizeF& paperMm) {
 
 QString PrinterLabelOutput::print(const Job& job, const DrawPage& drawPage) {
     QString error;
+    delivery = {};
     const std::optional<CupsClient::Queue> queue = CupsClient::queue(printerName, &error);
-    if (!queue)
+    if (!queue) {
+        delivery.tried = true;
         return error;
+    }
     usedDpi = dpi > 0 ? dpi : queue->dpi > 0 ? queue->dpi : PdfLabelOutput::DefaultDpi;
     const CupsClient::Options options = {{"PageSize", pageSizeOption(job.paperMm)}};
     usedRaster = false;
@@ -49,11 +52,24 @@ QString PrinterLabelOutput::print(const Job& job, const DrawPage& drawPage) {
         const QByteArray raster = CupsClient::rasterJob(queue->name, labels, job.copies);
         if (!raster.isEmpty()) {
             usedRaster = true;
-            return CupsClient::submit(queue->name, job.title, "application/vnd.cups-raster", raster, options);
+            return submitted(
+                CupsClient::submit(queue->name, job.title, "application/vnd.cups-raster", raster, options),
+                *queue);
         }
     }
     const QByteArray pdf = PdfLabelOutput::render(usedDpi, job, drawPage, &error);
     if (pdf.isEmpty())
         return error;
-    return CupsClient::submit(queue->name, job.title, "application/pdf", pdf, options);
+    return submitted(CupsClient::submit(queue->name, job.title, "application/pdf", pdf, options), *queue);
+}
+
+QString PrinterLabelOutput::submitted(const CupsClient::Submitted& job, const CupsClient::Queue& queue) {
+    delivery.tried = true;
+    delivery.started = job.maybeTaken;
+    delivery.cupsJob = job.jobId;
+    // A printer CUPS still takes jobs for while it reports a problem prints them once the problem is
+    // gone: the job stands, and the operator learns why it has not come out yet.
+    if (job.error.isEmpty() && !queue.problem.isEmpty())
+        delivery.note = QStringLiteral("принтер «%1»: %2").arg(queue.name, queue.problem);
+    return job.error;
 }

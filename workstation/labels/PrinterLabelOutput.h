@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CupsClient.h"
 #include "LabelOutput.h"
 
 // Prints labels through CUPS without any dialog, on the named queue or the system's default, at the
@@ -25,6 +26,8 @@ public:
     static QByteArray pageSizeOption(const QSizeF& paperMm);
 
 private:
+    QString submitted(const CupsClient::Submitted& job, const CupsClient::Queue& queue);
+
     QString printerName;
     int dpi;
     int usedDpi = 0;

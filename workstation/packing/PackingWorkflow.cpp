@@ -202,9 +202,19 @@ PackingWorkflow::Created PackingWorkflow::createAndPrint(const ItemEntry& entry)
     input.note = entry.note;
     input.barCode = barCodeBefore;
     input.barCodeForId = composeWithId;
+    qint64 labelJob = 0;
+    input.beforeCommit = [&](const PackedItem& stored) {
+        labelJob = host.holdItemLabel(stored.label, host.printCount());
+    };
     // The running numbers shown are a preview: the item gets its own inside its transaction, with the
     // totals and the label values read back there, and the label prints what was stored.
-    const PackedItem item = data.InsertPackedItem(input);
+    PackedItem item;
+    try {
+        item = data.InsertPackedItem(input);
+    } catch (...) {
+        host.releaseItemLabel(labelJob, false);
+        throw;
+    }
 
     scale.VesIsNull = false;
     scale.VesPrinted = scale.VesNow;
@@ -220,7 +230,7 @@ PackingWorkflow::Created PackingWorkflow::createAndPrint(const ItemEntry& entry)
     packing.sNextNum1 = item.nextNum1;
     packing.sNextNum2 = item.nextNum2;
     try {
-        host.printItemLabel(item.label, host.printCount());
+        host.releaseItemLabel(labelJob, true);
     } catch (...) {
         host.showStatus(0, QStringLiteral("Этикетка №%1 не напечатана: %2")
                                .arg(packing.lastInsertID, failureText(std::current_exception())));

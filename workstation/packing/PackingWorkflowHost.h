@@ -35,8 +35,12 @@ public:
     // true once the operator has turned the question off).
     virtual bool confirmItemWithoutUnloading() = 0;
 
-    // Labels. A failure throws; what was stored stays stored.
-    virtual void printItemLabel(const ItemPrintFields& label, int copies) = 0;
+    // Labels go to the label queue and print on its own thread; a failure to queue one throws, and what
+    // was stored stays stored. An item's label is made a job inside the item's transaction (held) and
+    // released once the item is committed, so a crash between the two neither loses the label nor
+    // prints it twice. 0: no label to print.
+    virtual qint64 holdItemLabel(const ItemPrintFields& label, int copies) = 0;
+    virtual void releaseItemLabel(qint64 job, bool itemStored) = 0;
     virtual void printItemLabel(const QString& itemId, int copies) = 0;
     virtual void printSummaryLabel(const QString& containerId) = 0;
 

@@ -118,7 +118,8 @@ private:
     bool question(const QString& text) override;
     bool confirm(const QString& text) override;
     bool confirmItemWithoutUnloading() override;
-    void printItemLabel(const ItemPrintFields& label, int copies) override;
+    qint64 holdItemLabel(const ItemPrintFields& label, int copies) override;
+    void releaseItemLabel(qint64 job, bool itemStored) override;
     void printItemLabel(const QString& itemId, int copies) override;
     void printSummaryLabel(const QString& containerId) override;
     void automaticPackingChanged(bool on) override;

@@ -173,8 +173,12 @@ bool TFrameFasovkaGood::confirmItemWithoutUnloading() {
     return window->unloadedScaleConfirmation().notShowAgain() || window->unloadedScaleConfirmation().ask();
 }
 
-void TFrameFasovkaGood::printItemLabel(const ItemPrintFields& label, int copies) {
-    window->printItemLabel(label, copies);
+qint64 TFrameFasovkaGood::holdItemLabel(const ItemPrintFields& label, int copies) {
+    return window->holdItemLabel(label, copies);
+}
+
+void TFrameFasovkaGood::releaseItemLabel(qint64 job, bool itemStored) {
+    window->releaseItemLabel(job, itemStored);
 }
 
 void TFrameFasovkaGood::printItemLabel(const QString& itemId, int copies) {

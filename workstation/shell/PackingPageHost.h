@@ -37,7 +37,8 @@ public:
     virtual TFormConfirmCreateNewE& unloadedScaleConfirmation() = 0;
 
     // Labels; a failure throws.
-    virtual void printItemLabel(const ItemPrintFields& label, int copies) = 0;
+    virtual qint64 holdItemLabel(const ItemPrintFields& label, int copies) = 0;
+    virtual void releaseItemLabel(qint64 job, bool itemStored) = 0;
     virtual void printItemLabel(const QString& itemId, int copies) = 0;
     virtual void printSummaryLabel(const QString& containerId) = 0;
     // Opens the goods card of a good for editing; returns once it has closed.

@@ -5,6 +5,7 @@
 #include "DatabaseWaits.h"
 #include "DisplayFormats.h"
 #include "HandlerGuard.h"
+#include "LabelPrinting.h"
 #include "LookBar.h"
 #include "Messages.h"
 #include "ProgramVersion.h"
@@ -21,11 +22,13 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QStyle>
+#include <QToolButton>
 
 TFMain::TFMain(QWidget* parent)
     : QMainWindow(parent)
@@ -34,6 +37,8 @@ TFMain::TFMain(QWidget* parent)
     ui->setupUi(this);
     scaleLinkPort = std::make_unique<ScaleLink>(scale, config);
     createStatusBar();
+    labels = std::make_unique<LabelPrinting>(*this, *statusPanels[2]);
+    ui->StatusBar1->addPermanentWidget(labels->statusButton());
     createDatabaseMenu();
     createNavigationBar();
     registerWorkstationPages(pages);
@@ -49,6 +54,8 @@ TFMain::~TFMain() {
     qApp->removeEventFilter(this);
     // The link goes first: its last closing effects must not reach a half-destroyed window.
     scaleLinkPort.reset();
+    // The label being sent is finished; the rest wait in the queue's file for the next start.
+    labels.reset();
 }
 
 void TFMain::attach(TTSqlBD& sqlBDModule, TFConfirm& confirmDialog,
@@ -135,6 +142,8 @@ void TFMain::FormCreate() {
     ui->sComboBoxVesType->setCurrentIndex(stored.VESTYPE);
 
     config = stored.config;
+    // The label queue lives beside the settings, as the station's own.
+    labels->open(QFileInfo(SettingsFilePath).dir().filePath(QStringLiteral("labelqueue.sl3")));
     if (config.isEkran800480)
         arrangeForSmallScreen();
     ui->ComboBoxIsGross->setCurrentIndex(stored.ComboBoxIsGross);
@@ -184,6 +193,10 @@ void TFMain::FormShow() {
             openGivenDatabase(startArguments.file);
         else
             openStartDatabase();
+        // Before any label goes out: a label held for an item the crash never stored is dropped.
+        if (sqlBD->IsOpen())
+            labels->recover(SqlBD());
+        labels->start();
         if (!outdatedDatabaseRefused())
             Login();
         if (!user.signedIn())

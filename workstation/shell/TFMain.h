@@ -24,6 +24,7 @@ class LockWaitLine;
 }
 class AutoPackingPage;
 class LabelOutput;
+class LabelPrinting;
 class PackingPageHost;
 class QAction;
 class QLabel;
@@ -140,10 +141,14 @@ public:
     // Labels: the item label of a packed item and the summary label of a container. The report keeps
     // the label values (print fields) and the template loaded last.
     LabelReport frReport1;
+    // Labels go to the label queue, printed on its own thread; a failure to queue one throws.
     void PrintEtiketka(const QString& pId, int pCopy);
-    // The item label from the values the packing press read back in its transaction.
-    void PrintEtiketka(const ItemPrintFields& fields, int pCopy);
     void PrintSummEtiketka(const QString& pId, int pCopy);
+    // The item label from the values the packing press read back in its transaction, held in the queue
+    // until the item is committed.
+    qint64 holdItemLabel(const ItemPrintFields& fields, int pCopy);
+    void releaseItemLabel(qint64 job, bool itemStored);
+    LabelPrinting& labelPrinting() const { return *labels; }
     // Opens the label designer modally on the template named by a card's label field.
     void RunLabelDesigner(const QString& templateField, const LabelDesignerSource& source);
     // The label report's value request: print values, or the designer's while it is open.
@@ -239,7 +244,11 @@ private:
     StartArguments startArguments;
     bool ended = false;
     int lastTabIndex = 1;
-    bool labelsFallbackReported = false; // "labels go to the folder ..." is said once per run
+    std::unique_ptr<LabelPrinting> labels;
+    LabelReport::Target labelTarget() const;
+    void queueLabel(const std::optional<LabelJob>& job);
+    // Where a test print of the designer goes: where labels go.
+    std::unique_ptr<LabelOutput> labelOutput() const;
     std::unique_ptr<class DatabaseWriteWatch> writeWatch;
     QString watchedBase;
     bool writeRefreshPending = false;
@@ -248,8 +257,4 @@ private:
     void databaseWritten();
     qint64 rememberedContainer = -1;
     QString rememberedContainerBase;
-    void printLabel(const std::function<LabelReport::Outcome(const LabelReport::Target&)>& print);
-    // Where labels go: the PDF folder of the settings, else the printer; without any printer the folder
-    // "Labels" in the data folder, and fallbackNote says so.
-    std::unique_ptr<LabelOutput> labelOutput(QString* fallbackNote = nullptr) const;
 };

@@ -2,13 +2,12 @@
 #include "TFMain.h"
 
 #include "AppPaths.h"
+#include "LabelPrinting.h"
 #include "Messages.h"
 #include "data/TTSqlBD.h"
-#include "labels/DirectLabelOutput.h"
 #include "labels/LabelDesignerSource.h"
+#include "labels/LabelOutput.h"
 #include "labels/LabelTemplatePath.h"
-#include "labels/PdfLabelOutput.h"
-#include "labels/PrinterLabelOutput.h"
 #include "labels/designer/TFLabelDesigner.h"
 
 #include <QDir>
@@ -35,65 +34,45 @@ void showPrintingNote(QWidget* parent) {
 
 } // namespace
 
-std::unique_ptr<LabelOutput> TFMain::labelOutput(QString* fallbackNote) const {
-    const LabelPrintSettings& settings = config.print;
-    if (!settings.PdfFolder.isEmpty())
-        return std::make_unique<PdfLabelOutput>(
-            settings.PdfFolder, settings.PrinterDpi > 0 ? settings.PrinterDpi : PdfLabelOutput::DefaultDpi);
-    if (settings.PrinterLanguage != LabelPrintSettings::Language::Cups)
-        return std::make_unique<DirectLabelOutput>(settings.PrinterLanguage, settings.PrinterUri,
-                                                   settings.PrinterDpi, settings.Darkness);
-    if (!settings.PrinterName.isEmpty() || PrinterLabelOutput::available(QString()))
-        return std::make_unique<PrinterLabelOutput>(settings.PrinterName, settings.PrinterDpi);
-    const QString folder = QDir(AppPaths::baseDir()).filePath(QStringLiteral("Labels"));
-    if (fallbackNote)
-        *fallbackNote = QStringLiteral("Принтер не найден: этикетки сохраняются в папку %1")
-                            .arg(QDir::toNativeSeparators(folder));
-    return std::make_unique<PdfLabelOutput>(folder);
+std::unique_ptr<LabelOutput> TFMain::labelOutput() const {
+    return LabelPrinting::outputFor(config.print, nullptr);
 }
 
-void TFMain::printLabel(const std::function<LabelReport::Outcome(const LabelReport::Target&)>& print) {
-    QString fallbackNote;
-    const std::unique_ptr<LabelOutput> output = labelOutput(&fallbackNote);
-    if (labelsFallbackReported)
-        fallbackNote.clear();
-
+LabelReport::Target TFMain::labelTarget() const {
     LabelReport::Target target;
-    target.output = output.get();
     target.offsetMm = config.print.offsetMm();
     target.formatsDir = AppPaths::formatsDir();
     target.ifRunEditor = packing.ifRunEditor;
     target.ifRunEditorBox = packing.ifRunEditorBox;
     target.operatorLogin = user.GlobalUserLogin;
-    target.onPrinting = [this] {
-        if (!config.AvtomatON)
-            showPrintingNote(this);
-    };
-    const LabelReport::Outcome outcome = print(target);
-    if (outcome.printed && !fallbackNote.isEmpty()) {
-        labelsFallbackReported = true;
-        statusPanel(2)->setText(
-            outcome.status.isEmpty() ? fallbackNote : fallbackNote + QStringLiteral("; ") + outcome.status);
-    } else if (!outcome.status.isEmpty()) {
-        statusPanel(2)->setText(outcome.status);
-    }
+    return target;
+}
+
+void TFMain::queueLabel(const std::optional<LabelJob>& job) {
+    if (!job)
+        return;
+    labels->add(*job, config.print);
+    if (!config.AvtomatON)
+        showPrintingNote(this);
 }
 
 void TFMain::PrintEtiketka(const QString& pId, int pCopy) {
-    printLabel([&](const LabelReport::Target& target) {
-        return frReport1.PrintEtiketka(SqlBD(), pId, pCopy, target);
-    });
+    queueLabel(frReport1.itemJob(SqlBD(), pId, pCopy, labelTarget()));
 }
 
-void TFMain::PrintEtiketka(const ItemPrintFields& fields, int pCopy) {
-    printLabel(
-        [&](const LabelReport::Target& target) { return frReport1.PrintEtiketka(fields, pCopy, target); });
+qint64 TFMain::holdItemLabel(const ItemPrintFields& fields, int pCopy) {
+    const std::optional<LabelJob> job = frReport1.itemJob(fields, pCopy, labelTarget());
+    return job ? labels->hold(*job, config.print) : 0;
+}
+
+void TFMain::releaseItemLabel(qint64 job, bool itemStored) {
+    labels->release(job, itemStored);
+    if (job != 0 && itemStored && !config.AvtomatON)
+        showPrintingNote(this);
 }
 
 void TFMain::PrintSummEtiketka(const QString& pId, int pCopy) {
-    printLabel([&](const LabelReport::Target& target) {
-        return frReport1.PrintSummEtiketka(SqlBD(), pId, pCopy, target, packing.lastInsertContID);
-    });
+    queueLabel(frReport1.summaryJob(SqlBD(), pId, pCopy, labelTarget(), packing.lastInsertContID));
 }
 
 QString TFMain::frReport1GetValue(const QString& ParName) const {

@@ -30,9 +30,10 @@ public:
     PackingAlerts& alerts() override { return main.packingAlerts; }
     TFConfirm& confirmation() override { return main.FConfirm(); }
     TFormConfirmCreateNewE& unloadedScaleConfirmation() override { return main.FormConfirmCreateNewE(); }
-    void printItemLabel(const ItemPrintFields& label, int copies) override {
-        main.PrintEtiketka(label, copies);
+    qint64 holdItemLabel(const ItemPrintFields& label, int copies) override {
+        return main.holdItemLabel(label, copies);
     }
+    void releaseItemLabel(qint64 job, bool itemStored) override { main.releaseItemLabel(job, itemStored); }
     void printItemLabel(const QString& itemId, int copies) override { main.PrintEtiketka(itemId, copies); }
     void printSummaryLabel(const QString& containerId) override { main.PrintSummEtiketka(containerId, 1); }
     void editGoodCard(const QString& goodId) override { main.EditGoodCard(goodId); }

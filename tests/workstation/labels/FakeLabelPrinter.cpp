@@ -11,11 +11,18 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-FakeLabelPrinter::FakeLabelPrinter(Answer answer)
-    : answer(answer) {
+FakeLabelPrinter::FakeLabelPrinter(Answer answer, Reading reading, qsizetype resetAfter)
+    : answer(answer)
+    , reading(reading)
+    , resetAfter(resetAfter) {
     listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     const int yes = 1;
     ::setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    if (reading == Reading::Slow || reading == Reading::Never) {
+        // A small window, as a printer's own buffer: the sender feels every pause of the reader.
+        const int window = 4096;
+        ::setsockopt(listener, SOL_SOCKET, SO_RCVBUF, &window, sizeof window);
+    }
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -44,14 +51,26 @@ void FakeLabelPrinter::serve() {
         QByteArray data;
         bool answered = false;
         while (!stopping) {
+            if (reading == Reading::Never) {
+                QThread::msleep(20);
+                continue;
+            }
             pollfd p{connection, POLLIN, 0};
             if (::poll(&p, 1, 50) <= 0)
                 continue;
             char buffer[65536];
-            const ssize_t n = ::recv(connection, buffer, sizeof buffer, 0);
+            const ssize_t n = ::recv(connection, buffer, reading == Reading::Slow ? 2048 : sizeof buffer, 0);
             if (n <= 0)
                 break;
             data.append(buffer, n);
+            if (reading == Reading::Slow)
+                QThread::msleep(5);
+            if (reading == Reading::Reset && data.size() >= resetAfter) {
+                // A reset, not a close: what the printer had not read yet is thrown away.
+                const linger abort{1, 0};
+                ::setsockopt(connection, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
+                break;
+            }
             if (answered || answer == Answer::Silent)
                 continue;
             // The answers of a ready printer (or one out of paper) to the status questions.

@@ -11,12 +11,15 @@
 
 // A thermal label printer on a loopback port: it takes connections one after another, keeps what each
 // sends, and answers the status questions of ZPL (~HS) and TSPL (<ESC>!?) as a ready printer does, or
-// never (a silent printer).
+// never (a silent printer). It reads as a printer does, or slowly, or never, or resets the connection
+// once `resetAfter` bytes have come.
 class FakeLabelPrinter {
 public:
     enum class Answer { Ready, PaperOut, Silent };
+    enum class Reading { Normal, Slow, Never, Reset };
 
-    explicit FakeLabelPrinter(Answer answer = Answer::Ready);
+    explicit FakeLabelPrinter(Answer answer = Answer::Ready, Reading reading = Reading::Normal,
+                              qsizetype resetAfter = 0);
     ~FakeLabelPrinter();
     FakeLabelPrinter(const FakeLabelPrinter&) = delete;
     FakeLabelPrinter& operator=(const FakeLabelPrinter&) = delete;
@@ -29,6 +32,8 @@ private:
     void serve();
 
     Answer answer;
+    Reading reading;
+    qsizetype resetAfter;
     int listener = -1;
     int listeningPort = 0;
     std::atomic<bool> stopping{false};

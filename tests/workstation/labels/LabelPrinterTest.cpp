@@ -311,8 +311,7 @@ TEST(DirectPrinting, ZplAndTsplReachTheSocketAsOneGraphicOfTheLabelsSizeWithWhol
     }
 }
 
-TEST(DirectPrinting, APrinterThatIsOffSilentOrOutOfPaperIsNamedAndGetsNoLabel) {
-    FakeLabelPrinter silent(FakeLabelPrinter::Answer::Silent);
+TEST(DirectPrinting, APrinterThatIsOffOrOutOfPaperIsNamedAndGetsNoLabel) {
     FakeLabelPrinter paperOut(FakeLabelPrinter::Answer::PaperOut);
     int closedPort = 0;
     {
@@ -327,7 +326,6 @@ TEST(DirectPrinting, APrinterThatIsOffSilentOrOutOfPaperIsNamedAndGetsNoLabel) {
         const char* reason;
     } cases[] = {
         {"nobody listens", LabelPrintSettings::Language::Zpl, closedPort, -1, "недоступен"},
-        {"silent zpl", LabelPrintSettings::Language::Zpl, silent.port(), -1, "не ответил за 3 с"},
         {"zpl out of paper", LabelPrintSettings::Language::Zpl, paperOut.port(), -1, "нет бумаги"},
         {"tspl out of paper", LabelPrintSettings::Language::Tspl, paperOut.port(), -1, "нет бумаги"},
         {"darkness beyond tspl", LabelPrintSettings::Language::Tspl, paperOut.port(), 16,
@@ -341,7 +339,7 @@ TEST(DirectPrinting, APrinterThatIsOffSilentOrOutOfPaperIsNamedAndGetsNoLabel) {
         const QString error = label.print(output);
         EXPECT_TRUE(error.contains(QString::fromUtf8(c.reason))) << error.toStdString();
     }
-    // Only the status questions reached the printers: no label waits in them.
-    for (const QByteArray& job : silent.jobs(1, 0) + paperOut.jobs(1, 0))
+    // Only the status questions reached the printer: no label waits in it.
+    for (const QByteArray& job : paperOut.jobs(1, 0))
         EXPECT_FALSE(job.contains("^GFA") || job.contains("BITMAP")) << job.left(40).toStdString();
 }

@@ -88,15 +88,19 @@ PrivateCups::~PrivateCups() {
 }
 
 QString PrivateCups::addQueue(const QStringList& lpadminArguments) {
-    QProcess lpadmin;
+    return run(QStringLiteral("/usr/sbin/lpadmin"), lpadminArguments);
+}
+
+QString PrivateCups::run(const QString& program, const QStringList& arguments) {
+    QProcess tool;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("CUPS_SERVER"), server());
-    lpadmin.setProcessEnvironment(environment);
-    lpadmin.setProcessChannelMode(QProcess::MergedChannels);
-    lpadmin.start(QStringLiteral("/usr/sbin/lpadmin"), lpadminArguments);
-    lpadmin.waitForFinished(20000);
-    const QString words = QString::fromUtf8(lpadmin.readAll());
-    return lpadmin.exitStatus() == QProcess::NormalExit && lpadmin.exitCode() == 0 ? QString() : words;
+    tool.setProcessEnvironment(environment);
+    tool.setProcessChannelMode(QProcess::MergedChannels);
+    tool.start(program, arguments);
+    tool.waitForFinished(20000);
+    const QString words = QString::fromUtf8(tool.readAll());
+    return tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0 ? QString() : words;
 }
 
 QString PrivateCups::log() const {

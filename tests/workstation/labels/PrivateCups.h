@@ -21,6 +21,9 @@ public:
 
     // lpadmin against this scheduler; empty when the queue was added, else lpadmin's words.
     QString addQueue(const QStringList& lpadminArguments);
+    // One of CUPS's administration tools (cupsdisable, cupsenable …) against this scheduler; empty when
+    // it succeeded, else its words.
+    QString run(const QString& program, const QStringList& arguments);
     QString log() const;
 
 private:

@@ -66,15 +66,26 @@ public:
         log << QStringLiteral("confirm another item");
         return answer;
     }
-    void printItemLabel(const ItemPrintFields& label, int copies) override {
-        const bool committed =
-            stored
-                ->query(QStringLiteral("SELECT fId FROM tblOperations WHERE fId = ?"), {label.sPrintAutoNum})
-                .rowCount() == 1;
+    // The label is held inside the item's transaction and goes out once the item is committed.
+    qint64 holdItemLabel(const ItemPrintFields& label, int copies) override {
+        held = label;
+        heldCopies = copies;
+        return ++lastJob;
+    }
+    void releaseItemLabel(qint64 job, bool itemStored) override {
+        if (job != lastJob) {
+            log << QStringLiteral("another job released");
+            return;
+        }
+        if (!itemStored) {
+            log << QStringLiteral("label %1 dropped").arg(held.sPrintAutoNum);
+            return;
+        }
         log << QStringLiteral("label %1 x%2%3")
-                   .arg(label.sPrintAutoNum)
-                   .arg(copies)
-                   .arg(committed ? QString() : QStringLiteral(" before its item is stored"));
+                   .arg(held.sPrintAutoNum)
+                   .arg(heldCopies)
+                   .arg(committed(held.sPrintAutoNum) ? QString()
+                                                      : QStringLiteral(" before its item is stored"));
         if (printerFails)
             throw std::runtime_error("нет бумаги");
     }
@@ -88,6 +99,16 @@ public:
         log << (on ? QStringLiteral("automatic on") : QStringLiteral("automatic off"));
     }
     void autoCountRestarted() override { log << QStringLiteral("count restarted"); }
+
+private:
+    bool committed(const QString& itemId) const {
+        return stored->query(QStringLiteral("SELECT fId FROM tblOperations WHERE fId = ?"), {itemId})
+                   .rowCount() == 1;
+    }
+
+    ItemPrintFields held;
+    int heldCopies = 0;
+    qint64 lastJob = 0;
 };
 
 // Public, so that the cases of a table can prepare it.

@@ -5,10 +5,15 @@
 #include "labels/CupsClient.h"
 #include "shell/TFMain.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QProcess>
+#include <QThread>
+
+#include <functional>
 
 namespace {
 
@@ -35,6 +40,22 @@ protected:
         return main;
     }
 
+    // Labels go out on the label queue's thread; its news reaches the window through the event loop.
+    static bool eventually(const std::function<bool()>& done) {
+        QElapsedTimer clock;
+        clock.start();
+        while (!done() && clock.elapsed() < 30000) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+            QThread::msleep(10);
+        }
+        QCoreApplication::processEvents();
+        return done();
+    }
+
+    QStringList pdfsIn(const QString& folder) const {
+        return QDir(path(folder)).entryList({QStringLiteral("item-*.pdf")});
+    }
+
     static int pdfPages(const QString& file) {
         QProcess info;
         info.start(QStringLiteral("pdfinfo"), {file});
@@ -57,8 +78,8 @@ TEST_F(LabelPrintingTest, PdfFolderFromTheSettingsGetsOneFilePerPrintAndOnePageP
     EXPECT_DOUBLE_EQ(main.config.print.OffsetY, -0.5);
 
     main.PrintEtiketka(itemId, 2);
-    const QStringList files = QDir(path(QStringLiteral("out"))).entryList({QStringLiteral("item-*.pdf")});
-    ASSERT_EQ(files.size(), 1);
+    ASSERT_TRUE(eventually([&] { return pdfsIn(QStringLiteral("out")).size() == 1; }));
+    const QStringList files = pdfsIn(QStringLiteral("out"));
     EXPECT_EQ(pdfPages(path(QStringLiteral("out/")) + files[0]), 2);
     EXPECT_TRUE(main.statusPanel(2)->text().isEmpty());
     EXPECT_TRUE(messages.texts.isEmpty()); // no dialog of any kind
@@ -70,12 +91,14 @@ TEST_F(LabelPrintingTest, WithoutAnyPrinterLabelsGoToTheLabelsFolderAndTheStatus
     TFMain& main = startWithItem();
     main.PrintEtiketka(itemId, 1);
     const QString folder = path(QStringLiteral("Labels"));
-    EXPECT_EQ(QDir(folder).entryList({QStringLiteral("item-*.pdf")}).size(), 1);
-    EXPECT_EQ(main.statusPanel(2)->text(),
-              QStringLiteral("Принтер не найден: этикетки сохраняются в папку ") +
-                  QDir::toNativeSeparators(folder));
+    const QString note =
+        QStringLiteral("Принтер не найден: этикетки сохраняются в папку ") + QDir::toNativeSeparators(folder);
+    ASSERT_TRUE(eventually([&] { return pdfsIn(QStringLiteral("Labels")).size() == 1; }));
+    EXPECT_TRUE(eventually([&] { return main.statusPanel(2)->text() == note; }))
+        << main.statusPanel(2)->text().toStdString();
     main.statusPanel(2)->clear();
     main.PrintEtiketka(itemId, 1);
+    ASSERT_TRUE(eventually([&] { return pdfsIn(QStringLiteral("Labels")).size() == 2; }));
     EXPECT_TRUE(main.statusPanel(2)->text().isEmpty());
 }
 
@@ -97,8 +120,10 @@ TEST_F(LabelPrintingTest, UnknownPrinterIsTheReasonAndTheItemStays) {
     main.config.print.PrinterName = QStringLiteral("NoSuchPrinter");
     main.PrintEtiketka(itemId, 1);
     // Without a CUPS scheduler the reason goes on to say so.
-    EXPECT_TRUE(main.statusPanel(2)->text().startsWith(
-        QStringLiteral("Этикетка не напечатана: «good-format-60x40.fr3»: принтер «NoSuchPrinter» не найден")))
+    const QString reason = QStringLiteral("Этикетка №%1 не напечатана: «good-format-60x40.fr3»: принтер "
+                                          "«NoSuchPrinter» не найден")
+                               .arg(itemId);
+    EXPECT_TRUE(eventually([&] { return main.statusPanel(2)->text().startsWith(reason); }))
         << main.statusPanel(2)->text().toStdString();
     EXPECT_EQ(main.SqlBD().GetPrintParams(itemId, main.frReport1.item), 1);
     EXPECT_TRUE(QDir(path(QStringLiteral("Labels"))).entryList({QStringLiteral("*.pdf")}).isEmpty());
