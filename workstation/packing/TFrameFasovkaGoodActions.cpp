@@ -178,7 +178,7 @@ qint64 TFrameFasovkaGood::holdItemLabel(const ItemPrintFields& label, int copies
 }
 
 void TFrameFasovkaGood::releaseItemLabel(qint64 job, bool itemStored) {
-    window->releaseItemLabel(job, itemStored);
+    window->releaseItemLabel(job, itemStored, !automaticPackingOn());
 }
 
 void TFrameFasovkaGood::printItemLabel(const QString& itemId, int copies) {

@@ -38,7 +38,9 @@ public:
 
     // Labels; a failure throws.
     virtual qint64 holdItemLabel(const ItemPrintFields& label, int copies) = 0;
-    virtual void releaseItemLabel(qint64 job, bool itemStored) = 0;
+    // `pressedByHand`: the short printing note is shown only for a press the operator made; under
+    // automatic packing nothing pops up at the table.
+    virtual void releaseItemLabel(qint64 job, bool itemStored, bool pressedByHand) = 0;
     virtual void printItemLabel(const QString& itemId, int copies) = 0;
     virtual void printSummaryLabel(const QString& containerId) = 0;
     // Opens the goods card of a good for editing; returns once it has closed.

@@ -147,7 +147,7 @@ public:
     // The item label from the values the packing press read back in its transaction, held in the queue
     // until the item is committed.
     qint64 holdItemLabel(const ItemPrintFields& fields, int pCopy);
-    void releaseItemLabel(qint64 job, bool itemStored);
+    void releaseItemLabel(qint64 job, bool itemStored, bool pressedByHand);
     LabelPrinting& labelPrinting() const { return *labels; }
     // Opens the label designer modally on the template named by a card's label field.
     void RunLabelDesigner(const QString& templateField, const LabelDesignerSource& source);

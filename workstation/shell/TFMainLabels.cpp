@@ -65,9 +65,9 @@ qint64 TFMain::holdItemLabel(const ItemPrintFields& fields, int pCopy) {
     return job ? labels->hold(*job, config.print) : 0;
 }
 
-void TFMain::releaseItemLabel(qint64 job, bool itemStored) {
+void TFMain::releaseItemLabel(qint64 job, bool itemStored, bool pressedByHand) {
     labels->release(job, itemStored);
-    if (job != 0 && itemStored && !config.AvtomatON)
+    if (job != 0 && itemStored && pressedByHand && !config.AvtomatON)
         showPrintingNote(this);
 }
 

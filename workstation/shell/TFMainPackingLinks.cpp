@@ -33,7 +33,9 @@ public:
     qint64 holdItemLabel(const ItemPrintFields& label, int copies) override {
         return main.holdItemLabel(label, copies);
     }
-    void releaseItemLabel(qint64 job, bool itemStored) override { main.releaseItemLabel(job, itemStored); }
+    void releaseItemLabel(qint64 job, bool itemStored, bool pressedByHand) override {
+        main.releaseItemLabel(job, itemStored, pressedByHand);
+    }
     void printItemLabel(const QString& itemId, int copies) override { main.PrintEtiketka(itemId, copies); }
     void printSummaryLabel(const QString& containerId) override { main.PrintSummEtiketka(containerId, 1); }
     void editGoodCard(const QString& goodId) override { main.EditGoodCard(goodId); }
