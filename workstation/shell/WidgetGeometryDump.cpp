@@ -1,5 +1,7 @@
 #include "WidgetGeometryDump.h"
 
+#include "data/FileReplacement.h"
+
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
@@ -15,7 +17,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
-#include <QSaveFile>
 #include <QScreen>
 #include <QSocketNotifier>
 #include <QStatusBar>
@@ -227,9 +228,5 @@ void WidgetGeometryDump::write() {
         windows.append(window);
     }
     dump["windows"] = windows;
-    QSaveFile out(file);
-    if (out.open(QIODevice::WriteOnly)) {
-        out.write(QJsonDocument(dump).toJson(QJsonDocument::Compact));
-        out.commit();
-    }
+    replaceFile(file, QJsonDocument(dump).toJson(QJsonDocument::Compact));
 }
