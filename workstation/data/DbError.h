@@ -18,8 +18,13 @@ public:
         ReadOnly,
         Busy,
         EmptyFile,
+        // The database file is not there: a share that is not mounted, a file moved away. It is not
+        // created anew, which would start an empty database in its place.
+        MissingFile,
         ServerUnavailable,
-        Duplicate
+        Duplicate,
+        // The signed-in operator was deleted (by another workstation): nothing may be stored in that name.
+        OperatorGone
     };
 
     explicit DbError(const QString& text, Cause cause = Cause::Other)

@@ -10,6 +10,7 @@
 #include <sqlite3.h>
 
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 
 #include <charconv>
@@ -349,13 +350,19 @@ const SqlDialect& SqliteDatabase::dialect() const {
     return sqliteDialect();
 }
 
-void SqliteDatabase::open(const QString& path) {
+void SqliteDatabase::open(const QString& path, Creation creation) {
     close();
+    const bool mayCreate = creation == Creation::Allowed;
+    // An empty name is the engine's private temporary database, never a file.
+    if (!mayCreate && !path.isEmpty() && !QFileInfo::exists(path))
+        throw DbError(QStringLiteral("Файл базы данных \"%1\" не найден.").arg(path),
+                      DbError::Cause::MissingFile);
     sqlite3* opened = nullptr;
     // The connection is used by one thread at a time, so it takes no lock of its own: in the default
     // mode every read of a cell locks and unlocks it, which cost a quarter of reading a journal.
-    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &opened,
-                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    const int rc = sqlite3_open_v2(
+        path.toUtf8().constData(), &opened,
+        SQLITE_OPEN_READWRITE | (mayCreate ? SQLITE_OPEN_CREATE : 0) | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         const QString message =
             opened ? QString::fromUtf8(sqlite3_errmsg(opened)) : QString::fromUtf8(sqlite3_errstr(rc));

@@ -4,6 +4,7 @@
 #include "LabelTemplatePath.h"
 #include "data/OperationsData.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 namespace {
@@ -89,9 +90,11 @@ LabelReport::Outcome LabelReport::printLoaded(const QString& storedName, const Q
     const QString path = LabelTemplatePath::resolve(storedName, target.formatsDir);
     QString error;
     if (!LoadFromFile(path, &error)) {
-        // A missing file prints nothing and says nothing; a broken one says why.
+        // The item is stored all the same; the operator learns why no label came (a template deleted or
+        // renamed, a share with the templates not mounted).
         if (error.isEmpty())
-            return {};
+            error = QStringLiteral("файл шаблона не найден в папке %1")
+                        .arg(QDir::toNativeSeparators(QFileInfo(path).absolutePath()));
         return {false, QStringLiteral("Этикетка не напечатана: «%1»: %2").arg(shownName(path), error)};
     }
     QString notes;

@@ -85,8 +85,11 @@ void TFMain::FormCreate() {
 
     SettingsFilePath = AppPaths::settingsFile();
     const StoredSettings stored = StoredSettings::read(SettingsFilePath);
-    // A settings file the program leaves alone is said once; the defaults are used meanwhile.
-    statusPanels[2]->setText(IniFileProblem(SettingsFilePath));
+    // A settings file the program leaves alone is said once; the defaults are used meanwhile. So is a
+    // program folder that could not be written, whose files went to the user's folder.
+    QStringList startNotes{AppPaths::fallbackNote(), IniFileProblem(SettingsFilePath)};
+    startNotes.removeAll(QString());
+    statusPanels[2]->setText(startNotes.join(u'\n'));
 
     // Bounds stored on a larger screen, or a first start on a small one, still give a window wholly on
     // the screen.
@@ -232,7 +235,12 @@ QDateTime TFMain::containerClosingTime() const {
 }
 
 void TFMain::writeDbPath(const QString& path) {
-    SaveToIni(QStringLiteral("DB"), QStringLiteral("PathToDB"), path);
+    // The database opens all the same; only the next start will not find it by itself.
+    try {
+        SaveToIni(QStringLiteral("DB"), QStringLiteral("PathToDB"), path);
+    } catch (const std::runtime_error& e) {
+        statusPanels[2]->setText(QString::fromUtf8(e.what()));
+    }
 }
 
 void TFMain::prepareDatabase(const PreparationWork& work) {
