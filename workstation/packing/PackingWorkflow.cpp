@@ -3,6 +3,7 @@
 #include "BarCodeTemplate.h"
 #include "PackedItemValues.h"
 #include "PackingWorkflowHost.h"
+#include "data/DbError.h"
 #include "data/NumberText.h"
 #include "data/TTSqlBD.h"
 #include "shell/PackingContext.h"
@@ -202,7 +203,17 @@ PackingWorkflow::Created PackingWorkflow::createAndPrint(const ItemEntry& entry)
     input.barCodeForId = composeWithId;
     // The running numbers shown are a preview: the item gets its own inside its transaction, with the
     // totals and the label values read back there, and the label prints what was stored.
-    const PackedItem item = data.InsertPackedItem(input);
+    PackedItem item;
+    try {
+        item = data.InsertPackedItem(input);
+    } catch (const DbError& e) {
+        if (e.cause() != DbError::Cause::OperatorGone)
+            throw;
+        if (automatic)
+            setAutomaticPacking(false);
+        host.operatorGone(e.text());
+        return Created::No;
+    }
 
     scale.VesIsNull = false;
     scale.VesPrinted = scale.VesNow;

@@ -102,6 +102,7 @@ private:
     void printItemLabel(const ItemPrintFields& label, int copies) override;
     void printItemLabel(const QString& itemId, int copies) override;
     void printSummaryLabel(const QString& containerId) override;
+    void operatorGone(const QString& text) override;
     void automaticPackingChanged(bool on) override;
     void autoCountRestarted() override;
 

@@ -40,6 +40,10 @@ public:
     // Opens the goods card of a good for editing; returns once it has closed.
     virtual void editGoodCard(const QString& goodId) = 0;
 
+    // The signed-in operator is gone: the window says why and asks for a sign-in once the page's handler
+    // has returned (the sign-in replaces the page).
+    virtual void requestSignIn(const QString& reason) = 0;
+
     // The page's layout in the settings file.
     virtual int readIniInteger(const QString& section, const QString& key, int fallback) = 0;
     virtual void saveToIni(const QString& section, const QString& key, const QString& value) = 0;

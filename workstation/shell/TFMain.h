@@ -76,6 +76,9 @@ public:
     // Sign-in and rights
     void Login();
     void N9LockUserClick();
+    // The operator signed in is no longer in the database: reason goes to the status bar and the sign-in
+    // dialog opens after the current handler, once however many presses asked for it meanwhile.
+    void requestSignIn(const QString& reason);
     bool IfPermissionWriteScales(qint32 pMask) const { return user.IfPermissionWriteScales(pMask); }
 
     // Database menu
@@ -210,6 +213,7 @@ private:
     bool skinListUpdating = false;
     bool formShown = false;
     bool ended = false;
+    bool signInRequested = false;
     int lastTabIndex = 1;
     bool labelsFallbackReported = false; // "labels go to the folder ..." is said once per run
     void printLabel(const std::function<LabelReport::Outcome(const LabelReport::Target&)>& print);

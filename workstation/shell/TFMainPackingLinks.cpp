@@ -32,6 +32,7 @@ public:
     void printItemLabel(const QString& itemId, int copies) override { main.PrintEtiketka(itemId, copies); }
     void printSummaryLabel(const QString& containerId) override { main.PrintSummEtiketka(containerId, 1); }
     void editGoodCard(const QString& goodId) override { main.EditGoodCard(goodId); }
+    void requestSignIn(const QString& reason) override { main.requestSignIn(reason); }
     int readIniInteger(const QString& section, const QString& key, int fallback) override {
         return main.ReadFromIniInteger(section, key, fallback);
     }
