@@ -5,8 +5,15 @@
 //   paced    (types that send unasked) the bytes arrive one a millisecond, as noise on a line at 9600 baud.
 // Polled types are weighed with GetWeight until the bytes run out; an Ok result is a reading taken from
 // noise. The reader-thread types (5, 15) read with their own thread and every event is such a reading.
+// Two more tables come from a simulated scale that answers with its genuine frames:
+//   damaged   one byte of every answer (or streamed frame) changed, at each position in turn, to a value
+//             that is no digit and no sign (a digit for a digit is another genuine frame that only a check
+//             byte could catch): the readings accepted that differ from the scale's;
+//   recovery  1 KB and then 1 MB of random bytes arriving once, in front of an answer: the calls, from the
+//             one that met the noise, until a reading is the scale's again.
 // Time inside the exchanges is the link's own clock, so a run takes seconds, not the hours the budgets
-// would add up to. Prints one table: `build/bench/bench_garbage [--megabytes N] [--seed S]`.
+// would add up to. `build/bench/bench_garbage [--megabytes N] [--seed S] [--answers N]`.
+#include "AnsweringLink.h"
 #include "IScalesEventSink.h"
 #include "IScalesLink.h"
 #include "IScalesObject.h"
@@ -15,6 +22,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -227,6 +235,216 @@ Tally readWithThread(const TypeInfo& info, const std::vector<std::uint8_t>& nois
     return tally;
 }
 
+// The reading every simulated scale of the last two tables shows.
+SimReading shownReading() {
+    SimReading reading;
+    reading.weight = 1.234;
+    reading.price = 150.0;
+    reading.cost = 185.1;
+    return reading;
+}
+
+struct Outputs {
+    ScalesResult result = ScalesResult::NoAnswer;
+    double weight = 0, price = 0, cost = 0;
+    bool Same(const Outputs& other) const {
+        return weight == other.weight && price == other.price && cost == other.cost;
+    }
+};
+
+Outputs weighOnce(IScalesObject& scale) {
+    Outputs out;
+    int stable = 0;
+    out.result = scale.GetWeight(out.weight, out.price, out.cost, stable);
+    return out;
+}
+
+// Changes one byte of every answer, at each position in turn, to a random value that is no digit or sign.
+// Type 0 sends its digits as raw values 0-9, so those are its digits.
+AnsweringLink::Damage oneByteChanged(int type, unsigned seed) {
+    auto random = std::make_shared<std::mt19937>(seed);
+    auto position = std::make_shared<std::size_t>(0);
+    return [=](AnsweringLink::Bytes& bytes) {
+        const std::size_t at = (*position)++ % bytes.size();
+        std::uint8_t value = bytes[at];
+        const auto allowed = [&](std::uint8_t v) {
+            const bool digit = (v >= '0' && v <= '9') || (type == 0 && v <= 9);
+            return v != bytes[at] && !digit && v != '+' && v != '-';
+        };
+        while (!allowed(value))
+            value = static_cast<std::uint8_t>((*random)() & 0xFF);
+        bytes[at] = value;
+    };
+}
+
+struct Owned {
+    std::unique_ptr<IScalesObject> scale;
+    AnsweringLink* link = nullptr;
+};
+
+Owned answeringScale(int type) {
+    Owned owned;
+    owned.scale.reset(CreateScalesObject(type));
+    auto scale = makeSimProtocol(type);
+    scale->SetReading(shownReading());
+    auto link = std::make_unique<AnsweringLink>(std::move(scale));
+    owned.link = link.get();
+    owned.scale->SetLink(std::move(link));
+    owned.scale->SetLeaveConnect(1);
+    return owned;
+}
+
+struct DamageTally {
+    long calls = 0;
+    long accepted = 0;
+    long wrong = 0;
+    bool readerEnded = false; // a reader thread stopped reading before the frames ran out
+};
+
+DamageTally weighDamaged(const TypeInfo& info, long answers, unsigned seed) {
+    DamageTally tally;
+    Owned owned = answeringScale(info.type);
+    const Outputs genuine = weighOnce(*owned.scale);
+    owned.link->SetDamage(oneByteChanged(info.type, seed));
+    for (; tally.calls < answers; ++tally.calls) {
+        const Outputs got = weighOnce(*owned.scale);
+        if (got.result != ScalesResult::Ok)
+            continue;
+        ++tally.accepted;
+        tally.wrong += got.Same(genuine) ? 0 : 1;
+    }
+    return tally;
+}
+
+// A reader type's events while its stream is damaged: every event whose text is not the genuine one's is
+// a wrong reading. The reader pauses in real time after each event, so this takes a while per frame.
+class GenuineSink : public IScalesEventSink {
+public:
+    void ExternalEvent(const std::string&, const std::string& message, const std::string& data) override {
+        std::lock_guard lock(m_mutex);
+        if (message != "NewData")
+            return;
+        if (m_genuine.empty())
+            m_genuine = data;
+        ++m_events;
+        m_wrong += data == m_genuine ? 0 : 1;
+    }
+    long Events() {
+        std::lock_guard lock(m_mutex);
+        return m_events;
+    }
+    long Wrong() {
+        std::lock_guard lock(m_mutex);
+        return m_wrong;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::string m_genuine;
+    long m_events = 0;
+    long m_wrong = 0;
+};
+
+DamageTally readDamaged(const TypeInfo& info, long frames, unsigned seed) {
+    GenuineSink sink;
+    Owned owned = answeringScale(info.type);
+    owned.scale->OpenPort("sim", 9600, &sink);
+    // The first event is the genuine text; damage begins after it.
+    for (int waited = 0; sink.Events() == 0 && waited < 1000; ++waited)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    owned.link->SetDamage(oneByteChanged(info.type, seed));
+    const auto start = owned.link->Elapsed();
+    DamageTally tally;
+    // The link's clock moves only while the reader reads; a clock standing for seconds is a reader gone.
+    auto lastClock = owned.link->Elapsed();
+    auto lastMove = Clock::now();
+    while ((lastClock - start).count() < frames * AnsweringLink::kStreamPeriodMs) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        if (const auto clock = owned.link->Elapsed(); clock != lastClock) {
+            lastClock = clock;
+            lastMove = Clock::now();
+        } else if (Clock::now() - lastMove > std::chrono::seconds(3)) {
+            tally.readerEnded = true;
+            break;
+        }
+    }
+    owned.scale.reset();
+    tally.calls = frames;
+    tally.accepted = std::max(0L, sink.Events() - 1);
+    tally.wrong = sink.Wrong();
+    return tally;
+}
+
+constexpr long kRecoveryCallLimit = 2000;
+
+// Calls until the scale's reading again; kRecoveryCallLimit + 1 when not within the limit.
+long recoverFromNoise(const TypeInfo& info, std::size_t noiseBytes, unsigned seed) {
+    Owned owned = answeringScale(info.type);
+    const Outputs genuine = weighOnce(*owned.scale);
+    std::mt19937 random(seed);
+    AnsweringLink::Bytes noise(noiseBytes);
+    for (auto& b : noise)
+        b = static_cast<std::uint8_t>(random() & 0xFF);
+    owned.link->AddNoise(noise);
+    long calls = 1;
+    for (; calls <= kRecoveryCallLimit; ++calls) {
+        const Outputs got = weighOnce(*owned.scale);
+        if (got.result == ScalesResult::Ok && got.Same(genuine))
+            break;
+    }
+    return calls;
+}
+
+std::string recoveryText(long calls) {
+    return calls > kRecoveryCallLimit ? ">" + std::to_string(kRecoveryCallLimit) : std::to_string(calls);
+}
+
+// Whether a type's frames can tell a damaged byte: a check byte, or fields that must be wholly numbers.
+const char* checkOf(int type) {
+    switch (type) {
+    case 1:
+        return "weight wholly a number; flags byte, no check";
+    case 4:
+    case 5:
+        return "packed digits, no check";
+    case 10:
+    case 14:
+        return "binary, no check";
+    case 18:
+        return "check byte";
+    default:
+        return "fields wholly numbers";
+    }
+}
+
+void printDamagedTable(long answers, unsigned seed) {
+    std::printf(
+        "\nOne byte of every answer changed (no digit, no sign), %ld answers a type (%ld frames for the "
+        "reader types 5 and 15)\n",
+        answers, answers / 20);
+    std::printf("%-5s | %9s %9s | %-15s | %s\n", "type", "accepted", "wrong", "wrong per 1000", "frames");
+    for (const TypeInfo& info : kTypes) {
+        const DamageTally t = info.kind == Kind::Reader ? readDamaged(info, answers / 20, seed)
+                                                        : weighDamaged(info, answers, seed);
+        std::printf("%-5d | %9ld %9ld | %15.1f | %s%s\n", info.type, t.accepted, t.wrong,
+                    t.calls > 0 ? 1000.0 * static_cast<double>(t.wrong) / static_cast<double>(t.calls) : 0.0,
+                    checkOf(info.type), t.readerEnded ? "; the reader stopped for good" : "");
+    }
+}
+
+void printRecoveryTable(unsigned seed) {
+    std::printf("\nCalls until the scale's own reading again after noise arriving once in front of an answer "
+                "(goal: 2 at most)\n");
+    std::printf("%-5s | %-8s | %-8s\n", "type", "1 KB", "1 MB");
+    for (const TypeInfo& info : kTypes) {
+        if (info.kind == Kind::Reader)
+            continue;
+        std::printf("%-5d | %-8s | %-8s\n", info.type,
+                    recoveryText(recoverFromNoise(info, 1024, seed)).c_str(),
+                    recoveryText(recoverFromNoise(info, 1024 * 1024, seed)).c_str());
+    }
+}
+
 std::string joined(const std::vector<std::string>& texts) {
     std::string all;
     for (const auto& t : texts)
@@ -239,10 +457,13 @@ std::string joined(const std::vector<std::string>& texts) {
 int main(int argc, char** argv) {
     double megabytes = 1.0;
     unsigned seed = 24;
+    long answersPerType = 2000;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
-            std::printf("bench_garbage [--megabytes N] [--seed S]: how many readings each scale type takes\n"
-                        "from random bytes, through its real exchange; prints one table.\n");
+            std::printf(
+                "bench_garbage [--megabytes N] [--seed S] [--answers N]: how many readings each scale\n"
+                "type takes from random bytes, how many wrong readings from answers with one byte\n"
+                "changed, and how many calls it needs to read again after noise; prints three tables.\n");
             return 0;
         }
     }
@@ -251,6 +472,8 @@ int main(int argc, char** argv) {
             megabytes = std::atof(argv[i + 1]);
         else if (std::strcmp(argv[i], "--seed") == 0)
             seed = static_cast<unsigned>(std::atoi(argv[i + 1]));
+        else if (std::strcmp(argv[i], "--answers") == 0)
+            answersPerType = std::atol(argv[i + 1]);
     }
     std::vector<std::uint8_t> noise(static_cast<std::size_t>(megabytes * 1024 * 1024));
     std::mt19937 random(seed);
@@ -287,5 +510,7 @@ int main(int argc, char** argv) {
         std::printf("%-5d | %9ld %12ld | %9ld %12ld | %s\n", info.type, flood.calls, flood.accepted,
                     answers.calls, answers.accepted, joined(examples).c_str());
     }
+    printDamagedTable(answersPerType, seed);
+    printRecoveryTable(seed);
     return 0;
 }

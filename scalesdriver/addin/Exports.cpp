@@ -41,16 +41,17 @@ template <typename Body> auto NoThrow(Body body, decltype(body()) failure) -> de
 constexpr int32_t kOutOfMemoryResult = ResultCode(ScalesResult::LinkFailed);
 
 // Host programs call the plain exports from several threads. A call has its scale to itself, calls on
-// different scales run side by side, and a reload (vr1) waits only for the calls in progress.
+// different scales run side by side, and a reload (vr1) waits only for the calls on the scales it closes.
 CScalesListGate exportGate;
 
+// Runs the call on the scale answering to the number (null when none does), found once under the gate.
 template <typename Call> int32_t OnExportScale(int32_t number, Call call) {
     return NoThrow(
         [&] {
             CScalesManager& scales = CAddInApp::Instance().ExportScales();
             const std::string text = std::to_string(number);
             const CScalesListGate::ScaleTurn turn(exportGate, scales, text.c_str());
-            return int32_t{ResultCode(call(scales, text.c_str()))};
+            return int32_t{ResultCode(call(turn.Scale()))};
         },
         kOutOfMemoryResult);
 }
@@ -102,8 +103,9 @@ VESOKOM_EXPORT int32_t GetVersionScalesDLL(char* buffer, int32_t size) {
 VESOKOM_EXPORT int32_t vr1() {
     return NoThrow(
         [] {
-            const CScalesListGate::ReloadTurn turn(exportGate);
-            return int32_t{ResultCode(CAddInApp::Instance().ExportScales().LoadSettings())};
+            CScalesListGate::ReloadTurn turn(exportGate);
+            return int32_t{ResultCode(CAddInApp::Instance().ExportScales().LoadSettings(
+                [&](const IScalesObject* closing) { turn.WaitUntilIdle(closing); }))};
         },
         kOutOfMemoryResult);
 }
@@ -115,8 +117,8 @@ VESOKOM_EXPORT int32_t gw1(int32_t number, double* weight, double* price, double
     int ignoredStable = 0;
     // The caller's stable value is handed straight on: only a scale that reports stability writes it.
     int& readStable = stable != nullptr ? *stable : ignoredStable;
-    const int32_t result = OnExportScale(number, [&](CScalesManager& scales, const char* text) {
-        return scales.GetWeight(text, readWeight, readPrice, readCost, readStable);
+    const int32_t result = OnExportScale(number, [&](IScalesObject* scale) {
+        return CScalesManager::WeighOn(scale, readWeight, readPrice, readCost, readStable);
     });
     if (weight != nullptr)
         *weight = readWeight;
@@ -128,11 +130,10 @@ VESOKOM_EXPORT int32_t gw1(int32_t number, double* weight, double* price, double
 }
 
 VESOKOM_EXPORT int32_t pp1(int32_t number, int32_t price) {
-    return OnExportScale(
-        number, [&](CScalesManager& scales, const char* text) { return scales.SetPrice(text, price); });
+    return OnExportScale(number,
+                         [&](IScalesObject* scale) { return CScalesManager::SetPriceOn(scale, price); });
 }
 
 VESOKOM_EXPORT int32_t pt1(int32_t number) {
-    return OnExportScale(number,
-                         [](CScalesManager& scales, const char* text) { return scales.PressT(text); });
+    return OnExportScale(number, [](IScalesObject* scale) { return CScalesManager::PressTOn(scale); });
 }

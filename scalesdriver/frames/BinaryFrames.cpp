@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <utility>
 
 namespace binaryframes {
 
@@ -121,11 +122,12 @@ std::optional<VnACiDigits> readVnACiDigits(const std::uint8_t* frame) {
 }
 
 std::optional<Reading> decodeVnACi(const std::uint8_t* frame) {
-    for (int i = 2; i <= 7; ++i) {
-        const char c = static_cast<char>(frame[i]);
-        if (!isDigit(c) && c != ' ' && c != '-' && c != '.')
-            return std::nullopt;
-    }
+    // The six weight characters of a genuine frame are blanks, a minus sign and then digits to the last
+    // one: where the point goes is the decimal code's business, so a point or any other byte there is
+    // noise, not a zero.
+    const std::string_view field(reinterpret_cast<const char*>(frame) + 2, 6);
+    if (field.find('.') != std::string_view::npos || !textframes::readDisplayed(field))
+        return std::nullopt;
     const auto digits = readVnACiDigits(frame);
     if (!digits) {
         return std::nullopt;
@@ -171,24 +173,26 @@ std::optional<CasResult> decodeCas(const std::uint8_t* frame) {
     if (frame[37] != 0x04 || frame[36] != 0x03 || frame[1] != 0x01 || frame[2] != 0x02) {
         return std::nullopt;
     }
+    // Each field is blanks (the scale has no value to show: an error answer) or wholly a number
+    // right-aligned in it ("  185.10"); anything else is a damaged frame.
     CasResult result;
+    bool damaged = false;
     const auto readField = [&](int first, int last, double& out) {
-        std::string text;
-        for (int i = first; i <= last; ++i) {
-            const char c = static_cast<char>(frame[i]);
-            if (isDigit(c) || c == '-' || c == '.') {
-                text.push_back(c);
-            }
-        }
-        if (const auto value = textframes::readDisplayed(text)) {
+        const std::string_view field(reinterpret_cast<const char*>(frame) + first,
+                                     static_cast<std::size_t>(last - first + 1));
+        if (field.find_first_not_of(' ') == std::string_view::npos) {
+            result.missingField = true;
+        } else if (const auto value = textframes::readDisplayed(field)) {
             out = *value;
         } else {
-            result.missingField = true;
+            damaged = true;
         }
     };
     readField(3, 10, result.reading.cost);
     readField(15, 21, result.reading.weight);
     readField(27, 34, result.reading.price);
+    if (damaged)
+        return std::nullopt;
     result.reading.stable = frame[14] == 'S' ? 1 : 0;
     return result;
 }
@@ -231,15 +235,17 @@ Reading decodeCamry(const std::uint8_t* frame) {
     return reading;
 }
 
-bool camryWeightHoldsDigits(const std::uint8_t* frame) {
-    int i = 5;
-    while (i >= 0 && frame[i] == ' ')
-        --i;
-    if (i < 0)
-        return false;
-    for (; i >= 0; --i)
-        if (!isDigit(static_cast<char>(frame[i])))
+bool camryFrameHoldsDigits(const std::uint8_t* frame) {
+    for (const auto& [first, last] : {std::pair{0, 5}, std::pair{6, 10}, std::pair{11, 16}}) {
+        int i = last;
+        while (i >= first && frame[i] == ' ')
+            --i;
+        if (i < first)
             return false;
+        for (; i >= first; --i)
+            if (!isDigit(static_cast<char>(frame[i])))
+                return false;
+    }
     return true;
 }
 

@@ -66,8 +66,8 @@ struct VnACiDigits {
 };
 std::optional<VnACiDigits> readVnACiDigits(const std::uint8_t* frame);
 // The same frame in thousandths. Stricter than the digits alone, which the workstation reads leniently:
-// each weight character of a genuine frame is a digit, a blank, a minus sign or a point, and a frame with
-// any other there is noise.
+// the weight characters of a genuine frame are blanks, a minus sign and digits through the last one, and a
+// frame with anything else there is noise.
 std::optional<Reading> decodeVnACi(const std::uint8_t* frame);
 
 // Addressed 7-byte packed-decimal frame: 3C, address, three bytes of six digits, flags, 3E.
@@ -83,8 +83,9 @@ inline int packedFrameStable(const std::uint8_t* frame) {
 }
 PackedResult decodeVn220(const std::uint8_t* frame);
 
-// 38-byte text frame with cost, weight and price fields. Empty when the frame is not well formed;
-// a reading whose missingField is set is the scale's error answer (a field without digits).
+// 38-byte text frame with cost, weight and price fields. Empty when the frame is not well formed or a
+// field is neither blank nor wholly a number; a reading whose missingField is set is the scale's error
+// answer (a blank field).
 struct CasResult {
     Reading reading;
     bool missingField = false;
@@ -111,10 +112,9 @@ CasLp16Result decodeCasLp16(const std::uint8_t* frame);
 
 // 17 ASCII digits, least significant first: weight (kg), price and cost (currency units).
 Reading decodeCamry(const std::uint8_t* frame);
-// The weight field of a genuine frame, read from its most significant byte (5) down to byte 0, is blanks
-// and then digits through its last byte, at least one. Price and cost keep their lenient reading (a group
-// up to its first non-digit), as the scale's own padding of those is not known.
-bool camryWeightHoldsDigits(const std::uint8_t* frame);
+// Each group of a genuine frame (weight, price, cost), read from its most significant byte down, is blanks
+// and then digits through its last byte, at least one; a frame with anything else is noise or damaged.
+bool camryFrameHoldsDigits(const std::uint8_t* frame);
 
 // 18 raw digits 0-9, least significant first: weight (g), price and cost (hundredths).
 Reading decodeVta5(const std::uint8_t* frame);

@@ -26,15 +26,24 @@ struct Decoded {
     ScalesResult result = ScalesResult::NoAnswer;
 };
 
-// The number at the start of a display text as atof reads it (leading blanks, a sign, digits with
-// one point, the rest ignored), but never through the C locale: a host running with a comma locale
-// must not read "1.05" as 1. Empty when no digit is found. The binary decoders read their display
-// fields with it too.
-std::optional<double> readDisplayed(std::string_view text);
+// How a number field of a frame is laid out. Every field is read whole: a byte in it that does not fit
+// the shape (a "?" in "1.2?4", a blank where the point was) makes the frame a failed reading, never a
+// weight read up to that byte.
+struct NumberShape {
+    // A unit (kg, g, lb or oz) may follow the last digit at once, and blanks after it ("1.234kg").
+    bool unitMayFollow = false;
+    // Blanks may stand between the minus sign and the digits (a sign kept at the display's left edge).
+    bool blanksAfterSign = false;
+};
+
+// A field that is wholly one number: blanks, an optional minus sign, digits, and a point only between
+// digits; then the field's end (or the unit the shape allows). Read on the decimal digits, never through
+// the C locale: a host running with a comma locale must not read "1.05" as 1. Empty for anything else.
+std::optional<double> readDisplayed(std::string_view field, NumberShape shape = {});
 
 // The same number times 1000, truncated toward zero. Worked on the decimal digits themselves, so a
 // displayed 1.005 kg is 1005 g and not the 1004 that binary rounding of 1.005 * 1000 would give.
-std::optional<double> readThousandths(std::string_view text);
+std::optional<double> readThousandths(std::string_view field, NumberShape shape = {});
 
 // A whole text that is one decimal number ("-" only in front, at most one point, at least one digit)
 // times 1000, rounded to the nearest with an exact half going to the even neighbour. Worked on the
@@ -81,7 +90,8 @@ Decoded decodeDs2(const std::uint8_t* bytes, std::size_t size);
 Decoded decodeJadever(const std::uint8_t* bytes, std::size_t size);
 
 // Streamed 25-byte frame of three 7-character fields, each ended by CR, then LF. The event text is
-// the three fields each followed by a semicolon; empty when the frame is not aligned.
+// the three fields each followed by a semicolon; empty when the frame is not aligned or a field is not
+// wholly a number, as the caller reads the fields as numbers.
 std::optional<std::string> sbarcoEventText(const std::uint8_t* bytes, std::size_t size);
 
 } // namespace textframes

@@ -1,6 +1,7 @@
 #include "CPolledScales.h"
 
 #include "BinaryFrames.h"
+#include "FrameCollector.h"
 
 ScalesResult CPolledScales::Connect() {
     return ConnectWithLine(m_line.parity, m_line.byteSize, m_line.stopBits);
@@ -30,6 +31,8 @@ ScalesResult CPolledScales::GetWeight(double& weight, double& price, double& cos
     try {
         BeginExchange();
         for (int attempt = 0; attempt < Attempts(); ++attempt) {
+            if (DrainsBeforeRequest())
+                DrainInput(Link());
             if (WeighOnce(weight, price, cost, stable, result) == Attempt::Finished)
                 break;
         }

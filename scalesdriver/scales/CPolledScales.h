@@ -39,6 +39,11 @@ protected:
     enum class Attempt { Retry, Finished };
 
     virtual int Attempts() const { return 3; }
+    // Whether each attempt first lets go of every byte waiting on the line. A polled scale's answer must be
+    // the answer to this request: an answer that came too late for an earlier one, or noise, read in its
+    // place would give every later reading one request behind. Types whose scale talks unasked keep the
+    // stream, as its newest frame is the reading.
+    virtual bool DrainsBeforeRequest() const { return true; }
     // Default: everything zero. Some types leave the caller's values or preset stability differently.
     virtual void PresetOutputs(double& weight, double& price, double& cost, int& stable);
     // After the link is open, before the first attempt (for budgets shared across attempts).

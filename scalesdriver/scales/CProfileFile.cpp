@@ -28,7 +28,9 @@ CProfileFile::CProfileFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::string line;
     std::map<std::string, std::string>* section = nullptr;
-    while (std::getline(in, line)) {
+    for (bool first = true; std::getline(in, line); first = false) {
+        if (first && line.starts_with("\xEF\xBB\xBF"))
+            line.erase(0, 3);
         std::string text = Trim(line);
         if (text.empty() || text[0] == ';')
             continue;
@@ -88,4 +90,10 @@ int CProfileFile::GetInt(const std::string& section, const std::string& key, int
         value = value * base + static_cast<unsigned int>(digit);
     }
     return static_cast<int>(negative ? 0u - value : value);
+}
+
+bool CProfileFile::HasSectionStartingWith(const std::string& prefix) const {
+    const std::string lower = Lower(prefix);
+    auto found = m_sections.lower_bound(lower);
+    return found != m_sections.end() && found->first.starts_with(lower);
 }

@@ -16,11 +16,10 @@ void CScalesCamry::PresetOutputs(double& /*weight*/, double& /*price*/, double& 
 
 CPolledScales::Attempt CScalesCamry::WeighOnce(double& weight, double& price, double& cost, int& /*stable*/,
                                                ScalesResult& result) {
-    DrainInput(Link(), binaryframes::kCamryFrameSize);
     WriteBytes(Link(), binaryframes::kCamryRequest);
     int budget = kBudgetMs;
     const auto frame = CollectFrame(Link(), FrameSpec::Fixed(binaryframes::kCamryFrameSize), budget);
-    if (frame.size() < binaryframes::kCamryFrameSize || !binaryframes::camryWeightHoldsDigits(frame.data()))
+    if (frame.size() < binaryframes::kCamryFrameSize || !binaryframes::camryFrameHoldsDigits(frame.data()))
         return Attempt::Retry;
     const auto reading = binaryframes::decodeCamry(frame.data());
     weight = reading.weight;

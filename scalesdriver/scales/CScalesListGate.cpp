@@ -14,7 +14,6 @@ CScalesListGate::ScaleTurn::ScaleTurn(CScalesListGate& gate, const CScalesManage
     });
     if (m_scale != nullptr)
         gate.m_busy.insert(m_scale);
-    ++gate.m_calls;
 }
 
 CScalesListGate::ScaleTurn::~ScaleTurn() {
@@ -22,7 +21,6 @@ CScalesListGate::ScaleTurn::~ScaleTurn() {
         std::lock_guard lock(m_gate.m_mutex);
         if (m_scale != nullptr)
             m_gate.m_busy.erase(m_scale);
-        --m_gate.m_calls;
     }
     m_gate.m_changed.notify_all();
 }
@@ -31,7 +29,7 @@ CScalesListGate::ReloadTurn::ReloadTurn(CScalesListGate& gate)
     : m_gate(gate) {
     std::unique_lock lock(gate.m_mutex);
     ++gate.m_reloadsWaiting;
-    gate.m_changed.wait(lock, [&] { return !gate.m_reloading && gate.m_calls == 0; });
+    gate.m_changed.wait(lock, [&] { return !gate.m_reloading; });
     --gate.m_reloadsWaiting;
     gate.m_reloading = true;
 }
@@ -42,4 +40,9 @@ CScalesListGate::ReloadTurn::~ReloadTurn() {
         m_gate.m_reloading = false;
     }
     m_gate.m_changed.notify_all();
+}
+
+void CScalesListGate::ReloadTurn::WaitUntilIdle(const IScalesObject* scale) {
+    std::unique_lock lock(m_gate.m_mutex);
+    m_gate.m_changed.wait(lock, [&] { return m_gate.m_busy.count(scale) == 0; });
 }

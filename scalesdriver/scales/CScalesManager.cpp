@@ -4,11 +4,10 @@
 #include "IScalesObject.h"
 #include "ScalesFactory.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <dlfcn.h>
-#include <iterator>
-#include <map>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -88,6 +87,7 @@ IScalesObject* CScalesManager::PlaceScales(const char* name, int type, const cha
     scale->SetLeaveConnect(leaveConnect);
     scale->SetEventSourceWithPort(m_eventSourceWithPort);
     m_slots[free] = std::move(scale);
+    m_setups[free].reset();
     return m_slots[free].get();
 }
 
@@ -133,53 +133,103 @@ IScalesObject* CScalesManager::FindScales(const char* text) const {
     return nullptr;
 }
 
-ScalesResult CScalesManager::LoadSettings() {
-    CloseAll();
-    CProfileFile settings(SettingsPath());
-    m_eventSourceWithPort = settings.GetInt("DRIVER", "EventSourceWithPort", 0) != 0;
-    // Serial scales open one after another, in the order of the file: two sections may name one port.
-    // A TCP connect to a scale that does not answer waits out its whole limit, so those are only placed
-    // here and connect all at once afterwards; a later section may still replace one placed earlier.
-    struct TcpOpen {
-        std::string host;
-        int port;
-    };
-    std::map<IScalesObject*, TcpOpen> tcpOpens;
+std::vector<CScalesManager::ScaleSetup> CScalesManager::ReadSections(const CProfileFile& settings) const {
+    std::vector<ScaleSetup> sections;
     constexpr int kEndOfList = -12345;
     for (int n = 0; n < kMaxScales; ++n) {
         const std::string section = "SCALES" + std::to_string(n);
         int number = settings.GetInt(section, "fNum", kEndOfList);
         if (number == kEndOfList)
             break;
-        const std::string num = std::to_string(number);
-        int type = settings.GetInt(section, "fType", 0);
-        bool serial = settings.GetInt(section, "fIsComPort", 1) != 0;
-        std::string portName = settings.GetString(section, "fComPortName", "");
-        int baudRate = settings.GetInt(section, "fComBaudRate", 4800);
-        std::string host = settings.GetString(section, "fHost", "127.0.0.1");
-        int tcpPort = settings.GetInt(section, "fTCPPort", 20108);
-        int leaveConnect = settings.GetInt(section, "fLeaveConnect", 0);
-        // The scales this section replaces are about to go; none of them may be connected later.
-        for (auto it = tcpOpens.begin(); it != tcpOpens.end();)
-            it = it->first->IsMatch(num.c_str()) ? tcpOpens.erase(it) : std::next(it);
-        if (serial) {
-            AddScales(portName.c_str(), baudRate, type, false, num.c_str(), leaveConnect);
+        ScaleSetup setup;
+        setup.num = std::to_string(number);
+        setup.type = settings.GetInt(section, "fType", 0);
+        setup.tcp = settings.GetInt(section, "fIsComPort", 1) == 0;
+        setup.name = setup.tcp ? settings.GetString(section, "fHost", "127.0.0.1")
+                               : settings.GetString(section, "fComPortName", "");
+        setup.rateOrPort = setup.tcp ? settings.GetInt(section, "fTCPPort", 20108)
+                                     : settings.GetInt(section, "fComBaudRate", 4800);
+        setup.leaveConnect = settings.GetInt(section, "fLeaveConnect", 0);
+        setup.sink = m_eventSink;
+        setup.sourceWithPort = m_eventSourceWithPort;
+        sections.push_back(std::move(setup));
+    }
+    return sections;
+}
+
+ScalesResult CScalesManager::LoadSettings(const std::function<void(const IScalesObject*)>& beforeClosing) {
+    CProfileFile settings(SettingsPath());
+    m_eventSourceWithPort = settings.GetInt("DRIVER", "EventSourceWithPort", 0) != 0;
+    // The new list is laid out as adding the sections one after another would lay it out: a section
+    // replaces the scales answering to its number, and takes the lowest free slot. A scale of the old
+    // list whose setup a section repeats exactly moves into the new list as it is, still connected, and
+    // calls under way on it go on; only the scales that go are waited for and closed.
+    auto old = std::move(m_slots);
+    auto oldSetups = std::move(m_setups);
+    m_slots = {};
+    m_setups = {};
+    std::vector<std::unique_ptr<IScalesObject>> leaving;
+    std::vector<int> toOpen;
+    for (const ScaleSetup& section : ReadSections(settings)) {
+        for (int i = 0; i < kMaxScales; ++i) {
+            if (m_slots[i] && m_slots[i]->IsMatch(section.num.c_str())) {
+                leaving.push_back(std::move(m_slots[i]));
+                m_setups[i].reset();
+                toOpen.erase(std::remove(toOpen.begin(), toOpen.end(), i), toOpen.end());
+            }
+        }
+        int free = 0;
+        while (free < kMaxScales && m_slots[free])
+            ++free;
+        if (free == kMaxScales)
+            continue;
+        int same = 0;
+        while (same < kMaxScales && !(old[same] && oldSetups[same] == section))
+            ++same;
+        if (same < kMaxScales) {
+            m_slots[free] = std::move(old[same]);
+        } else {
+            m_slots[free].reset(m_factory ? m_factory(section.type) : nullptr);
+            if (!m_slots[free])
+                continue;
+            m_slots[free]->SetNum(section.num.c_str());
+            m_slots[free]->SetLeaveConnect(section.leaveConnect);
+            m_slots[free]->SetEventSourceWithPort(m_eventSourceWithPort);
+            toOpen.push_back(free);
+        }
+        m_setups[free] = section;
+    }
+    for (auto& scale : old)
+        if (scale)
+            leaving.push_back(std::move(scale));
+    for (auto& scale : leaving) {
+        if (beforeClosing)
+            beforeClosing(scale.get());
+        scale->Disconnect();
+        scale.reset();
+    }
+    OpenPlaced(toOpen);
+    // Sections meant for scales that gave none (a misspelt first number, types without a class) must not
+    // read as a settings file that was loaded.
+    if (Count() == 0 && settings.HasSectionStartingWith("SCALES"))
+        return ScalesResult::NotFound;
+    return ScalesResult::Ok;
+}
+
+void CScalesManager::OpenPlaced(const std::vector<int>& slots) {
+    // Serial scales open one after another, in the order of the file: two sections may name one port.
+    // A TCP connect to a scale that does not answer waits out its whole limit, so those connect all at
+    // once.
+    std::vector<std::thread> connecting;
+    for (int i : slots) {
+        IScalesObject* scale = m_slots[i].get();
+        const ScaleSetup setup = *m_setups[i];
+        if (!setup.tcp) {
+            scale->OpenPort(setup.name.c_str(), setup.rateOrPort, setup.sink);
             continue;
         }
-        ScalesResult placed = ScalesResult::Ok;
-        if (IScalesObject* scale = PlaceScales(host.c_str(), type, num.c_str(), leaveConnect, placed))
-            tcpOpens[scale] = {host, tcpPort};
-    }
-    std::vector<std::thread> connecting;
-    for (const auto& slot : m_slots) {
-        auto open = slot ? tcpOpens.find(slot.get()) : tcpOpens.end();
-        if (open == tcpOpens.end())
-            continue;
-        IScalesObject* scale = slot.get();
-        IScalesEventSink* sink = m_eventSink;
-        const TcpOpen& where = open->second;
-        const auto run = [scale, sink, &where] {
-            scale->OpenEthernetPort(where.host.c_str(), where.port, sink);
+        const auto run = [scale, setup] {
+            scale->OpenEthernetPort(setup.name.c_str(), setup.rateOrPort, setup.sink);
         };
         try {
             connecting.emplace_back(run);
@@ -189,30 +239,40 @@ ScalesResult CScalesManager::LoadSettings() {
     }
     for (std::thread& thread : connecting)
         thread.join();
-    return ScalesResult::Ok;
 }
 
 ScalesResult CScalesManager::GetWeight(const char* text, double& weight, double& price, double& cost,
                                        int& stable) {
-    IScalesObject* scale = FindScales(text);
-    return scale ? scale->GetWeight(weight, price, cost, stable) : ScalesResult::NotFound;
+    return WeighOn(FindScales(text), weight, price, cost, stable);
 }
 
 ScalesResult CScalesManager::SetPrice(const char* text, int price) {
-    if (price < 0)
-        return ScalesResult::NegativePrice;
-    IScalesObject* scale = FindScales(text);
-    return scale ? scale->SetPrice(price) : ScalesResult::NotFound;
+    // A negative price is refused before any lookup, whether a scale answers or not.
+    return price < 0 ? ScalesResult::NegativePrice : SetPriceOn(FindScales(text), price);
 }
 
 ScalesResult CScalesManager::PressT(const char* text) {
-    IScalesObject* scale = FindScales(text);
-    return scale ? scale->PressT() : ScalesResult::NotFound;
+    return PressTOn(FindScales(text));
 }
 
 ScalesResult CScalesManager::SetZero(const char* text) {
     IScalesObject* scale = FindScales(text);
     return scale ? scale->SetZero() : ScalesResult::NotFound;
+}
+
+ScalesResult CScalesManager::WeighOn(IScalesObject* scale, double& weight, double& price, double& cost,
+                                     int& stable) {
+    return scale ? scale->GetWeight(weight, price, cost, stable) : ScalesResult::NotFound;
+}
+
+ScalesResult CScalesManager::SetPriceOn(IScalesObject* scale, int price) {
+    if (price < 0)
+        return ScalesResult::NegativePrice;
+    return scale ? scale->SetPrice(price) : ScalesResult::NotFound;
+}
+
+ScalesResult CScalesManager::PressTOn(IScalesObject* scale) {
+    return scale ? scale->PressT() : ScalesResult::NotFound;
 }
 
 IScalesObject* CScalesManager::Slot(int index) const {

@@ -5,8 +5,11 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
+class CProfileFile;
 class IScalesObject;
 class IScalesEventSink;
 
@@ -33,16 +36,25 @@ public:
     ScalesResult ClosePort(const char* text); // Ok; every scale answering to the text goes
     void CloseAll();
     IScalesObject* FindScales(const char* text) const; // lowest slot first; null when none answers
-    // Empties the list and adds one scale per "SCALES<N>" section of the settings file, N = 0, 1, ...
-    // until a section has no fNum. TCP scales connect all at once, so scales that do not answer cost one
+    // Makes the list one scale per "SCALES<N>" section of the settings file, N = 0, 1, ... until a
+    // section has no fNum. A scale whose settings are exactly those of a section stays as it is (still
+    // connected, calls on it going on); every other scale is closed, `beforeClosing` being told first,
+    // and the new ones are opened. TCP scales connect all at once, so scales that do not answer cost one
     // connect limit together rather than one each. Section "DRIVER", key EventSourceWithPort (0 or 1),
-    // says whether events name their scale's connection. Ok.
-    ScalesResult LoadSettings();
+    // says whether events name their scale's connection. Ok; NotFound when the file has SCALES sections
+    // but no scale came of them.
+    ScalesResult LoadSettings(const std::function<void(const IScalesObject*)>& beforeClosing = {});
 
     ScalesResult GetWeight(const char* text, double& weight, double& price, double& cost, int& stable);
     ScalesResult SetPrice(const char* text, int price); // NegativePrice before any lookup
     ScalesResult PressT(const char* text);
     ScalesResult SetZero(const char* text);
+    // The same on a scale already found (null: none answers), for callers that must not look into the
+    // list again while it may be reloaded.
+    static ScalesResult WeighOn(IScalesObject* scale, double& weight, double& price, double& cost,
+                                int& stable);
+    static ScalesResult SetPriceOn(IScalesObject* scale, int price); // NegativePrice before anything else
+    static ScalesResult PressTOn(IScalesObject* scale);
     // For the scales created from now on.
     void SetEventSink(IScalesEventSink* sink) { m_eventSink = sink; }
     IScalesEventSink* EventSink() const { return m_eventSink; }
@@ -64,6 +76,21 @@ public:
     int Count() const;
 
 private:
+    // What a scale of the settings file was made from: a reload keeps a scale whose setup did not change.
+    struct ScaleSetup {
+        std::string num;
+        int type = 0;
+        bool tcp = false;
+        std::string name;
+        int rateOrPort = 0;
+        int leaveConnect = 0;
+        IScalesEventSink* sink = nullptr;
+        bool sourceWithPort = false;
+        bool operator==(const ScaleSetup&) const = default;
+    };
+    std::vector<ScaleSetup> ReadSections(const CProfileFile& settings) const;
+    // Opens the scales placed in these slots by a load.
+    void OpenPlaced(const std::vector<int>& slots);
     // AddScales without its open; the scale placed, or null with the result in `result`.
     IScalesObject* PlaceScales(const char* name, int type, const char* num, int leaveConnect,
                                ScalesResult& result);
@@ -76,6 +103,7 @@ private:
     IScalesEventSink* m_eventSink = nullptr;
     bool m_eventSourceWithPort = false;
     std::array<std::unique_ptr<IScalesObject>, kMaxScales> m_slots;
+    std::array<std::optional<ScaleSetup>, kMaxScales> m_setups; // of the scales a load made
     std::string m_settingsPath;
     Factory m_factory;
 };

@@ -14,6 +14,7 @@ public:
     CScalesOCSrc();
 
 protected:
+    bool DrainsBeforeRequest() const override { return false; }
     void BeginExchange() override;
     Attempt WeighOnce(double& weight, double& price, double& cost, int& stable,
                       ScalesResult& result) override;

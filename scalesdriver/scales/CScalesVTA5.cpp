@@ -18,7 +18,6 @@ void CScalesVTA5::PresetOutputs(double& /*weight*/, double& /*price*/, double& /
 
 CPolledScales::Attempt CScalesVTA5::WeighOnce(double& weight, double& price, double& cost, int& /*stable*/,
                                               ScalesResult& result) {
-    DrainInput(Link(), binaryframes::kVta5FrameSize);
     WriteBytes(Link(), binaryframes::kVta5Request);
     int budget = kBudgetMs;
     const auto frame = CollectFrame(Link(), FrameSpec::Fixed(binaryframes::kVta5FrameSize), budget);

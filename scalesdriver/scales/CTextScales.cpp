@@ -6,16 +6,13 @@ std::vector<std::uint8_t> bytesOf(std::string_view text) {
 }
 } // namespace
 
-CTextScales::CTextScales(std::string_view request, FrameSpec frame, Decoder decoder, bool drainFirst)
+CTextScales::CTextScales(std::string_view request, FrameSpec frame, Decoder decoder)
     : m_request(bytesOf(request))
     , m_frame(std::move(frame))
-    , m_decoder(decoder)
-    , m_drainFirst(drainFirst) {}
+    , m_decoder(decoder) {}
 
 CPolledScales::Attempt CTextScales::WeighOnce(double& weight, double& /*price*/, double& /*cost*/,
                                               int& stable, ScalesResult& result) {
-    if (m_drainFirst)
-        DrainInput(Link(), m_frame.size);
     WriteBytes(Link(), m_request);
     int budget = 500;
     auto bytes = CollectFrame(Link(), m_frame, budget);

@@ -14,7 +14,7 @@ class CTextScales : public CPolledScales {
 protected:
     using Decoder = textframes::Decoded (*)(const std::uint8_t*, std::size_t);
 
-    CTextScales(std::string_view request, FrameSpec frame, Decoder decoder, bool drainFirst = false);
+    CTextScales(std::string_view request, FrameSpec frame, Decoder decoder);
 
     Attempt WeighOnce(double& weight, double& price, double& cost, int& stable,
                       ScalesResult& result) override;
@@ -31,5 +31,4 @@ private:
     std::vector<std::uint8_t> m_request;
     FrameSpec m_frame;
     Decoder m_decoder;
-    bool m_drainFirst;
 };

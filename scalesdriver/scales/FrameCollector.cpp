@@ -49,6 +49,8 @@ void EmptyStep(IScalesLink& link, int& budget, WaitStep& step) {
         step.open = false;
 }
 
+// Reads of a whole terminal buffer each, so a flood that stopped is gone in a read or two.
+constexpr std::size_t kDrainChunk = 4096;
 constexpr int kDrainReadLimit = 4096;
 
 // A read round takes at most this much, and the buffer keeps at most the newest kStreamKeep bytes: a
@@ -103,10 +105,10 @@ std::vector<std::uint8_t> CollectFrame(IScalesLink& link, const FrameSpec& spec,
     return held;
 }
 
-void DrainInput(IScalesLink& link, std::size_t chunk) {
-    std::vector<std::uint8_t> sink(std::max<std::size_t>(chunk, 1));
+void DrainInput(IScalesLink& link) {
+    std::uint8_t sink[kDrainChunk];
     for (int i = 0; i < kDrainReadLimit; ++i) {
-        if (link.Read(sink.data(), sink.size()) <= 0)
+        if (link.Read(sink, sizeof sink) <= 0)
             return;
     }
 }

@@ -57,9 +57,9 @@ inline constexpr int kCollectStepMs = 50;
 // early because bytes arrived or not, so a silent link costs its whole budget in equal steps.
 std::vector<std::uint8_t> CollectFrame(IScalesLink& link, const FrameSpec& spec, int& budget);
 
-// Reads and discards until a read returns nothing (reads of up to chunk bytes). Stops after a bound so
-// that a peer that never stops talking cannot hold the caller forever.
-void DrainInput(IScalesLink& link, std::size_t chunk);
+// Reads and discards until a read returns nothing. Stops after a bound (16 MB) so that a peer that never
+// stops talking cannot hold the caller forever. When nothing waits this is one read that returns at once.
+void DrainInput(IScalesLink& link);
 
 // Writes the whole request; the link's own count or code.
 int WriteBytes(IScalesLink& link, const std::vector<std::uint8_t>& bytes);

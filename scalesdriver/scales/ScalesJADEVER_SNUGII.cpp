@@ -1,7 +1,7 @@
 #include "ScalesJADEVER_SNUGII.h"
 
 namespace {
-constexpr int kSharedBudgetMs = 500;
+constexpr int kBudgetMs = 500;
 // The CR LF that ends one frame's line is where the next frame begins.
 constexpr std::size_t kSharedLineEnd = 2;
 
@@ -16,13 +16,13 @@ ScalesJADEVER_SNUGII::ScalesJADEVER_SNUGII()
     , m_stream(textframes::kJadeverFrame, IsJadeverFrame, kSharedLineEnd) {}
 
 void ScalesJADEVER_SNUGII::BeginExchange() {
-    m_budget = kSharedBudgetMs;
     BeginStreamedReading(Link(), m_stream);
 }
 
 CPolledScales::Attempt ScalesJADEVER_SNUGII::WeighOnce(double& weight, double& /*price*/, double& /*cost*/,
                                                        int& stable, ScalesResult& result) {
-    const auto frame = CollectNewestFrame(Link(), m_stream, m_budget);
+    int budget = kBudgetMs;
+    const auto frame = CollectNewestFrame(Link(), m_stream, budget);
     if (!frame)
         return Attempt::Retry;
     return Apply(textframes::decodeJadever(frame->data(), frame->size()), weight, stable, result);

@@ -3,11 +3,8 @@
 #include "BinaryFrames.h"
 #include "FrameCollector.h"
 
-#include <array>
-
 namespace {
 constexpr int kBudgetMs = 300;
-constexpr std::size_t kDiscardRead = 1024;
 } // namespace
 
 ScalesMASSAK_MK_TB__MK_TH::ScalesMASSAK_MK_TB__MK_TH()
@@ -20,10 +17,6 @@ void ScalesMASSAK_MK_TB__MK_TH::PresetOutputs(double& /*weight*/, double& /*pric
 
 CPolledScales::Attempt ScalesMASSAK_MK_TB__MK_TH::WeighOnce(double& weight, double& price, double& cost,
                                                             int& stable, ScalesResult& result) {
-    // One read clears what a late answer of an earlier attempt left behind; the two bytes carry no start
-    // mark to synchronise on.
-    std::array<std::uint8_t, kDiscardRead> discarded{};
-    Link().Read(discarded.data(), discarded.size());
     WriteBytes(Link(), {binaryframes::kMassakRequest});
     int budget = kBudgetMs;
     const auto frame = CollectFrame(Link(), FrameSpec::Fixed(binaryframes::kMassakFrameSize), budget);

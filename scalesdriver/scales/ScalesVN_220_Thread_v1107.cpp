@@ -4,6 +4,7 @@
 #include "CAutoLockMutex.h"
 #include "FrameCollector.h"
 #include "IScalesEventSink.h"
+#include "ReaderEnd.h"
 
 #include <algorithm>
 #include <chrono>
@@ -41,6 +42,7 @@ ScalesResult ScalesVN_220_Thread_v1107::OpenPort(const char* name, int baudRate,
             return ScalesResult::LinkFailed;
     }
     m_stop = false;
+    m_readerEnded = false;
     try {
         m_reader = std::thread(&ScalesVN_220_Thread_v1107::ReadLoop, this);
     } catch (const std::system_error&) {
@@ -86,7 +88,8 @@ int ScalesVN_220_Thread_v1107::GetLinkState() const {
 }
 
 ScalesResult ScalesVN_220_Thread_v1107::GetWeight(double&, double&, double&, int&) {
-    return ScalesResult::Refused;
+    const bool reading = m_reader.joinable() && !m_stop && !m_readerEnded;
+    return reading ? ScalesResult::Refused : ScalesResult::LinkFailed;
 }
 
 ScalesResult ScalesVN_220_Thread_v1107::PressT() {
@@ -150,13 +153,20 @@ void ScalesVN_220_Thread_v1107::PauseUnlessStopped(int ms) {
 }
 
 namespace {
-// Whole by its ends; its digits are judged when it is decoded, as one that fails them ends the reader.
+// Whole by its ends; its digits are judged when it is decoded, so that a frame failing them is counted.
 bool IsVn220Frame(const std::uint8_t* frame) {
     return frame[0] == 0x3C && frame[kFrame - 1] == 0x3E;
 }
 } // namespace
 
 void ScalesVN_220_Thread_v1107::ReadLoop() {
+    RunReaderLoop([this] { ReadFrames(); }, m_readerEnded, EventSink(), EventSource());
+    CAutoLockMutex hold(m_lock);
+    m_stop = true;
+    m_link->Close();
+}
+
+void ScalesVN_220_Thread_v1107::ReadFrames() {
     // The scale sends faster than the pause after each event lets the reader take frames, so every
     // collection takes the newest whole frame waiting and lets the older ones go: an event always shows
     // what the scale shows now.
@@ -186,14 +196,15 @@ void ScalesVN_220_Thread_v1107::ReadLoop() {
         auto decoded = binaryframes::decodeVn220(frame->data());
         if (decoded.verdict == binaryframes::PackedVerdict::BadEnds)
             continue;
-        if (decoded.verdict == binaryframes::PackedVerdict::BadDigit)
-            break;
+        if (decoded.verdict == binaryframes::PackedVerdict::BadDigit) {
+            // One damaged frame (or the scale's own error display) says nothing about the next one: the
+            // stream is found in step again on the next whole frame.
+            ++m_skippedFrames;
+            continue;
+        }
         if (IScalesEventSink* sink = EventSink())
             sink->ExternalEvent(EventSource(), "NewData",
                                 std::to_string(static_cast<long long>(decoded.reading.weight)));
         PauseUnlessStopped(kPauseMs);
     }
-    CAutoLockMutex hold(m_lock);
-    m_stop = true;
-    m_link->Close();
 }

@@ -13,6 +13,7 @@
 // a reader thread opens the port from the stored name and baud rate, reads the frames and hands every
 // weight to the event sink as "EventScales"/"NewData"; GetWeight is not offered. Tare and zero from the
 // host's thread and a pending command set by SetPrice share the link with the reader under the lock.
+// A frame with a display position that is no digit is skipped and counted; the reader reads on.
 class ScalesVN_220_Thread_v1107 : public IScalesObject {
 public:
     ScalesVN_220_Thread_v1107() = default;
@@ -26,14 +27,20 @@ public:
     ScalesResult Disconnect() override; // asks the reader to stop
     // Under the lock: the host's thread may ask while the reader closes the link.
     int GetLinkState() const override;
-    ScalesResult GetWeight(double& weight, double& price, double& cost, int& stable) override; // Refused
+    // Refused while the reader reads (the weight comes by event); LinkFailed when no reader runs: its open
+    // failed, it was stopped, or it ended by a failure.
+    ScalesResult GetWeight(double& weight, double& price, double& cost, int& stable) override;
     ScalesResult PressT() override;
     ScalesResult SetZero() override;
     ScalesResult SetPrice(int price) override; // the price itself is not sent; the scale is told to take it
 
+    // Frames the reader let go because a display position was no digit.
+    long SkippedFrames() const { return m_skippedFrames; }
+
 private:
     void StopReader();
     void ReadLoop();
+    void ReadFrames();
     // Writes the pending command when SetPrice left one.
     void SendPendingCommand();
     ScalesResult SendCommand(std::uint8_t letter);
@@ -44,4 +51,6 @@ private:
     bool m_commandPending = false; // under m_lock
     std::uint8_t m_address = 0;
     std::thread m_reader;
+    std::atomic<bool> m_readerEnded{false}; // by a failure
+    std::atomic<long> m_skippedFrames{0};
 };

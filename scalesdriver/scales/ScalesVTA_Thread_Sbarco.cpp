@@ -4,6 +4,7 @@
 #include "EventText.h"
 #include "FrameCollector.h"
 #include "IScalesEventSink.h"
+#include "ReaderEnd.h"
 #include "TextFrames.h"
 
 #include <algorithm>
@@ -25,6 +26,7 @@ ScalesVTA_Thread_Sbarco::~ScalesVTA_Thread_Sbarco() {
 template <typename Open> ScalesResult ScalesVTA_Thread_Sbarco::Reopen(Open open) {
     StopReader();
     m_stop = false;
+    m_readerEnded = false;
     ScalesResult result = ScalesResult::Ok;
     {
         CAutoLockMutex hold(m_lock);
@@ -64,7 +66,7 @@ int ScalesVTA_Thread_Sbarco::GetLinkState() const {
 }
 
 ScalesResult ScalesVTA_Thread_Sbarco::GetWeight(double&, double&, double&, int&) {
-    return ScalesResult::NotSupported;
+    return m_readerEnded ? ScalesResult::LinkFailed : ScalesResult::NotSupported;
 }
 ScalesResult ScalesVTA_Thread_Sbarco::PressT() {
     return ScalesResult::NotSupported;
@@ -102,6 +104,11 @@ bool IsSbarcoFrame(const std::uint8_t* frame) {
 } // namespace
 
 void ScalesVTA_Thread_Sbarco::ReadLoop() {
+    RunReaderLoop([this] { ReadFrames(); }, m_readerEnded, EventSink(), EventSource());
+    Disconnect();
+}
+
+void ScalesVTA_Thread_Sbarco::ReadFrames() {
     // The scale streams faster than the pause after each event lets the reader take frames, so every
     // collection takes the newest whole frame waiting and lets the older ones go: an event always shows
     // what the scale shows now. The bytes after it stay as the beginning of the next frame, and a stream
@@ -133,5 +140,4 @@ void ScalesVTA_Thread_Sbarco::ReadLoop() {
                                 AnsiToUtf8(*textframes::sbarcoEventText(frame->data(), frame->size())));
         PauseUnlessStopped(kPauseMs);
     }
-    Disconnect();
 }

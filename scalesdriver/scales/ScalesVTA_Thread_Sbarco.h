@@ -22,19 +22,22 @@ public:
     ScalesResult Disconnect() override;
     // Under the lock: the host's thread may ask while the reader closes the link.
     int GetLinkState() const override;
-    ScalesResult GetWeight(double& weight, double& price, double& cost, int& stable) override; // NotSupported
-    ScalesResult PressT() override;                                                            // NotSupported
-    ScalesResult SetZero() override;                                                           // NotSupported
-    ScalesResult SetPrice(int price) override;                                                 // NotSupported
+    // NotSupported (the weight comes by event); LinkFailed once the reader has ended by a failure.
+    ScalesResult GetWeight(double& weight, double& price, double& cost, int& stable) override;
+    ScalesResult PressT() override;            // NotSupported
+    ScalesResult SetZero() override;           // NotSupported
+    ScalesResult SetPrice(int price) override; // NotSupported
 
 private:
     template <typename Open> ScalesResult Reopen(Open open);
     void StopReader();
     void ReadLoop();
+    void ReadFrames();
     // Sleeps up to ms, returning early once a stop was asked for.
     void PauseUnlessStopped(int ms);
 
     mutable std::recursive_mutex m_lock;
     std::atomic<bool> m_stop{false};
     std::thread m_reader;
+    std::atomic<bool> m_readerEnded{false}; // by a failure
 };

@@ -2,7 +2,7 @@
 
 Scales_KELI::Scales_KELI()
     : CTextScales(textframes::kKeliRequest, FrameSpec::Terminated(textframes::kKeliMaxFrame, {0x03}, 10),
-                  textframes::decodeKeli, true) {}
+                  textframes::decodeKeli) {}
 
 ScalesResult Scales_KELI::SetZero() {
     return SendCommand(textframes::kKeliZero);

@@ -133,8 +133,15 @@ void SimEndpoint::Inject(const std::vector<std::uint8_t>& bytes) {
     {
         std::lock_guard lock(m_mutex);
         m_inject.insert(m_inject.end(), bytes.begin(), bytes.end());
+        m_injectUnsent += bytes.size();
     }
     Wake();
+}
+
+bool SimEndpoint::WaitInjected(int timeoutMs) const {
+    std::unique_lock lock(m_mutex);
+    return m_receivedChanged.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                                      [&] { return m_injectUnsent == 0; });
 }
 
 void SimEndpoint::DropClient() {
@@ -197,12 +204,19 @@ void SimEndpoint::Serve(int fd) {
             // A pseudo-terminal reports a hang-up while nobody has the line open; wait for the next open.
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
+        std::size_t injected = 0;
         {
             std::lock_guard lock(m_mutex);
+            injected = m_inject.size();
             answer.insert(answer.end(), m_inject.begin(), m_inject.end());
             m_inject.clear();
         }
         SendPaced(fd, answer);
+        if (injected > 0) {
+            std::lock_guard lock(m_mutex);
+            m_injectUnsent -= injected;
+            m_receivedChanged.notify_all();
+        }
         if (streams && Clock::now() >= nextFrame) {
             std::vector<std::uint8_t> frame;
             int pause = 0;

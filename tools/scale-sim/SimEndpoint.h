@@ -44,6 +44,8 @@ public:
     bool WaitReceived(std::size_t count, int timeoutMs) const;
     // Sends bytes of the test's own choosing, paced like any answer.
     void Inject(const std::vector<std::uint8_t>& bytes);
+    // Waits until every injected byte was written to the line; false when the time ran out first.
+    bool WaitInjected(int timeoutMs) const;
     // TCP: closes the connection of the current client (as a scale switched off would); the listener stays.
     void DropClient();
     int Connections() const { return m_connections; }
@@ -71,10 +73,11 @@ private:
     std::atomic<bool> m_dropClient{false};
     int m_wake[2] = {-1, -1};
 
-    mutable std::mutex m_mutex; // protocol, received bytes, injected bytes
-    mutable std::condition_variable m_receivedChanged;
+    mutable std::mutex m_mutex;                        // protocol, received bytes, injected bytes
+    mutable std::condition_variable m_receivedChanged; // also when injected bytes were written
     std::vector<std::uint8_t> m_received;
     std::vector<std::uint8_t> m_inject;
+    std::size_t m_injectUnsent = 0; // injected, not yet written
     std::atomic<bool> m_stop{false};
     std::thread m_thread;
 };

@@ -2,6 +2,7 @@
 #include "DriverFixture.h"
 
 #include <CHostCommands.h>
+#include <CHostEventLog.h>
 
 #include <gtest/gtest.h>
 
@@ -53,4 +54,20 @@ TEST(HostTool, RunsCallsAndReadsPropertiesByEitherName) {
     EXPECT_FALSE(quit);
     commands.Run("quit", quit);
     EXPECT_TRUE(quit);
+}
+
+// A scale that streams for a whole shift must not grow the tool without bound: the newest events stay,
+// and every one is still counted and handed to the listener.
+TEST(HostTool, EventLogKeepsOnlyTheNewestEvents) {
+    CHostEventLog log(3);
+    int heard = 0;
+    log.SetListener([&](const HostEvent&) { ++heard; });
+    for (int i = 1; i <= 5; ++i)
+        log.Add({"EventScales", "NewData", std::to_string(i)});
+    std::vector<std::string> kept;
+    for (const HostEvent& event : log.WaitForEvents(5, std::chrono::milliseconds(0)))
+        kept.push_back(event.data);
+    EXPECT_EQ(kept, (std::vector<std::string>{"3", "4", "5"}));
+    EXPECT_EQ(log.Arrived(), 5u);
+    EXPECT_EQ(heard, 5);
 }

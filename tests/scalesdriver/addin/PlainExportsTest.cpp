@@ -89,6 +89,12 @@ TEST(PlainExports, UnknownNumbersAndNegativePrices) {
     EXPECT_TRUE(code == 0 || code == 3) << code;
 }
 
+TEST(PlainExports, LoadingSettingsThatGiveNoScaleSaysSo) {
+    auto addIn = Loaded("[SCALES0]\nfNumber=3\nfType=20\n");
+    Exports x(*addIn);
+    EXPECT_EQ(x.vr1(), 8);
+}
+
 TEST(PlainExports, EmulatorScaleFromTheSettingsFile) {
     auto addIn = Loaded("[SCALES0]\nfNum=7\nfType=20\nfComPortName=EMU\n"
                         "[SCALES1]\nfNum=-3\nfType=20\nfIsComPort=0\nfHost=emulated\n");

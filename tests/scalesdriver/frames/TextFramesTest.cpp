@@ -16,31 +16,48 @@ using textframes::Outcome;
 struct NumberCase {
     const char* name;
     std::string text;
+    textframes::NumberShape shape;
     std::optional<double> displayed;
     std::optional<double> thousandths;
 };
 
 class NumberReadingTest : public testing::TestWithParam<NumberCase> {};
 
-TEST_P(NumberReadingTest, ReadsTheSamePrefixAsAtof) {
+// A field is read whole or not at all: a number read up to a damaged byte would be another weight.
+TEST_P(NumberReadingTest, ReadsAFieldThatIsWhollyANumber) {
     const NumberCase& c = GetParam();
-    EXPECT_EQ(textframes::readDisplayed(c.text), c.displayed);
-    EXPECT_EQ(textframes::readThousandths(c.text), c.thousandths);
+    EXPECT_EQ(textframes::readDisplayed(c.text, c.shape), c.displayed);
+    EXPECT_EQ(textframes::readThousandths(c.text, c.shape), c.thousandths);
 }
+
+constexpr textframes::NumberShape kPlain{};
+constexpr textframes::NumberShape kWithUnit{.unitMayFollow = true};
+constexpr textframes::NumberShape kSignAtTheEdge{.blanksAfterSign = true};
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, NumberReadingTest,
-    testing::Values(NumberCase{"LeadingBlanksAndUnit", "  \t1.234kg", 1.234, 1234},
-                    NumberCase{"Negative", "-0.050", -0.05, -50}, NumberCase{"PlusSign", "+12", 12, 12000},
-                    NumberCase{"PointFirst", ".5", 0.5, 500}, NumberCase{"PointLast", "7.", 7, 7000},
+    testing::Values(NumberCase{"LeadingBlanks", "    1.234", kPlain, 1.234, 1234},
+                    NumberCase{"UnitWhereOneMayFollow", "  1.234kg ", kWithUnit, 1.234, 1234},
+                    NumberCase{"UnitWhereNoneMayFollow", "  1.234kg", kPlain, std::nullopt, std::nullopt},
+                    NumberCase{"UnknownUnit", "  1.23gkg", kWithUnit, std::nullopt, std::nullopt},
+                    NumberCase{"BlankBeforeTheUnit", "1.23 kg", kWithUnit, std::nullopt, std::nullopt},
+                    NumberCase{"Negative", "-0.050", kPlain, -0.05, -50},
+                    NumberCase{"SignAtTheDisplaysEdge", "-    5", kSignAtTheEdge, -5, -5000},
+                    NumberCase{"BlankAfterTheSign", "- 5", kPlain, std::nullopt, std::nullopt},
+                    NumberCase{"PlusSign", "+12", kPlain, std::nullopt, std::nullopt},
+                    NumberCase{"PointFirst", ".5", kPlain, std::nullopt, std::nullopt},
+                    NumberCase{"PointLast", "7.", kPlain, std::nullopt, std::nullopt},
                     // Truncated toward zero on the decimal digits, never rounded.
-                    NumberCase{"MoreDecimalsAreCut", "-1.23456", -1.23456, -1234},
+                    NumberCase{"MoreDecimalsAreCut", "-1.23456", kPlain, -1.23456, -1234},
                     // 1.005 has no exact binary form; multiplying it by 1000 gives 1004.999...
-                    NumberCase{"DecimalExactThousandths", "1.005", 1.005, 1005},
-                    NumberCase{"SecondPointEndsTheNumber", "1.2.3", 1.2, 1200},
-                    NumberCase{"NoDigits", "  -.kg", std::nullopt, std::nullopt},
-                    NumberCase{"SignAfterBlanksOnly", "- 5", std::nullopt, std::nullopt},
-                    NumberCase{"Empty", "", std::nullopt, std::nullopt}),
+                    NumberCase{"DecimalExactThousandths", "1.005", kPlain, 1.005, 1005},
+                    NumberCase{"SecondPoint", "1.2.3", kPlain, std::nullopt, std::nullopt},
+                    NumberCase{"ByteInsideTheNumber", "1.2?4", kPlain, std::nullopt, std::nullopt},
+                    NumberCase{"BlankInsideTheNumber", "1 234", kPlain, std::nullopt, std::nullopt},
+                    NumberCase{"TrailingBlank", "1.23 ", kPlain, std::nullopt, std::nullopt},
+                    NumberCase{"Tab", "\t1.234", kPlain, std::nullopt, std::nullopt},
+                    NumberCase{"NoDigits", "  -.kg", kWithUnit, std::nullopt, std::nullopt},
+                    NumberCase{"Empty", "", kPlain, std::nullopt, std::nullopt}),
     [](const testing::TestParamInfo<NumberCase>& info) { return info.param.name; });
 
 TEST(NumberReading, IgnoresTheCommaLocaleOfTheHost) {
@@ -88,11 +105,11 @@ INSTANTIATE_TEST_SUITE_P(
                   NoAnswer},
         FrameCase{"KeliNoNumber", textframes::decodeKeli, "\x02NW:-----kg\x03", Outcome::Invalid, 0, 0,
                   NoAnswer},
-        // Type 11: blanks inside the number are skipped; nothing readable ends the weighing.
+        // Type 11: the field is wholly a number; a blank field ends the weighing.
         FrameCase{"R320BlanksSkipped", textframes::decodeR320, "20050026:   0.125\r\n", Outcome::Reading, 125,
                   0, Ok},
-        FrameCase{"R320SpaceInsideNumber", textframes::decodeR320, "20050026:- 1 .5\r\n", Outcome::Reading,
-                  -1500, 0, Ok},
+        FrameCase{"R320BlanksInsideTheNumber", textframes::decodeR320, "20050026:- 1 .5\r\n",
+                  Outcome::Invalid, 0, 0, NoAnswer},
         FrameCase{"R320BlankDisplayEnds", textframes::decodeR320, "20050026:       \r\n", Outcome::Final, 0,
                   0, NoAnswer},
         FrameCase{"R320NoLineEnd", textframes::decodeR320, "20050026:  0.125\n\r", Outcome::Invalid, 0, 0,
@@ -104,23 +121,25 @@ INSTANTIATE_TEST_SUITE_P(
         FrameCase{"A9Code3", textframes::decodeA9, "\x02@D 0012343kg\x03", Outcome::Reading, 1234, 0, Ok},
         FrameCase{"A9Code0", textframes::decodeA9, "\x02@D 0012340kg\x03", Outcome::Reading, 1234000, 0, Ok},
         FrameCase{"A9Code1", textframes::decodeA9, "\x02@D-0012341kg\x03", Outcome::Reading, -123400, 0, Ok},
-        FrameCase{"A9DigitsStopAtNonDigit", textframes::decodeA9, "\x02@D 12 4562kg\x03", Outcome::Reading,
-                  120, 0, Ok},
+        FrameCase{"A9BlankAmongTheDigits", textframes::decodeA9, "\x02@D 12 4562kg\x03", Outcome::Invalid, 0,
+                  0, NoAnswer},
         FrameCase{"A9NotD", textframes::decodeA9, "\x02@E 0012343kg\x03", Outcome::Invalid, 0, 0, NoAnswer},
-        // Type 9: blanks count as zeros and a minus sign restarts the number.
+        // Type 9: the sign at the display's left edge, the number right-aligned.
         FrameCase{"AxisPadded", textframes::decodeAxisBtu, "     1.234 kg \r\n", Outcome::Reading, 1234, 1,
                   Ok},
         FrameCase{"AxisSignInFront", textframes::decodeAxisBtu, "-    1.234 kg \r\n", Outcome::Reading, -1234,
                   1, Ok},
-        FrameCase{"AxisSignRestarts", textframes::decodeAxisBtu, " 99 -0.500 kg \r\n", Outcome::Reading, -500,
-                  1, Ok},
+        FrameCase{"AxisTwoNumbers", textframes::decodeAxisBtu, " 99 -0.500 kg \r\n", Outcome::Invalid, 0, 0,
+                  NoAnswer},
         FrameCase{"AxisBlankDisplay", textframes::decodeAxisBtu, "           kg \r\n", Outcome::Invalid, 0, 0,
                   NoAnswer},
         // Type 3: the status letter decides the sign and the result.
         FrameCase{"Tb1W", textframes::decodeTb1, "R01W 1.234\r\n", Outcome::Reading, 1.234, 0, Ok},
         FrameCase{"Tb1WMinus", textframes::decodeTb1, "R01W-1.234\r\n", Outcome::Reading, -1.234, 0, Ok},
         FrameCase{"Tb1N", textframes::decodeTb1, "R01N 0.050\r\n", Outcome::Reading, -0.05, 0, Ok},
-        FrameCase{"Tb1CrAtEleven", textframes::decodeTb1, "R01W12.345\n\r", Outcome::Reading, 12.345, 0, Ok},
+        FrameCase{"Tb1CrAtEleven", textframes::decodeTb1, "R01W 12.345\r", Outcome::Reading, 12.345, 0, Ok},
+        FrameCase{"Tb1MinusAfterN", textframes::decodeTb1, "R01N-0.050\r\n", Outcome::Invalid, 0, 0,
+                  NoAnswer},
         FrameCase{"Tb1ErrorKeepsNumber", textframes::decodeTb1, "R01E 1.234\r\n", Outcome::Final, 1.234, 0,
                   Refused},
         FrameCase{"Tb1OtherStatus", textframes::decodeTb1, "R01O 1.234\r\n", Outcome::Final, 0, 0, Refused},
@@ -130,19 +149,20 @@ INSTANTIATE_TEST_SUITE_P(
         FrameCase{"TbeCrOnly", textframes::decodeTbe, "     1.234kg \r", Outcome::Reading, 1234, 0, Ok},
         FrameCase{"TbeBlank", textframes::decodeTbe, "           kg\r", Outcome::Final, 0, 0, NoAnswer},
         FrameCase{"TbeNoEnd", textframes::decodeTbe, "     1.234kg\n\n", Outcome::Invalid, 0, 0, NoAnswer},
-        // Type 12: the digits without their point, times 1000; a single digit reads 0.
+        // Type 12: the seven bytes are digits and at most one point; the digits without the point, times
+        // 1000.
         FrameCase{"Ds2PointDropped", textframes::decodeDs2,
                   "\x02"
-                  "AD 00.125xkg\x03",
+                  "AD 000.125kg\x03",
                   Outcome::Reading, 125000, 0, Ok},
         FrameCase{"Ds2Negative", textframes::decodeDs2,
                   "\x02"
                   "AD-001.234kg\x03",
                   Outcome::Reading, -1234000, 0, Ok},
-        FrameCase{"Ds2SingleDigit", textframes::decodeDs2,
+        FrameCase{"Ds2DigitThenLetters", textframes::decodeDs2,
                   "\x02"
                   "AD 5xxxxxxkg\x03",
-                  Outcome::Reading, 0, 0, Ok},
+                  Outcome::Invalid, 0, 0, NoAnswer},
         FrameCase{"Ds2NoDigits", textframes::decodeDs2,
                   "\x02"
                   "AD xxxxxxxkg\x03",

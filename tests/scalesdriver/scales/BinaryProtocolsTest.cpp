@@ -238,7 +238,7 @@ INSTANTIATE_TEST_SUITE_P(
                     0,
                     {0, 0, 0, 1, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0},
                     {LinkFailed, U, U, U, 1}},
-        // A minus sign restarts the number; blanks and points read as zeros.
+        // Blanks, a minus sign and digits to the end; anything else in the six characters is no weight.
         LiteralCase{"VnACiMinusAfterBlank",
                     1,
                     {0x3C, 0x00, ' ', '-', '1', '2', '3', '4', 0x01, 0x3E},
@@ -246,11 +246,9 @@ INSTANTIATE_TEST_SUITE_P(
         LiteralCase{"VnACiMinusInTheMiddle",
                     1,
                     {0x3C, 0x00, '1', '2', '-', '3', '4', '5', 0x07, 0x3E},
-                    {Ok, -345, 0, 0, 1}},
-        LiteralCase{"VnACiPointAsZero",
-                    1,
-                    {0x3C, 0x00, ' ', '1', '.', '2', '3', '4', 0x00, 0x3E},
-                    {Ok, 10234000, 0, 0, 0}},
+                    {NoAnswer, 0, 0, 0, 0}},
+        LiteralCase{
+            "VnACiPoint", 1, {0x3C, 0x00, ' ', '1', '.', '2', '3', '4', 0x00, 0x3E}, {NoAnswer, 0, 0, 0, 0}},
         // Nothing but a minus sign is no number: a failed reading, not a weight of zero.
         LiteralCase{"VnACiMinusOnly",
                     1,
@@ -265,14 +263,17 @@ INSTANTIATE_TEST_SUITE_P(
         LiteralCase{"MassakMinusOne", 10, {0xFF, 0xFF}, {Ok, -1, 0, 0, 0}},
         LiteralCase{"MassakPositive", 10, {0xE8, 0x03}, {Ok, 1000, 0, 0, 0}},
         LiteralCase{"Cas", 13, cas("  180.75", 'S', "  1.500", "  120.50"), {Ok, 1.5, 120.5, 180.75, 1}},
-        LiteralCase{"CasSignAndPointOnly",
+        // Each field is blank or wholly a number right-aligned in it; a frame with any other is damaged.
+        LiteralCase{"CasFieldsThatAreNoWholeNumbers",
                     13,
                     cas(" 12.3 kg", 'U', " - 0.5 ", "1 000.00"),
-                    {Ok, -0.5, 1000, 12.3, 0}},
-        // A field without digits is the scale's error answer; the other fields are still delivered.
+                    {NoAnswer, 0, 0, 0, 0}},
+        LiteralCase{
+            "CasSignAndPointOnly", 13, cas("  180.75", 'S', "   -.  ", "  120.50"), {NoAnswer, 0, 0, 0, 0}},
+        // A blank field is the scale's error answer; the other fields are still delivered.
         LiteralCase{"CasMissingWeight",
                     13,
-                    cas("  180.75", 'S', "   -.  ", "  120.50"),
+                    cas("  180.75", 'S', "       ", "  120.50"),
                     {ErrorStatus, 0, 120.5, 180.75, 1}},
         LiteralCase{"CasLp16", 14, withZeros({0x01, 0x80, 0xAA, 0x40, 0xE8, 0x03}, 18), {Ok, 1000, 0, 0, 1}},
         LiteralCase{"CasLp16NegativeStatusC0",
@@ -291,7 +292,9 @@ INSTANTIATE_TEST_SUITE_P(
                     {ErrorStatus, 0, 0, 0, 0}},
         // ASCII digits least significant first: 000125 g, 12050 and 015015 hundredths.
         LiteralCase{"CamryDigitOrder", 17, text("521000|05021|510510"), {Ok, 0.125, 120.5, 150.15, 1}},
-        LiteralCase{"CamryBlankPadding", 17, text("521   |0502 |10510x"), {Ok, 0.125, 20.5, 0, 1}},
+        // Each group: blanks above its digits. A byte that is neither is no reading.
+        LiteralCase{"CamryBlankPadding", 17, text("521   |0502 |10510 "), {Ok, 0.125, 20.5, 15.01, 1}},
+        LiteralCase{"CamryLetterInCost", 17, text("521000|05021|10510x"), {NoAnswer, U, U, U, 1}},
         // Display 0 0 1. 0 5 from byte 6 down: the shifted 1 carries the point.
         LiteralCase{"OcsShiftedDigit", 18, ocs('5', '0', '!', '0', '0', 0x01), {Ok, 1.05, 0, 0, 1}},
         LiteralCase{"OcsMinusAndShiftedNine", 18, ocs('5', '(', '-', ' ', ' ', 0x00), {Ok, -9.5, 0, 0, 0}},

@@ -123,7 +123,7 @@ TEST(DrainInput, ReadsUntilNothingIsWaiting) {
     link.Feed({4});
     link.Feed({});
     link.Feed({5});
-    DrainInput(link, 2);
+    DrainInput(link);
     ASSERT_EQ(link.reads.size(), 1u);
     EXPECT_EQ(link.reads.front(), Bytes{5});
 }

@@ -1,19 +1,24 @@
 // The reader-thread scale types: a simulated scale streams on a pseudo-terminal, the scale list opens the
 // scale as the add-in does, and a recording sink takes the events the reader raises.
 #include "CScalesManager.h"
+#include "FakeLink.h"
 #include "IScalesEventSink.h"
 #include "IScalesObject.h"
 #include "ResultPrinter.h"
 #include "ScalesFactory.h"
+#include "ScalesVN_220_Thread_v1107.h"
 #include "SimEndpoint.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <fstream>
 #include <mutex>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -36,12 +41,13 @@ public:
     }
     // Waits for an event whose data is `data`; false when the time ran out.
     bool WaitFor(const std::string& data, int timeoutMs = 3000) {
+        return WaitForEvent("EventScales|NewData|" + data, timeoutMs);
+    }
+    // Waits for the event "source|message|data".
+    bool WaitForEvent(const std::string& event, int timeoutMs = 3000) {
         std::unique_lock lock(m_mutex);
         return m_changed.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] {
-            for (const auto& e : m_events)
-                if (e == "EventScales|NewData|" + data)
-                    return true;
-            return false;
+            return std::find(m_events.begin(), m_events.end(), event) != m_events.end();
         });
     }
     std::vector<std::string> Events() {
@@ -158,13 +164,21 @@ TEST(Vn220Reader, FrameWithWrongEndRaisesNothing) {
     EXPECT_TRUE(scale.sink.Events().empty());
 }
 
-// A display position that is no digit ends the reader: the port is let go, and tare has nowhere to go.
-TEST(Vn220Reader, NonDigitEndsTheReader) {
+// A display position that is no digit spoils its frame only: the frame raises nothing and is counted, and
+// the reader goes on with the frames after it.
+TEST(Vn220Reader, NonDigitFrameIsSkippedAndTheReaderReadsOn) {
     StreamingScale scale(5, shows(1.0), SimFault::ErrorStatus);
     StreamingScale::WatchAWhile();
     EXPECT_TRUE(scale.sink.Events().empty());
-    EXPECT_EQ(scale.list.FindScales(scale.name.c_str())->GetLinkState(), IScalesLink::kLinkClosed);
-    EXPECT_EQ(scale.list.PressT(scale.name.c_str()), LinkFailed);
+    scale.sim->SetFault(SimFault::None);
+    EXPECT_TRUE(scale.sink.WaitFor("1000"));
+    auto* reader = dynamic_cast<ScalesVN_220_Thread_v1107*>(scale.list.FindScales(scale.name.c_str()));
+    ASSERT_NE(reader, nullptr);
+    EXPECT_GT(reader->SkippedFrames(), 0);
+    double weight = 5, price = 5, cost = 5;
+    int stable = 5;
+    EXPECT_EQ(scale.list.GetWeight(scale.name.c_str(), weight, price, cost, stable), Refused);
+    EXPECT_EQ(scale.list.PressT(scale.name.c_str()), Ok);
 }
 
 TEST(Vn220Reader, PortThatCannotOpenStartsNoReader) {
@@ -184,6 +198,44 @@ TEST(Vn220Reader, ReopeningKeepsOneReader) {
     scale.sim->SetReading(shows(0.75));
     EXPECT_TRUE(scale.sink.WaitFor("750"));
 }
+
+// A link that fails in a way the reader cannot absorb.
+class FailingLink : public FakeLink {
+public:
+    std::atomic<bool> failing{true};
+    int Read(std::uint8_t* buffer, std::size_t count) override {
+        if (failing)
+            throw std::runtime_error("line gone");
+        return FakeLink::Read(buffer, count);
+    }
+};
+
+class ReaderEnd : public testing::TestWithParam<int> {};
+
+// A reader that ended by a failure says so, by an event and by GetWeight's answer, and reopening the scale
+// starts a new one.
+TEST_P(ReaderEnd, IsToldAndReopeningRestartsTheReader) {
+    const int type = GetParam();
+    RecordingSink sink;
+    std::unique_ptr<IScalesObject> scale(CreateScalesObject(type));
+    auto owned = std::make_unique<FailingLink>();
+    FailingLink* link = owned.get();
+    scale->SetLink(std::move(owned));
+    const ScalesResult whileReading = type == 5 ? Refused : NotSupported;
+    double weight = 5, price = 5, cost = 5;
+    int stable = 5;
+    EXPECT_EQ(scale->OpenPort("ttyTEST", kBaud, &sink), Ok);
+    ASSERT_TRUE(sink.WaitForEvent("EventScales|ReaderStopped|line gone"));
+    EXPECT_EQ(scale->GetWeight(weight, price, cost, stable), LinkFailed);
+    link->failing = false;
+    EXPECT_EQ(scale->OpenPort("ttyTEST", kBaud, &sink), Ok);
+    EXPECT_EQ(scale->GetWeight(weight, price, cost, stable), whileReading);
+}
+
+INSTANTIATE_TEST_SUITE_P(Types, ReaderEnd, testing::Values(5, 15),
+                         [](const testing::TestParamInfo<int>& info) {
+                             return "Type" + std::to_string(info.param);
+                         });
 
 struct TypeCase {
     const char* name;

@@ -193,6 +193,28 @@ TEST_F(ScalesManagerTest, LoadingAgainLeavesExactlyTheConfiguredScales) {
     EXPECT_EQ(list.FindScales("2")->TcpPort(), 4001);
 }
 
+// What a load says of a file: a byte-order mark is no reason to load nothing, and a file whose SCALES
+// sections gave no scale is not reported as loaded.
+TEST_F(ScalesManagerTest, LoadSaysWhetherTheSectionsGaveScales) {
+    struct Case {
+        const char* name;
+        std::string settings;
+        ScalesResult result;
+        int count;
+    };
+    const Case cases[] = {
+        {"ByteOrderMark", "\xEF\xBB\xBF[SCALES0]\r\nfNum=10\r\nfType=20\r\n", Ok, 1},
+        {"FirstSectionWithoutNumber", "[SCALES0]\nfType=20\n[SCALES1]\nfNum=2\nfType=20\n", NotFound, 0},
+        {"OnlyTypesWithoutAClass", "[SCALES0]\nfNum=1\nfType=6\n", NotFound, 0},
+        {"NoScaleSections", "[DRIVER]\nEventSourceWithPort=1\n", Ok, 0},
+    };
+    for (const Case& c : cases) {
+        WriteSettings(c.settings);
+        EXPECT_EQ(list.LoadSettings(), c.result) << c.name;
+        EXPECT_EQ(list.Count(), c.count) << c.name;
+    }
+}
+
 TEST_F(ScalesManagerTest, MissingSettingsFileEmptiesTheList) {
     list.OpenByName("COM7", 9600, kEmulator, false);
     EXPECT_EQ(list.LoadSettings(), Ok);
@@ -354,7 +376,9 @@ TEST_F(ScalesManagerTest, CallGateSeparatesScalesAndLetsAWaitingReloadIn) {
     other.join();
     bDone.set_value();
     std::thread reload([&] {
-        const CScalesListGate::ReloadTurn turn(gate);
+        CScalesListGate::ReloadTurn turn(gate);
+        // A reload that closes A waits for the call on it.
+        turn.WaitUntilIdle(list.FindScales("A"));
         log.Note("reload");
     });
     std::this_thread::sleep_for(std::chrono::milliseconds(200)); // the reload is waiting by now
@@ -368,4 +392,73 @@ TEST_F(ScalesManagerTest, CallGateSeparatesScalesAndLetsAWaitingReloadIn) {
     reload.join();
     second.join();
     EXPECT_EQ(log.Order(), (std::vector<std::string>{"A first", "B", "A first done", "reload", "A second"}));
+}
+
+namespace {
+
+// A scale whose weighing waits until the test lets it finish.
+class HeldScales : public TestPolledScales {
+public:
+    std::promise<void> entered;
+    std::shared_future<void> release;
+    ScalesResult Connect() override { return ScalesResult::Ok; }
+    int GetLinkState() const override { return IScalesLink::kLinkOpen; }
+
+protected:
+    Attempt WeighOnce(double&, double&, double&, int&, ScalesResult& result) override {
+        entered.set_value();
+        release.wait();
+        result = ScalesResult::Ok;
+        return Attempt::Finished;
+    }
+};
+
+} // namespace
+
+// A reload keeps the scales whose settings did not change, as they are, and does not wait for a call on
+// one of them; the scale whose settings changed is replaced.
+TEST_F(ScalesManagerTest, ReloadKeepsUnchangedScalesAndDoesNotWaitForTheirCalls) {
+    std::promise<void> release;
+    const std::shared_future<void> released = release.get_future().share();
+    HeldScales* held = nullptr;
+    list.SetFactory([&](int type) -> IScalesObject* {
+        if (type != kTestType)
+            return CreateScalesObject(type);
+        held = new HeldScales();
+        held->release = released;
+        return held;
+    });
+    WriteSettings("[SCALES0]\nfNum=1\nfType=99\nfComPortName=A\nfLeaveConnect=1\n"
+                  "[SCALES1]\nfNum=2\nfType=20\nfComPortName=B\n");
+    ASSERT_EQ(list.LoadSettings(), Ok);
+    IScalesObject* first = list.FindScales("1");
+    IScalesObject* second = list.FindScales("2");
+    ASSERT_NE(first, nullptr);
+    CScalesListGate gate;
+    std::future<void> entered = held->entered.get_future();
+    std::thread call([&] {
+        const CScalesListGate::ScaleTurn turn(gate, list, "1");
+        double weight = 0, price = 0, cost = 0;
+        int stable = 0;
+        EXPECT_EQ(CScalesManager::WeighOn(turn.Scale(), weight, price, cost, stable), Ok);
+    });
+    entered.wait();
+    WriteSettings("[SCALES0]\nfNum=1\nfType=99\nfComPortName=A\nfLeaveConnect=1\n"
+                  "[SCALES1]\nfNum=2\nfType=20\nfComPortName=C\n");
+    std::vector<const IScalesObject*> closed;
+    {
+        CScalesListGate::ReloadTurn turn(gate);
+        EXPECT_EQ(list.LoadSettings([&](const IScalesObject* scale) {
+            closed.push_back(scale);
+            turn.WaitUntilIdle(scale);
+        }),
+                  Ok);
+    }
+    // The reload is through while the call on scale 1 is still under way.
+    EXPECT_EQ(list.FindScales("1"), first);
+    EXPECT_EQ(closed, std::vector<const IScalesObject*>{second});
+    ASSERT_NE(list.FindScales("2"), nullptr);
+    EXPECT_EQ(list.FindScales("2")->Name(), "C");
+    release.set_value();
+    call.join();
 }

@@ -1,5 +1,6 @@
 # The scale layer's test sources, named once for the test build and for the ThreadSanitizer build.
 set(scales_test_files
+    AnswerMatchingTest.cpp
     BinaryProtocolsTest.cpp
     CProfileFileTest.cpp
     EventTextTest.cpp

@@ -225,8 +225,9 @@ TEST(TextProtocols, StreamJoinedMidLineFallsIntoStep) {
     EXPECT_EQ(weight, 2.5);
 }
 
-// A silent streaming scale costs one budget for all attempts together, not one per attempt.
-TEST(TextProtocols, SilentStreamingScaleSpendsOneBudget) {
+// Each attempt of a streaming scale has its own budget, as type 18's has: a line that stalls for a moment
+// is waited out rather than given up after one budget.
+TEST(TextProtocols, SilentStreamingScaleSpendsABudgetPerAttempt) {
     ScalesJADEVER_SNUGII scale;
     auto fake = std::make_unique<FakeLink>();
     FakeLink* link = fake.get();
@@ -235,7 +236,7 @@ TEST(TextProtocols, SilentStreamingScaleSpendsOneBudget) {
     double weight = 5, price = 5, cost = 5;
     int stable = 5;
     EXPECT_EQ(scale.GetWeight(weight, price, cost, stable), NoAnswer);
-    EXPECT_EQ(link->waits, 10);
+    EXPECT_EQ(link->waits, 30);
     EXPECT_TRUE(link->written.empty());
 }
 
