@@ -3,6 +3,7 @@
 
 #include "ElidedPathField.h"
 #include "LabelTemplateChooser.h"
+#include "NumberFields.h"
 #include "TemplateField.h"
 #include "TypedTextFilter.h"
 #include "labels/LabelDesignerSource.h"
@@ -80,10 +81,12 @@ void TFAddConteyner::EEan13Change() {
 }
 
 void TFAddConteyner::sButton1Click() {
-    isOK = true;
     const QString tara = ui->ETara->text();
     if (tara.isEmpty() || tara == QStringLiteral("."))
         TypedTextFilter::load(ui->ETara, QStringLiteral("0"));
+    if (!NumberFields::accepted({{ui->ETara, QStringLiteral("Тара"), PackedItemValues::MaxWeight}}))
+        return;
+    isOK = true;
     accept();
 }
 

@@ -3,6 +3,7 @@
 
 #include "ElidedPathField.h"
 #include "LabelTemplateChooser.h"
+#include "NumberFields.h"
 #include "PlainTextLimit.h"
 #include "TemplateField.h"
 #include "TypedTextFilter.h"
@@ -63,7 +64,7 @@ TFGoodEdit::TFGoodEdit(TFMain& main, QWidget* parent)
         limitPlainTextLength(memoOf(*ui, n), MemoLimit);
 
     connect(ui->ButtonOK, &QPushButton::clicked, this, [this] { runHandler([this] { ButtonOKClick(); }); });
-    connect(ui->ButtonCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(ui->ButtonCancel, &QPushButton::clicked, this, [this] { QDialog::reject(); });
     connect(ui->CheckBoxDate, &QCheckBox::toggled, this, &TFGoodEdit::CheckBoxDateClick);
     // Only the operator's choice limits the template; loading an index does not.
     connect(ui->EEan13, &QComboBox::activated, this, &TFGoodEdit::EEan13Change);
@@ -181,6 +182,7 @@ void TFGoodEdit::FormShow() {
     // A text longer than its field shows from its start.
     for (QLineEdit* field : {ui->EName, ui->EditCode, ui->EDesc})
         field->setCursorPosition(0);
+    openedValues = shownValues();
 }
 
 void TFGoodEdit::CheckBoxDateClick() {
@@ -201,6 +203,12 @@ void TFGoodEdit::ButtonOKClick() {
         TemplateField::refuse(ui->EBarcodeShablon);
         return;
     }
+    if (!NumberFields::accepted({
+            {ui->EPrice, QStringLiteral("Цена"), PackedItemValues::MaxPrice},
+            {ui->ETara, QStringLiteral("Тара"), PackedItemValues::MaxWeight},
+            {ui->EVesCode, QStringLiteral("Код на весах"), 999999, PackedItemValues::NumberForm::Whole},
+        }))
+        return;
     // Typed shelf lives are whole days; a stored fraction is kept only as it was ("1.5" made "1.57" is not).
     const QString expire = ui->EExpire->text();
     if (!expire.isEmpty() && expire != loadedExpire && !ShelfLife::wholeDays(expire)) {
@@ -208,6 +216,46 @@ void TFGoodEdit::ButtonOKClick() {
         ui->EExpire->setFocus();
         return;
     }
+    const GoodParameters good = shownValues();
+    // Two goods of one code get identical barcodes, and a scanner cannot tell their items apart.
+    if (good.sCode != openedValues.sCode || IsCopy) {
+        if (const std::optional<GoodsData::GoodRef> other =
+                main.SqlBD().otherGoodWithCode(good.sCode, IsCopy ? QString() : GoodID)) {
+            Messages::current().error(
+                QStringLiteral("Код «%1» уже есть у товара №%2 «%3»: у двух товаров были бы "
+                               "одинаковые штрих-коды. Задайте другой код.")
+                    .arg(good.sCode, other->id, other->name));
+            ui->EditCode->setFocus();
+            ui->EditCode->selectAll();
+            return;
+        }
+    }
+    if (IsCopy || GoodID.isEmpty())
+        GoodID = QString::number(main.SqlBD().NewGoodParameters(good));
+    else
+        main.SqlBD().UpdateGoodParameters(GoodID, good);
+    accept();
+}
+
+void TFGoodEdit::reject() {
+    if (shownValues() == openedValues) {
+        QDialog::reject();
+        return;
+    }
+    switch (Messages::current().questionYesNoCancel(
+        QStringLiteral("Изменения в карточке товара не сохранены. Сохранить их?"))) {
+    case Messages::Choice::Yes:
+        runHandler([this] { ButtonOKClick(); }); // a refused value keeps the card open, as "Сохранить" does
+        break;
+    case Messages::Choice::No:
+        QDialog::reject();
+        break;
+    case Messages::Choice::Cancel:
+        break; // back to the card, every edit kept
+    }
+}
+
+GoodParameters TFGoodEdit::shownValues() const {
     GoodParameters good;
     good.sName = ui->EName->text();
     good.sCode = ui->EditCode->text();
@@ -230,12 +278,7 @@ void TFGoodEdit::ButtonOKClick() {
     good.sEan132 = QString::number(ui->EEan132->currentIndex());
     good.sShablonBarCode2 = ui->EBarcodeShablon2->currentText();
     good.sANumType = QString::number(ui->sComboBoxANumType->currentIndex());
-
-    if (IsCopy || GoodID.isEmpty())
-        GoodID = QString::number(main.SqlBD().NewGoodParameters(good));
-    else
-        main.SqlBD().UpdateGoodParameters(GoodID, good);
-    accept();
+    return good;
 }
 
 void TFGoodEdit::Button1Click() {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/GoodParameters.h"
+
 #include <QDialog>
 
 #include <memory>
@@ -40,6 +42,9 @@ public:
 
     Ui::TFGoodEdit* form() const { return ui.get(); }
 
+    // Escape and the window's close button: edits are not dropped without asking ("Отмена" drops them).
+    void reject() override;
+
 private:
     void FormCreate();
     // Two short fields to a row (price and tare, shelf life and scale code): the card's height on an
@@ -47,9 +52,13 @@ private:
     void pairShortFields();
     void runDesigner(const QString& templateField);
     QLineEdit* templateField() const;
+    // What the controls hold now, as it would be saved.
+    GoodParameters shownValues() const;
 
     std::unique_ptr<Ui::TFGoodEdit> ui;
     TFMain& main;
     // The shelf life as loaded: an expiry date stored with a fraction is kept only as it was.
     QString loadedExpire;
+    // What the controls held when the card opened, to tell an edited card from an untouched one.
+    GoodParameters openedValues;
 };

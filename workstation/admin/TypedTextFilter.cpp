@@ -28,6 +28,10 @@ bool accepted(TypedTextFilter::Kind kind, QChar ch) {
     return false;
 }
 
+bool isNumberKind(TypedTextFilter::Kind kind) {
+    return kind == TypedTextFilter::Kind::Decimal || kind == TypedTextFilter::Kind::Digits;
+}
+
 } // namespace
 
 TypedTextFilter::TypedTextFilter(QLineEdit* field, Kind kind)
@@ -62,7 +66,14 @@ QValidator::State TypedTextFilter::validate(QString& input, int& pos) const {
            previous.at(previous.size() - 1 - tail) == input.at(input.size() - 1 - tail))
         ++tail;
     const QString inserted = input.mid(head, input.size() - head - tail);
-    const QString kept = filtered(kind, inserted);
+    QString kept = filtered(kind, inserted);
+    if (isNumberKind(kind) && inserted.size() > 1) {
+        // Blanks around a pasted number (a copied table cell) say nothing; anything else dropped would.
+        const QString number = inserted.trimmed();
+        kept = filtered(kind, number);
+        if (kept.size() != number.size())
+            return Acceptable;
+    }
     if (kept == inserted)
         return Acceptable;
     input = input.left(head) + kept + input.right(tail);

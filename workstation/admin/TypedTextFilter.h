@@ -6,8 +6,10 @@
 class QLineEdit;
 
 // The key filters of the catalogue dialogs. A filter acts on whatever enters the field, typed, pasted
-// or dropped alike: only the newly inserted part of an edit is filtered, so a paste keeps exactly what
-// typing the same keys would have produced, and a stored text loaded with load() stays as it is.
+// or dropped alike: only the newly inserted part of an edit is filtered, and a stored text loaded with
+// load() stays as it is. A typed key that is not accepted is dropped. A pasted text in a number field
+// is mapped as typing would map it, but only when no character of it would be dropped: "1e3 кг" made
+// "13" would be another number, so such a text stays as pasted and the save refuses it by name.
 class TypedTextFilter : public QValidator {
     Q_OBJECT
 

@@ -33,6 +33,8 @@ struct GoodParameters {
     QString sShablonBarCode2; // fFormatBC2
     QString sANumType;        // fANumType: "0", "1" or "2"
 
+    bool operator==(const GoodParameters&) const = default;
+
     // sMemo1 .. sMemo10 by number (1..10), for the code that walks the ten print fields.
     QString& memo(int number) { return this->*memoMembers()[number - 1]; }
     const QString& memo(int number) const { return this->*memoMembers()[number - 1]; }

@@ -111,3 +111,15 @@ int GoodsData::DeleteGoods(const QString& pId) {
     transaction.commit();
     return 0;
 }
+
+std::optional<GoodsData::GoodRef> GoodsData::otherGoodWithCode(const QString& code, const QString& exceptId) {
+    if (code.isEmpty())
+        return std::nullopt;
+    const QueryResult rows = session.db.query(
+        QStringLiteral(
+            "SELECT fId, fName FROM tblGoodName WHERE fCode = ? AND fId <> ? ORDER BY fId LIMIT 1;"),
+        {code, exceptId.isEmpty() ? SqlValue(qint64(0)) : NumberText::toSqlNumber(exceptId)});
+    if (rows.isEmpty())
+        return std::nullopt;
+    return GoodRef{rows.value(0, 0), rows.value(0, 1)};
+}

@@ -4,6 +4,8 @@
 #include "GoodParameters.h"
 #include "StringGrid.h"
 
+#include <optional>
+
 // The goods catalogue (tblGoodName): the list, one good's record, new, change and delete.
 class GoodsData {
 public:
@@ -21,6 +23,14 @@ public:
     qint64 UpdateGoodParameters(const QString& pId, const GoodParameters& good);
     // 0 deleted; 1 refused because items were packed with the good.
     int DeleteGoods(const QString& pId);
+
+    // The good, other than exceptId (empty for a good not stored yet), whose code (fCode) is `code`,
+    // the lowest number first; none for an empty code. Two goods of one code get one barcode.
+    struct GoodRef {
+        QString id;
+        QString name;
+    };
+    std::optional<GoodRef> otherGoodWithCode(const QString& code, const QString& exceptId);
 
 protected:
     DbSession& session;

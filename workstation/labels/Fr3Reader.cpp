@@ -91,6 +91,13 @@ QString Fr3Reader::decode(const QByteArray& bytes) {
 }
 
 std::optional<LabelTemplate> Fr3Reader::readFile(const QString& path, QString* error) {
+    const std::optional<QByteArray> bytes = readBytes(path, error);
+    if (!bytes)
+        return std::nullopt;
+    return read(*bytes, error);
+}
+
+std::optional<QByteArray> Fr3Reader::readBytes(const QString& path, QString* error) {
     QFile file(path);
     if (!file.exists()) {
         setError(error, QStringLiteral("файл не найден"));
@@ -100,7 +107,7 @@ std::optional<LabelTemplate> Fr3Reader::readFile(const QString& path, QString* e
         setError(error, QStringLiteral("файл не читается: %1").arg(file.errorString()));
         return std::nullopt;
     }
-    return read(file.readAll(), error);
+    return file.readAll();
 }
 
 std::optional<LabelTemplate> Fr3Reader::read(const QByteArray& bytes, QString* error) {

@@ -15,6 +15,8 @@ class Fr3Reader {
 public:
     static std::optional<LabelTemplate> readFile(const QString& path, QString* error = nullptr);
     static std::optional<LabelTemplate> read(const QByteArray& bytes, QString* error = nullptr);
+    // The file's bytes, or nothing with the reason ("файл не найден", "файл не читается: …").
+    static std::optional<QByteArray> readBytes(const QString& path, QString* error = nullptr);
 
     // The text of the bytes, by the rule above.
     static QString decode(const QByteArray& bytes);

@@ -4,6 +4,7 @@
 #include "LabelTemplatePath.h"
 #include "data/OperationsData.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
 
@@ -16,15 +17,27 @@ QString shownName(const QString& path) {
 } // namespace
 
 bool LabelReport::LoadFromFile(const QString& path, QString* error) {
-    if (loaded && path.compare(fileName, Qt::CaseInsensitive) == 0)
+    if (!QFileInfo::exists(path)) {
+        clear();
+        return false;
+    }
+    // The bytes are compared, not the file's time: a save within the clock's step, or a copy that keeps
+    // the old time, still changes them. A template is a few kilobytes, so reading it per label is cheap
+    // beside drawing the label.
+    const std::optional<QByteArray> bytes = Fr3Reader::readBytes(path, error);
+    if (!bytes) {
+        clear();
+        return false;
+    }
+    const QByteArray digest = QCryptographicHash::hash(*bytes, QCryptographicHash::Sha256);
+    if (loaded && path.compare(fileName, Qt::CaseInsensitive) == 0 && digest == loadedDigest)
         return true;
     clear();
-    if (!QFileInfo::exists(path))
-        return false;
-    auto report = Fr3Reader::readFile(path, error);
+    auto report = Fr3Reader::read(*bytes, error);
     if (!report)
         return false;
     loaded = std::move(report);
+    loadedDigest = digest;
     fileName = path;
     templateChanged();
     return true;
@@ -41,6 +54,7 @@ void LabelReport::clear() {
     loaded.reset();
     renderer.reset();
     fileName.clear();
+    loadedDigest.clear();
 }
 
 LabelVariables LabelReport::variables(bool ifRunEditor, bool ifRunEditorBox,
@@ -98,8 +112,10 @@ LabelReport::Outcome LabelReport::printLoaded(const QString& storedName, const Q
         return {false, QStringLiteral("Этикетка не напечатана: «%1»: %2").arg(shownName(path), error)};
     }
     QString notes;
-    if (!renderer->warnings().isEmpty() && !warnedTemplates.contains(fileName.toLower())) {
-        warnedTemplates.insert(fileName.toLower());
+    // A template saved anew is a new template: its warnings are said again.
+    const QString warnedKey = fileName.toLower() + QString::fromLatin1(loadedDigest.toHex());
+    if (!renderer->warnings().isEmpty() && !warnedTemplates.contains(warnedKey)) {
+        warnedTemplates.insert(warnedKey);
         notes = QStringLiteral("Этикетка «%1»: %2")
                     .arg(shownName(fileName), renderer->warnings().join(QStringLiteral("; ")));
     }

@@ -7,6 +7,7 @@
 #include "LabelVariables.h"
 #include "data/PrintFields.h"
 
+#include <QByteArray>
 #include <QPointF>
 #include <QSet>
 #include <QString>
@@ -54,9 +55,10 @@ public:
     Outcome PrintSummEtiketka(OperationsData& db, const QString& pId, int pCopy, const Target& target,
                               QString& lastInsertContID);
 
-    // Loads a template unless it is the one loaded last (compared without regard to case). A missing
-    // file leaves the report empty and without a file name; a broken one too, with the reason in
-    // `error`.
+    // Loads a template unless it is the one loaded last (path compared without regard to case) and its
+    // bytes are still the same: a template saved since, by the designer or by hand, is read again, so
+    // the next label has the new layout. A missing file leaves the report empty and without a file
+    // name; a broken one too, with the reason in `error`.
     bool LoadFromFile(const QString& path, QString* error = nullptr);
     const QString& FileName() const { return fileName; }
     // The loaded template, for the designer; null when the report is empty. After changing it call
@@ -74,6 +76,7 @@ private:
                         const QString& fileStem, const Target& target);
 
     QString fileName;
+    QByteArray loadedDigest; // of the bytes `loaded` was read from
     std::optional<LabelTemplate> loaded;
     std::optional<LabelRenderer> renderer;
     QSet<QString> warnedTemplates; // skipped objects are reported once per template and run

@@ -19,10 +19,12 @@ std::optional<double> typedNumber(const QString& text) {
     return text.toDouble();
 }
 
-CheckedValue checkTyped(const QString& text, const QString& fieldName, double limit) {
+CheckedValue checkTyped(const QString& text, const QString& fieldName, double limit, NumberForm form) {
     const QString wrong = QStringLiteral("Неверное число в поле «%1»").arg(fieldName);
+    static const QRegularExpression digits(QStringLiteral("^[0-9]+$"));
     const std::optional<double> value = typedNumber(text);
-    if (!value)
+    if (!value || (form == NumberForm::Unsigned && text.startsWith(u'-')) ||
+        (form == NumberForm::Whole && !digits.match(text).hasMatch()))
         return {std::nullopt, wrong};
     if (*value > limit)
         return {std::nullopt,

@@ -19,12 +19,15 @@ constexpr double MaxWeight = 99999.999;
 constexpr double MaxPrice = 99999999.99;
 
 // A typed value checked: its number, or the refusal to show ("Неверное число в поле «…»", with the
-// limit named when the number lies above it).
+// limit named when the number lies above it). An unsigned number has no "-"; a whole number (a code, a
+// count of days) is digits only.
 struct CheckedValue {
     std::optional<double> value;
     QString refusal;
 };
-CheckedValue checkTyped(const QString& text, const QString& fieldName, double limit);
+enum class NumberForm { Decimal, Unsigned, Whole };
+CheckedValue checkTyped(const QString& text, const QString& fieldName, double limit,
+                        NumberForm form = NumberForm::Decimal);
 
 // What an item's barcode template cannot carry: a net weight in grams (W), a price (P) or a cost (S)
 // in kopecks with more digits than its places, which would leave only the last digits in the code.

@@ -218,7 +218,11 @@ PackingWorkflow::Created PackingWorkflow::createAndPrint(const ItemEntry& entry)
     scale.VesIsNull = false;
     scale.VesPrinted = scale.VesNow;
     packing.lastInsertID = QString::number(item.id);
-    host.showStatus(0, QStringLiteral("Создана этикетка №") + packing.lastInsertID);
+    // A good without a template prints nothing: the line must not promise a label.
+    host.showStatus(0,
+                    item.label.sPrintEtiketka.isEmpty()
+                        ? QStringLiteral("Создана запись №%1, этикетка не задана").arg(packing.lastInsertID)
+                        : QStringLiteral("Создана этикетка №") + packing.lastInsertID);
     host.showStatus(1, item.barCode);
     host.showStatus(2, QStringLiteral("Вес: ") + qtty);
     takeContainerState(item.state, true);

@@ -36,6 +36,16 @@ QStringList SkinManager::skinNames() const {
     return names;
 }
 
+QString SkinManager::shownName(const QString& skinName) {
+    if (skinName.compare(QStringLiteral("Fusion"), Qt::CaseInsensitive) == 0)
+        return QStringLiteral("Стандартное");
+    if (skinName.compare(QStringLiteral("Windows"), Qt::CaseInsensitive) == 0)
+        return QStringLiteral("Классическое");
+    if (QStyleFactory::keys().contains(skinName, Qt::CaseInsensitive))
+        return QStringLiteral("Системное «%1»").arg(skinName);
+    return skinName;
+}
+
 bool SkinManager::setSkinName(const QString& skinName) {
     const QStringList names = skinNames();
     const auto at = std::find_if(names.begin(), names.end(), [&](const QString& candidate) {

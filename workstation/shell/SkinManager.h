@@ -14,6 +14,9 @@ public:
 
     QString skinDirectory() const { return directory; }
     QStringList skinNames() const;
+    // The name an operator reads for a skin: Russian for the styles Qt brings, a style sheet's file name
+    // as it is. The settings keep skinNames()' own name.
+    static QString shownName(const QString& skinName);
 
     QString skinName() const { return name; }
     // False, and nothing changes, for a name that is not among skinNames().

@@ -135,8 +135,9 @@ void TFMain::RunLabelDesigner(const QString& templateField, const LabelDesignerS
     frReport1.designerSource = source;
 
     TFLabelDesigner designer([this](const QString& name) { return frReport1GetValue(name); }, this);
-    // A test print goes where labels go, with the printer's calibration offsets.
-    designer.setPrinting([this] { return labelOutput(); }, config.print.offsetMm());
+    // A test print goes where labels go, with the printer's calibration offsets; the page shows and
+    // saves are checked at the resolution the settings name.
+    designer.setPrinting([this] { return labelOutput(); }, config.print.offsetMm(), config.print.PrinterDpi);
     designer.openFile(path, templateField);
     Messages::current().execDialog(designer);
 }

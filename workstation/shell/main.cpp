@@ -1,3 +1,4 @@
+#include "RedoKey.h"
 #include "RussianInterface.h"
 #include "TFMain.h"
 #include "WidgetGeometryDump.h"
@@ -16,6 +17,7 @@ int main(int argc, char* argv[]) {
     QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("Quorvel")));
     installQtRussianTranslations(app);
     useRussianLocale(app);
+    installRedoKey(app);
     if (!geometryFile.isEmpty())
         new WidgetGeometryDump(geometryFile, &app);
     Workstation workstation;

@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <fstream>
 #include <mutex>
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -210,11 +211,11 @@ public:
     }
 };
 
-class ReaderEnd : public testing::TestWithParam<int> {};
+class ReaderFaults : public testing::TestWithParam<int> {};
 
 // A reader that ended by a failure says so, by an event and by GetWeight's answer, and reopening the scale
 // starts a new one.
-TEST_P(ReaderEnd, IsToldAndReopeningRestartsTheReader) {
+TEST_P(ReaderFaults, IsToldAndReopeningRestartsTheReader) {
     const int type = GetParam();
     RecordingSink sink;
     std::unique_ptr<IScalesObject> scale(CreateScalesObject(type));
@@ -232,7 +233,26 @@ TEST_P(ReaderEnd, IsToldAndReopeningRestartsTheReader) {
     EXPECT_EQ(scale->GetWeight(weight, price, cost, stable), whileReading);
 }
 
-INSTANTIATE_TEST_SUITE_P(Types, ReaderEnd, testing::Values(5, 15),
+// A kilobyte of random bytes on the line once: the reader raises nothing from it and goes on with the
+// scale's own frames.
+TEST_P(ReaderFaults, NoiseOnceIsShakenOff) {
+    const int type = GetParam();
+    StreamingScale scale(type, shows(1.0, 1, 1));
+    const std::string genuine = type == 5 ? "1000" : "  1.000;   1.00;   1.00;";
+    ASSERT_TRUE(scale.sink.WaitFor(genuine));
+    std::mt19937 random(7);
+    Bytes noise(1024);
+    for (auto& b : noise)
+        b = static_cast<std::uint8_t>(random());
+    scale.sim->Inject(noise);
+    ASSERT_TRUE(scale.sim->WaitInjected(10000));
+    scale.sink.Clear();
+    EXPECT_TRUE(scale.sink.WaitFor(genuine));
+    for (const auto& event : scale.sink.Events())
+        EXPECT_EQ(event, "EventScales|NewData|" + genuine);
+}
+
+INSTANTIATE_TEST_SUITE_P(Types, ReaderFaults, testing::Values(5, 15),
                          [](const testing::TestParamInfo<int>& info) {
                              return "Type" + std::to_string(info.param);
                          });

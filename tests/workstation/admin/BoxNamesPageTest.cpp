@@ -90,6 +90,19 @@ TEST_F(BoxNamesPageTest, NewTypeIsSavedAndSelectedAndEditKeepsItSelected) {
                            QStringLiteral("COPY"), QStringLiteral("0.0")}));
 }
 
+TEST_F(BoxNamesPageTest, MalformedTareIsRefusedByNameAndNotStored) {
+    onEditor([](Ui::TFAddConteyner& ui) {
+        ui.EditEditName->setText(QStringLiteral("Ящик"));
+        ui.ETara->selectAll();
+        ui.ETara->insert(QStringLiteral("1e3 кг"));
+    });
+    const int rows = list()->rowCount();
+    page->N1_NewClick();
+    EXPECT_TRUE(refused);
+    EXPECT_EQ(messages.texts, QStringList({QStringLiteral("Неверное число в поле «Тара»")}));
+    EXPECT_EQ(list()->rowCount(), rows);
+}
+
 TEST_F(BoxNamesPageTest, Ean13TemplateRulesWithCopyAndEmptyAccepted) {
     const struct {
         const char* name;

@@ -17,6 +17,8 @@
 #include <QLineEdit>
 #include <QTest>
 
+#include <optional>
+
 namespace {
 
 class GoodsPageTest : public AdminFixture {
@@ -105,6 +107,7 @@ TEST_F(GoodsPageTest, CopySelectsTheSourceWhenCancelledAndTheNewGoodWithoutScale
         EXPECT_EQ(ui.EName->text(), QStringLiteral("Масло"));
         EXPECT_EQ(ui.EVesCode->text(), QString());
         ui.EName->setText(QStringLiteral("Масло 2"));
+        ui.EditCode->setText(QStringLiteral("16")); // the source's code stays the source's
     });
     page->N4_CopyClick();
     EXPECT_EQ(captions.last(), QStringLiteral("Создание нового товара *"));
@@ -113,7 +116,7 @@ TEST_F(GoodsPageTest, CopySelectsTheSourceWhenCancelledAndTheNewGoodWithoutScale
     EXPECT_EQ(selectedName(), QStringLiteral("Масло 2"));
     const GoodParameters good = stored(copy);
     EXPECT_EQ(good.sVesCode, QStringLiteral("0"));
-    EXPECT_EQ(good.sCode, QStringLiteral("15"));
+    EXPECT_EQ(good.sCode, QStringLiteral("16"));
     EXPECT_EQ(good.sMemo10, QStringLiteral("состав"));
     // The hidden summary tab and numerator travel with the copy unchanged.
     EXPECT_EQ(good.sEtiketka2, QStringLiteral("sum.fr3"));
@@ -335,6 +338,142 @@ TEST_F(GoodsPageTest, ShelfLifeShowsAndTakesWholeDays) {
     page->N2_EditClick();
     EXPECT_EQ(messages.texts.last(), QStringLiteral("Срок годности указывается в целых днях."));
     EXPECT_EQ(stored(id).sExpire, QStringLiteral("1.5"));
+}
+
+// A code is what tells goods apart in their barcodes: a copy that keeps its source's code, or a good
+// given another's, is refused by name and stays open; an old pair of one code may still be edited.
+TEST_F(GoodsPageTest, ACodeAnotherGoodHasIsRefusedWithThatGoodNamed) {
+    const QString source = addGood(QStringLiteral("Масло")); // code 15
+    const int goods = page->form()->sListView1->rowCount();
+    const QString refusal =
+        QStringLiteral(
+            "Код «15» уже есть у товара №%1 «Масло»: у двух товаров были бы одинаковые штрих-коды. "
+            "Задайте другой код.")
+            .arg(source);
+    bool codeFocused = false;
+    onNextDialog<TFGoodEdit>([&](TFGoodEdit& card) {
+        card.form()->EName->setText(QStringLiteral("Масло 2"));
+        card.form()->ButtonOK->click();
+        codeFocused = card.focusWidget() == card.form()->EditCode;
+        EXPECT_EQ(card.result(), 0); // still open
+        card.form()->EditCode->setText(QStringLiteral("16"));
+        card.form()->ButtonOK->click();
+        return card.result();
+    });
+    page->N4_CopyClick();
+    EXPECT_EQ(messages.texts, QStringList{refusal});
+    EXPECT_TRUE(codeFocused);
+    EXPECT_EQ(page->form()->sListView1->rowCount(), goods + 1);
+    EXPECT_EQ(stored(selected()).sCode, QStringLiteral("16"));
+
+    // A new good typed with the code, and an edit that gives another good's code, alike.
+    onCard([](Ui::TFGoodEdit& ui) {
+        ui.EName->setText(QStringLiteral("Сыр"));
+        ui.EditCode->setText(QStringLiteral("15"));
+    });
+    page->N1_NewClick();
+    EXPECT_EQ(messages.texts.value(1), refusal);
+    EXPECT_EQ(page->form()->sListView1->rowCount(), goods + 1);
+
+    // Two goods that share a code from before keep it while anything else of theirs is edited.
+    const QString twin = addGood(QStringLiteral("Масло близнец"));
+    onCard([](Ui::TFGoodEdit& ui) { ui.EName->setText(QStringLiteral("Масло весовое")); });
+    page->N2_EditClick();
+    EXPECT_EQ(messages.texts.size(), 2);
+    EXPECT_EQ(stored(twin).sName, QStringLiteral("Масло весовое"));
+}
+
+// Esc (and the window's close button) on an edited card asks: "Да" saves, "Нет" drops the edits,
+// "Отмена" goes back to the card; an untouched card closes without a word, and "Отмена" drops at once.
+TEST_F(GoodsPageTest, EscapeOnAnEditedCardAsksBeforeDroppingTheEdits) {
+    const QString id = addGood(QStringLiteral("Кефир"));
+    const auto escape = [](TFGoodEdit& card) {
+        QKeyEvent key(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(&card, &key);
+    };
+    const struct {
+        const char* name;
+        bool edit;
+        std::optional<Messages::Choice> answer; // none: no question is expected
+        bool stillOpen;
+        QString storedName;
+    } cases[] = {
+        {"untouched", false, std::nullopt, false, QStringLiteral("Кефир")},
+        {"back to the card", true, Messages::Choice::Cancel, true, QStringLiteral("Кефир")},
+        {"dropped", true, Messages::Choice::No, false, QStringLiteral("Кефир")},
+        {"saved", true, Messages::Choice::Yes, false, QStringLiteral("Кефир 1%")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        messages.texts.clear();
+        if (c.answer)
+            messages.choices = {*c.answer};
+        bool open = true;
+        onNextDialog<TFGoodEdit>([&](TFGoodEdit& card) {
+            card.show();
+            if (c.edit)
+                card.form()->EName->setText(QStringLiteral("Кефир 1%"));
+            escape(card);
+            open = card.isVisible();
+            card.hide();
+            return card.result();
+        });
+        page->RefreshGoodList(id.toLongLong());
+        page->N2_EditClick();
+        EXPECT_EQ(messages.texts.size(), c.answer ? 1 : 0);
+        EXPECT_EQ(open, c.stillOpen);
+        EXPECT_EQ(stored(id).sName, c.storedName);
+    }
+
+    messages.texts.clear();
+    onCard([](Ui::TFGoodEdit& ui) { ui.EName->setText(QStringLiteral("Кефир 2,5%")); }, false);
+    page->N2_EditClick();
+    EXPECT_TRUE(messages.texts.isEmpty());
+    EXPECT_EQ(stored(id).sName, QStringLiteral("Кефир 1%"));
+}
+
+// A text the packing page would refuse in its own field is refused on the card with the same words, and
+// nothing of the card is stored: a malformed price in a real column fails every later press.
+TEST_F(GoodsPageTest, MalformedNumbersAreRefusedByNameAndNothingIsStored) {
+    const QString id = addGood(QStringLiteral("Сыр"));
+    const struct {
+        const char* name;
+        QLineEdit* Ui::TFGoodEdit::*field;
+        QString pasted;
+        QString refusal;
+    } cases[] = {
+        {"two points", &Ui::TFGoodEdit::EPrice, QStringLiteral("12.5.7"),
+         QStringLiteral("Неверное число в поле «Цена»")},
+        {"exponent and unit", &Ui::TFGoodEdit::ETara, QStringLiteral("1e3 кг"),
+         QStringLiteral("Неверное число в поле «Тара»")},
+        {"signed exponent", &Ui::TFGoodEdit::EPrice, QStringLiteral("2,5e-3"),
+         QStringLiteral("Неверное число в поле «Цена»")},
+        {"negative price", &Ui::TFGoodEdit::EPrice, QStringLiteral("-1.5"),
+         QStringLiteral("Неверное число в поле «Цена»")},
+        {"tare beyond any scale", &Ui::TFGoodEdit::ETara, QStringLiteral("100000"),
+         QStringLiteral("Неверное число в поле «Тара»: допустимо не более 99999.999")},
+        {"scale code with a point", &Ui::TFGoodEdit::EVesCode, QStringLiteral("1.5"),
+         QStringLiteral("Неверное число в поле «Код на весах»")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        bool refusedFieldFocused = false;
+        onNextDialog<TFGoodEdit>([&](TFGoodEdit& card) {
+            Ui::TFGoodEdit& ui = *card.form();
+            ui.EName->setText(QStringLiteral("Сыр новый"));
+            (ui.*c.field)->selectAll();
+            (ui.*c.field)->insert(c.pasted);
+            ui.ButtonOK->click();
+            refusedFieldFocused = card.focusWidget() == ui.*c.field;
+            return card.result();
+        });
+        page->N2_EditClick();
+        EXPECT_EQ(messages.texts.value(messages.texts.size() - 1), c.refusal);
+        EXPECT_TRUE(refusedFieldFocused);
+        const GoodParameters good = stored(id);
+        EXPECT_EQ(good.sName, QStringLiteral("Сыр"));
+        EXPECT_EQ(good.sPrice, QStringLiteral("10.5"));
+    }
 }
 
 // Three quarters of the designed 769 by 527, widened or heightened only where the controls need it to

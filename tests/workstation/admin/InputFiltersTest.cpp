@@ -39,21 +39,44 @@ TEST(TypedTextFilter, TypedKeysAreMappedOrDropped) {
     }
 }
 
-TEST(TypedTextFilter, PasteKeepsWhatTypingCouldHaveProduced) {
-    QLineEdit field;
-    field.setMaxLength(8);
-    new TypedTextFilter(&field, Kind::Decimal);
-    typeKeys(&field, QStringLiteral("1"));
-    field.insert(QStringLiteral("2,5 кг"));
-    EXPECT_EQ(field.text(), QStringLiteral("12.5"));
-    EXPECT_EQ(field.cursorPosition(), 4);
+TEST(TypedTextFilter, PasteIsMappedAsTypedOnlyWhenNothingOfItWouldBeDropped) {
+    // Dropping characters from a pasted number makes another number ("1e3 кг" is not 13): such a text
+    // stays as pasted, for the save to refuse by name.
+    const struct {
+        const char* name;
+        Kind kind;
+        QString before;
+        QString pasted;
+        QString after;
+    } cases[] = {
+        {"point keys", Kind::Decimal, QStringLiteral("1"), QStringLiteral("2,5б7"), QStringLiteral("12.5.7")},
+        {"blanks around a copied cell", Kind::Decimal, QString(), QStringLiteral(" 2,5 "),
+         QStringLiteral("2.5")},
+        {"exponent and unit", Kind::Decimal, QString(), QStringLiteral("1e3 кг"), QStringLiteral("1e3 кг")},
+        {"signed exponent", Kind::Decimal, QString(), QStringLiteral("2,5e-3"), QStringLiteral("2,5e-3")},
+        {"unit after the number", Kind::Decimal, QStringLiteral("1"), QStringLiteral("2,5 кг"),
+         QStringLiteral("12,5 кг")},
+        {"digits with a point", Kind::Digits, QString(), QStringLiteral("1.5"), QStringLiteral("1.5")},
+        {"template letters are still filtered", Kind::GoodsTemplate, QString(), QStringLiteral("23ccCCW"),
+         QStringLiteral("23CCW")},
+    };
+    for (const auto& c : cases) {
+        QLineEdit field;
+        field.setMaxLength(8);
+        new TypedTextFilter(&field, c.kind);
+        typeKeys(&field, c.before);
+        field.insert(c.pasted);
+        EXPECT_EQ(field.text(), c.after) << c.name;
+    }
 
-    // In the middle of the text only the pasted part is filtered.
+    // In the middle of the text only the pasted part is mapped, and the cursor follows it.
+    QLineEdit field;
+    new TypedTextFilter(&field, Kind::Decimal);
+    typeKeys(&field, QStringLiteral("12.5"));
     field.setCursorPosition(1);
-    field.insert(QStringLiteral("x9ю"));
+    field.insert(QStringLiteral("9ю"));
     EXPECT_EQ(field.text(), QStringLiteral("19.2.5"));
     EXPECT_EQ(field.cursorPosition(), 3);
-
     QGuiApplication::clipboard()->setText(QStringLiteral("7б7"));
     field.selectAll();
     field.paste();

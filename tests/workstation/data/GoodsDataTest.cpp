@@ -159,6 +159,39 @@ TEST_P(GoodsDataTest, RefusedValuesStoreNothing) {
     EXPECT_EQ(rowCount(QStringLiteral("tblUsers")), 1);
 }
 
+// Two goods of one code get identical barcodes; the card refuses to store a second.
+TEST_P(GoodsDataTest, OtherGoodWithTheSameCodeIsFoundButNeverTheGoodItself) {
+    const auto add = [this](const char* name, const char* code) {
+        GoodParameters good = sampleGood();
+        good.sName = QString::fromUtf8(name);
+        good.sCode = QString::fromUtf8(code);
+        return QString::number(bd.NewGoodParameters(good));
+    };
+    const QString first = add("Сыр", "0042");
+    const QString second = add("Сыр копия", "0042");
+    const QString other = add("Масло", "42");
+    add("Без кода", "");
+    add("Без кода 2", "");
+    const struct {
+        const char* name;
+        QString code;
+        QString exceptId;
+        QString found; // empty: none
+    } cases[] = {
+        {"a new good", QStringLiteral("0042"), QString(), first},
+        {"the first good itself", QStringLiteral("0042"), first, second},
+        {"a code is text: leading zeros count", QStringLiteral("42"), other, QString()},
+        {"no code is no duplicate", QString(), QString(), QString()},
+        {"a code nobody has", QStringLiteral("0043"), QString(), QString()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::optional<GoodsData::GoodRef> found = bd.otherGoodWithCode(c.code, c.exceptId);
+        EXPECT_EQ(found ? found->id : QString(), c.found);
+    }
+    EXPECT_EQ(bd.otherGoodWithCode(QStringLiteral("0042"), second)->name, QStringLiteral("Сыр"));
+}
+
 INSTANTIATE_FOR_ENGINES(GoodsDataTest);
 
 } // namespace

@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QPainter>
 #include <QRegularExpression>
@@ -148,8 +149,6 @@ TEST_F(LabelReportTest, SameTemplateInOtherLetterCaseOrAsAWindowsPathIsNotReadAg
     const QString loaded = report.FileName();
     EXPECT_EQ(loaded, QDir(formats).filePath(QStringLiteral("good.fr3")));
 
-    // The file changes on disk; the reused template does not notice.
-    copyTemplate("clear.fr3", QStringLiteral("good.fr3"));
     for (const QString& good : {second, third}) {
         EXPECT_TRUE(
             report.PrintEtiketka(bd, QString::number(pack(0, good, QStringLiteral("1"))), 1, target).printed);
@@ -159,6 +158,67 @@ TEST_F(LabelReportTest, SameTemplateInOtherLetterCaseOrAsAWindowsPathIsNotReadAg
     ASSERT_EQ(files.size(), 3);
     EXPECT_TRUE(
         LabelPdfProbe::text(QDir(pdfFolder).filePath(files.last())).contains(QStringLiteral("Третий")));
+}
+
+TEST_F(LabelReportTest, TemplateSavedSinceTheLastLabelIsReadAgain) {
+    const QString good = setTemplate(addGood(QStringLiteral("Товар")), QStringLiteral("good.fr3"));
+    const QString id =
+        QString::number(pack(0, good, QStringLiteral("1"), QStringLiteral("0"), QStringLiteral("25"),
+                             QString(), QStringLiteral("2300015010000")));
+    // The shipped layout is loaded now; the first save below changes it without changing size or time.
+    ASSERT_TRUE(report.PrintEtiketka(bd, id, 1, target).printed);
+
+    const QString path = QDir(formats).filePath(QStringLiteral("good.fr3"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray shipped = file.readAll();
+    file.close();
+    const QByteArray barcodeAt = "Left=\"22.67717\" Top=\"108.09449\"";
+    const qsizetype barcodeLine = shipped.indexOf("<TfrxBarCodeView");
+    const qsizetype barcodeEnd = shipped.indexOf('\n', barcodeLine) + 1;
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        bool sameSizeAndTime; // an edit only the bytes show
+        bool printed;
+        QString statusHas;
+        QString textHas;
+        int barcodes;
+    } saves[] = {
+        {"one word changed, same size and time", QByteArray(shipped).replace("Цена:", "ЦЕНА:"), true, true,
+         QString(), QStringLiteral("ЦЕНА:"), 1},
+        {"barcode moved past the right edge",
+         QByteArray(shipped).replace(barcodeAt, "Left=\"150\" Top=\"108.09449\""), false, false,
+         QStringLiteral("выходит за край"), QString(), 0},
+        {"barcode deleted", QByteArray(shipped).remove(barcodeLine, barcodeEnd - barcodeLine), false, true,
+         QString(), QStringLiteral("Цена:"), 0},
+    };
+    for (const auto& save : saves) {
+        SCOPED_TRACE(save.name);
+        const QDateTime before = QFileInfo(path).lastModified();
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(save.bytes);
+        ASSERT_TRUE(file.flush());
+        if (save.sameSizeAndTime) {
+            ASSERT_EQ(save.bytes.size(), shipped.size());
+            ASSERT_TRUE(file.setFileTime(before, QFileDevice::FileModificationTime));
+        }
+        file.close();
+
+        const QString folder = dir.filePath(QString::fromLatin1(save.name));
+        PdfLabelOutput output(folder);
+        target.output = &output;
+        const auto outcome = report.PrintEtiketka(bd, id, 1, target);
+        EXPECT_EQ(outcome.printed, save.printed);
+        EXPECT_TRUE(outcome.status.contains(save.statusHas)) << outcome.status.toStdString();
+        const QStringList pdfs = QDir(folder).entryList({QStringLiteral("*.pdf")}, QDir::Files);
+        ASSERT_EQ(pdfs.size(), save.printed ? 1 : 0);
+        if (!save.printed)
+            continue;
+        const QString printedPdf = QDir(folder).filePath(pdfs[0]);
+        EXPECT_TRUE(LabelPdfProbe::text(printedPdf).contains(save.textHas));
+        EXPECT_EQ(LabelPdfProbe::barcodes(printedPdf, 203).size(), save.barcodes);
+    }
 }
 
 TEST_F(LabelReportTest, BrokenTemplateOrRefusedJobIsOneLineAndTheItemStays) {

@@ -55,6 +55,7 @@ TEST(PackedItemValuesTest, TypedValuesAboveTheirLimitAreRefusedNamingIt) {
         double limit;
         std::optional<double> value;
         const char* refusal;
+        NumberForm form = NumberForm::Decimal;
     } cases[] = {
         {"99999.999", MaxWeight, 99999.999, ""},
         {"100000", MaxWeight, {}, "Неверное число в поле «Поле»: допустимо не более 99999.999"},
@@ -62,9 +63,17 @@ TEST(PackedItemValuesTest, TypedValuesAboveTheirLimitAreRefusedNamingIt) {
         {"99999999.99", MaxPrice, 99999999.99, ""},
         {"99999999.991", MaxPrice, {}, "Неверное число в поле «Поле»: допустимо не более 99999999.99"},
         {".", MaxPrice, {}, "Неверное число в поле «Поле»"},
+        // The catalogue's forms: a price or tare without a sign, a scale code of digits only.
+        {"-1.5", MaxPrice, -1.5, ""},
+        {"-1.5", MaxPrice, {}, "Неверное число в поле «Поле»", NumberForm::Unsigned},
+        {"1.5", MaxPrice, 1.5, "", NumberForm::Unsigned},
+        {"12", 999999, 12, "", NumberForm::Whole},
+        {"1.5", 999999, {}, "Неверное число в поле «Поле»", NumberForm::Whole},
+        {"1000000", 999999, {}, "Неверное число в поле «Поле»: допустимо не более 999999", NumberForm::Whole},
     };
     for (const auto& c : cases) {
-        const CheckedValue checked = checkTyped(QString::fromLatin1(c.text), QStringLiteral("Поле"), c.limit);
+        const CheckedValue checked =
+            checkTyped(QString::fromLatin1(c.text), QStringLiteral("Поле"), c.limit, c.form);
         EXPECT_EQ(checked.value, c.value) << c.text;
         EXPECT_EQ(checked.refusal, QString::fromUtf8(c.refusal)) << c.text;
     }

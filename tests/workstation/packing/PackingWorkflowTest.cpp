@@ -294,6 +294,19 @@ TEST_F(PackingWorkflowTest, CreateStoresTheItemInItsContainerThenPrintsItsLabel)
     EXPECT_EQ(workflow.container().sCount, QStringLiteral("2"));
 }
 
+// A good saved without a label template: the item is stored, and the status line promises no label.
+TEST_F(PackingWorkflowTest, AGoodWithoutATemplateIsStoredAndTheStatusSaysItHasNoLabel) {
+    readyToPack();
+    GoodParameters good;
+    ASSERT_EQ(bd.GetGoodParameters(packing.sGoodId, good), 1);
+    good.sEtiketka.clear();
+    bd.UpdateGoodParameters(packing.sGoodId, good);
+    ASSERT_EQ(workflow.createAndPrint(entry()), PackingWorkflow::Created::Yes);
+    EXPECT_EQ(host.log.value(0),
+              QStringLiteral("status 0: Создана запись №%1, этикетка не задана").arg(packing.lastInsertID));
+    EXPECT_FALSE(host.log.join(u'|').contains(QStringLiteral("Создана этикетка")));
+}
+
 TEST_F(PackingWorkflowTest, TemplateWithTheItemNumberIsComposedWithTheStoredId) {
     readyToPack(QStringLiteral("26AAAAAAAAAA"));
     ASSERT_EQ(workflow.createAndPrint(entry()), PackingWorkflow::Created::Yes);

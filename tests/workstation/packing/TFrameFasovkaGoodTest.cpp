@@ -465,29 +465,35 @@ TEST_F(PackingPageTest, ListNavigationAndSearchByNumber) {
     EXPECT_TRUE(ui().sEditFind->isHidden());
 }
 
-// "Вес вручную", "Цена" and "Тара" keep what the goods card's price keeps, typed or pasted.
+// "Вес вручную", "Цена" and "Тара" keep what the goods card's price keeps. Typed keys that are no number
+// keys are dropped; a pasted text is mapped alike only when nothing of it would be dropped, since "-1.5kg"
+// made "1.5" is another number: it stays as pasted, for the press to refuse by the field's name.
 TEST_F(PackingPageTest, ValueFieldsFilterTypedAndPastedText) {
     start();
     ui().CheckBoxAcess->click();
     const struct {
         const char* name;
         QLineEdit* field;
-        QString pasted;
-        QString kept;
+        QString text;
+        QString pastedKept;
+        QString typedKept;
     } cases[] = {
-        {"price with a comma and a word", ui().EPrice, QStringLiteral("12,5 руб"), QStringLiteral("12.5.")},
-        {"tare with the Russian point key", ui().ETara, QStringLiteral("0ю25"), QStringLiteral("0.25")},
-        {"negative weight", ui().EVes, QStringLiteral("-1.5kg"), QStringLiteral("1.5")},
+        {"price with a comma and a word", ui().EPrice, QStringLiteral("12,5 руб"), QStringLiteral("12,5 руб"),
+         QStringLiteral("12.5.")},
+        {"tare with the Russian point key", ui().ETara, QStringLiteral("0ю25"), QStringLiteral("0.25"),
+         QStringLiteral("0.25")},
+        {"negative weight", ui().EVes, QStringLiteral("-1.5kg"), QStringLiteral("-1.5kg"),
+         QStringLiteral("1.5")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         c.field->clear();
-        QApplication::clipboard()->setText(c.pasted);
+        QApplication::clipboard()->setText(c.text);
         c.field->paste();
-        EXPECT_EQ(c.field->text(), c.kept);
+        EXPECT_EQ(c.field->text(), c.pastedKept);
         c.field->clear();
-        typeKeys(c.field, c.pasted);
-        EXPECT_EQ(c.field->text(), c.kept);
+        typeKeys(c.field, c.text);
+        EXPECT_EQ(c.field->text(), c.typedKept);
     }
 }
 

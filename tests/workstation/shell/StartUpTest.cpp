@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QRegularExpression>
 #include <QStatusBar>
 #include <QTest>
 #include <QTimer>
@@ -241,6 +242,30 @@ TEST_F(StartUpTest, UnreadableVersionSignsNobodyInAndNoPageOpensOnTheStartingRig
     ASSERT_NE(main.CurrentFrame, nullptr);
     EXPECT_EQ(main.CurrentFrame->pageKind(), PageKind::PermissDen);
     EXPECT_TRUE(pageLog.isEmpty());
+}
+
+// The support tab speaks Russian like the rest of the window; the settings keep the style's own name.
+TEST_F(StartUpTest, TheSkinSwitchAndListShowRussianNamesAndStoreTheStylesOwn) {
+    TFMain& main = start();
+    Ui::TFMain* ui = main.form();
+    static const QRegularExpression latin(QStringLiteral("[A-Za-z]"));
+    EXPECT_FALSE(latin.match(ui->sCheckBoxSkinned->text()).hasMatch())
+        << ui->sCheckBoxSkinned->text().toStdString();
+    const int classic = ui->sComboBoxSkins->findData(QStringLiteral("Windows"));
+    ASSERT_GE(classic, 0);
+    for (const char* style : {"Fusion", "Windows"}) {
+        const int at = ui->sComboBoxSkins->findData(QString::fromLatin1(style));
+        ASSERT_GE(at, 0) << style;
+        EXPECT_FALSE(latin.match(ui->sComboBoxSkins->itemText(at)).hasMatch())
+            << ui->sComboBoxSkins->itemText(at).toStdString();
+    }
+    EXPECT_EQ(ui->sComboBoxSkins->currentData().toString(), main.skins().skinName());
+
+    ui->sComboBoxSkins->setCurrentIndex(classic);
+    EXPECT_EQ(main.skins().skinName(), QStringLiteral("Windows"));
+    main.close();
+    EXPECT_EQ(IniReadString(QStringLiteral("SKIN"), QStringLiteral("SkinName"), main.SettingsFilePath),
+              QStringLiteral("Windows"));
 }
 
 TEST_F(StartUpTest, StoredBoundsApplyOnlyWhenAllFourArePresent) {

@@ -50,6 +50,14 @@ void LabelCanvas::setLookup(const LabelExpression::Lookup& value) {
     update();
 }
 
+void LabelCanvas::setPrintDpi(int dpi) {
+    if (dpi <= 0 || dpi == dotsPerInch)
+        return;
+    dotsPerInch = dpi;
+    renderPage();
+    update();
+}
+
 void LabelCanvas::setZoom(double zoom) {
     zoom = std::clamp(zoom, MinZoom, MaxZoom);
     if (zoom == zoomFactor)
@@ -105,11 +113,8 @@ QSize LabelCanvas::sizeHint() const {
 }
 
 void LabelCanvas::renderPage() {
-    const auto value = lookup ? lookup : [](const QString& name) {
-        return name;
-    };
     QString error;
-    rendered = LabelPreviewImage::render(document.report(), value, 96.0 * scale(), &error);
+    rendered = LabelPreviewImage::render(document.report(), lookup, dotsPerInch, &error);
     if (error != lastRenderError) {
         lastRenderError = error;
         emit renderProblem(error);
@@ -122,7 +127,10 @@ void LabelCanvas::paintEvent(QPaintEvent*) {
     const double s = scale();
     const LabelPage paper = document.report().pageLayout();
     const QRectF page(QPointF(Border, Border), paper.paperSizeMm() * LabelUnits::PixelsPerMm * s);
-    painter.drawImage(page.topLeft(), rendered);
+    // Made smaller, the printer's dots are blended; made larger, each dot shows as the block it prints.
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, page.width() < rendered.width());
+    painter.drawImage(page, rendered);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
 
     // Margins, then the grid as dots where they stay apart enough to read.
     painter.setPen(QPen(QColor(160, 160, 255), 0, Qt::DashLine));

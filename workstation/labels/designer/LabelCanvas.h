@@ -1,6 +1,7 @@
 #pragma once
 
 #include "labels/LabelExpression.h"
+#include "labels/PdfLabelOutput.h"
 
 #include <QImage>
 #include <QPointF>
@@ -9,10 +10,10 @@
 
 class LabelDesignerDocument;
 
-// The label page at its true size times the zoom, drawn by the same renderer as printing, with the
-// grid, the objects' outlines and the selection's handles over it. Mouse and keys select, move and
-// resize; moves and resizes snap to the grid while snapping is on and become one undo step each. A
-// press that does not travel a few pixels is a click: it selects and changes nothing.
+// The label page at its true size times the zoom, drawn by the same renderer as printing and at the
+// printer's resolution, with the grid, the objects' outlines and the selection's handles over it. Mouse and
+// keys select, move and resize; moves and resizes snap to the grid while snapping is on and become one undo
+// step each. A press that does not travel a few pixels is a click: it selects and changes nothing.
 class LabelCanvas : public QWidget {
     Q_OBJECT
 
@@ -25,6 +26,10 @@ public:
     LabelCanvas(LabelDesignerDocument& document, QWidget* parent = nullptr);
 
     void setLookup(const LabelExpression::Lookup& lookup);
+    // The resolution labels print at. The page is drawn at it and scaled to the screen, so a barcode
+    // has the width its whole printer dots give it, and a layout printing would refuse is reported.
+    void setPrintDpi(int dpi);
+    int printDpi() const { return dotsPerInch; }
 
     // 1 is true size: a millimetre of paper is a millimetre of screen.
     double zoom() const { return zoomFactor; }
@@ -44,7 +49,8 @@ public:
     // A paper coordinate (96-dpi pixels) on the nearest grid line when snapping is on.
     double snapped(double paperPx) const;
 
-    // The rendering problem of the current values, if any (a barcode that cannot hold its text).
+    // The rendering problem of the current values, if any (a barcode that cannot hold its text, or one
+    // that printing would refuse at the print resolution).
     QString renderError() const { return lastRenderError; }
     QSize sizeHint() const override;
 
@@ -82,6 +88,7 @@ private:
     QImage rendered;
     QString lastRenderError;
     double zoomFactor = 1;
+    int dotsPerInch = PdfLabelOutput::DefaultDpi;
     double grid = 1;
     bool snap = true;
 

@@ -7,6 +7,19 @@
 
 #include <cmath>
 
+namespace {
+
+// Without values every variable shows its own name.
+LabelExpression::Lookup orNames(const LabelExpression::Lookup& value) {
+    if (value)
+        return value;
+    return [](const QString& name) {
+        return name;
+    };
+}
+
+} // namespace
+
 QImage LabelPreviewImage::render(const LabelTemplate& report, const LabelExpression::Lookup& value,
                                  double dpi, QString* error) {
     const QSizeF paperMm = report.pageLayout().paperSizeMm();
@@ -19,7 +32,8 @@ QImage LabelPreviewImage::render(const LabelTemplate& report, const LabelExpress
     const LabelRenderer renderer(report);
     QString problem = renderer.error();
     if (problem.isEmpty()) {
-        if (const std::optional<LabelRenderer::Filled> filled = renderer.fill(value, &problem)) {
+        if (const std::optional<LabelRenderer::Filled> filled = renderer.fill(orNames(value), &problem)) {
+            problem = renderer.checkLayout(*filled, dpi);
             QPainter painter(&image);
             painter.setRenderHint(QPainter::Antialiasing);
             renderer.draw(painter, *filled);
@@ -28,4 +42,15 @@ QImage LabelPreviewImage::render(const LabelTemplate& report, const LabelExpress
     if (error)
         *error = problem;
     return image;
+}
+
+QString LabelPreviewImage::printRefusal(const LabelTemplate& report, const LabelExpression::Lookup& value,
+                                        double dpi) {
+    const LabelRenderer renderer(report);
+    if (!renderer.error().isEmpty())
+        return renderer.error();
+    QString problem;
+    if (const std::optional<LabelRenderer::Filled> filled = renderer.fill(orNames(value), &problem))
+        return renderer.checkLayout(*filled, dpi);
+    return problem;
 }

@@ -140,6 +140,10 @@ LabelPropertyPanel::LabelPropertyPanel(LabelDesignerDocument& document, QWidget*
     keepAspect = new QCheckBox(tr("Сохранять пропорции"));
     stretched = new QCheckBox(tr("Растягивать"));
     picture = new QPushButton(tr("Загрузить…"));
+    // In a dialog a push button takes Enter once it has had the focus: Enter that ends a typed size
+    // must not open the colour or picture chooser.
+    for (QPushButton* button : {frameColor, fontColor, fillColor, picture})
+        button->setAutoDefault(false);
     shape = choices({{tr("Прямоугольник"), QStringLiteral("skRectangle")},
                      {tr("Скруглённый прямоугольник"), QStringLiteral("skRoundRectangle")},
                      {tr("Эллипс"), QStringLiteral("skEllipse")},
@@ -293,9 +297,10 @@ void LabelPropertyPanel::chooseColor(const QString& attribute) {
     const Fr3Element* e = selectedElement();
     if (!e)
         return;
-    const QColor chosen = QColorDialog::getColor(e->color(attribute, Qt::black), this);
-    if (chosen.isValid())
-        set({{attribute, QString::number(Fr3Color::toTColor(chosen))}});
+    QColorDialog chooser(e->color(attribute, Qt::black), this);
+    chooser.setObjectName(QStringLiteral("LabelColorChooser"));
+    if (Messages::current().execDialog(chooser) == QDialog::Accepted && chooser.selectedColor().isValid())
+        set({{attribute, QString::number(Fr3Color::toTColor(chooser.selectedColor()))}});
 }
 
 QString LabelPropertyPanel::choosePicture(QWidget* parent) {

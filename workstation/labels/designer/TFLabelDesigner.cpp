@@ -10,6 +10,7 @@
 #include "labels/LabelRenderer.h"
 #include "labels/LabelUnits.h"
 #include "labels/LabelVariables.h"
+#include "labels/PdfLabelOutput.h"
 #include "shell/FileDialogs.h"
 #include "shell/Messages.h"
 #include "shell/ScreenFit.h"
@@ -38,7 +39,7 @@ namespace {
 
 const QString TemplateFilter = QObject::tr("Файлы этикеток (*.fr3)");
 const QString ObjectsMimeType = QStringLiteral("application/x-quorvel-label-objects");
-constexpr double PreviewDpi = 288; // three times the screen's, so small digits stay readable
+constexpr double PreviewScreenDpi = 192; // twice the true size on a 96-dpi screen, so small digits read
 
 // The variable list hands out its names for dropping on the page.
 class VariableTree : public QTreeWidget {
@@ -172,9 +173,10 @@ TFLabelDesigner::TFLabelDesigner(const LabelExpression::Lookup& values, QWidget*
 TFLabelDesigner::~TFLabelDesigner() = default;
 
 void TFLabelDesigner::setPrinting(const std::function<std::unique_ptr<LabelOutput>()>& labelOutput,
-                                  const QPointF& printerOffsetMm) {
+                                  const QPointF& printerOffsetMm, int dpi) {
     output = labelOutput;
     offsetMm = printerOffsetMm;
+    pageCanvas->setPrintDpi(dpi > 0 ? dpi : PdfLabelOutput::DefaultDpi);
 }
 
 QAction* TFLabelDesigner::addAction(QMenu* menu, const QString& objectName, const QString& text,
@@ -215,7 +217,12 @@ void TFLabelDesigner::createActions() {
     undo->setShortcut(QKeySequence::Undo);
     QAction* redo = doc.undoStack().createRedoAction(this, tr("Повторить"));
     redo->setObjectName(QStringLiteral("ActionRedo"));
-    redo->setShortcut(QKeySequence::Redo);
+    // Ctrl+Y as well: the key operators know from the stations' other programs. A key listed twice
+    // would be an ambiguous shortcut and do nothing.
+    QList<QKeySequence> redoKeys = QKeySequence::keyBindings(QKeySequence::Redo);
+    if (!redoKeys.contains(QKeySequence(Qt::CTRL | Qt::Key_Y)))
+        redoKeys.prepend(QKeySequence(Qt::CTRL | Qt::Key_Y));
+    redo->setShortcuts(redoKeys);
     edit->addActions({undo, redo});
     QWidget::addActions({undo, redo});
     // The menu entries grow with the step they undo ("Отменить Перемещение"); the tool bar keeps a
@@ -346,6 +353,7 @@ void TFLabelDesigner::updateRulers() {
 }
 
 bool TFLabelDesigner::openFile(const QString& path, const QString& storedName) {
+    lastInserted.clear();
     const LabelTemplate blank = LabelTemplate::blank(BlankWidthMm, BlankHeightMm);
     missingNotice->hide();
     missingNotice->clear();
@@ -399,6 +407,14 @@ bool TFLabelDesigner::saveAs() {
 }
 
 bool TFLabelDesigner::saveTo(const QString& path) {
+    // Saved as it is, such a template would make every later press print no label.
+    const QString refusal = LabelPreviewImage::printRefusal(doc.report(), values, pageCanvas->printDpi());
+    if (!refusal.isEmpty() &&
+        !Messages::current().question(tr("По этому шаблону этикетка не будет напечатана (%1 dpi): %2.\r\n"
+                                         "Сохранить шаблон всё равно?")
+                                          .arg(pageCanvas->printDpi())
+                                          .arg(refusal)))
+        return false;
     QString error;
     if (doc.save(path, &error))
         return true;
@@ -416,13 +432,37 @@ QString TFLabelDesigner::insertObject(LabelObjectKind kind) {
                       {QStringLiteral("KeepAspectRatio"), QStringLiteral("True")},
                       {QStringLiteral("Stretched"), QStringLiteral("True")}};
     }
-    // New objects start at the printable area's corner plus two millimetres, on the grid.
-    const LabelPage paper = doc.report().pageLayout();
-    const QPointF corner((paper.leftMarginMm + 2) * LabelUnits::PixelsPerMm,
-                         (paper.topMarginMm + 2) * LabelUnits::PixelsPerMm);
+    const QPointF corner = newObjectCorner();
     const QRectF bounds(QPointF(pageCanvas->snapped(corner.x()), pageCanvas->snapped(corner.y())),
                         defaultSizeMm(kind) * LabelUnits::PixelsPerMm);
-    return doc.insert(kind, bounds, attributes);
+    const QString name = doc.insert(kind, bounds, attributes);
+    if (!name.isEmpty())
+        lastInserted = name;
+    return name;
+}
+
+QPointF TFLabelDesigner::newObjectCorner() const {
+    const double step = 2 * LabelUnits::PixelsPerMm;
+    const LabelPage paper = doc.report().pageLayout();
+    const QRectF printable =
+        QRectF(QPointF(0, 0), paper.paperSizeMm()).marginsRemoved(paper.marginsMm()).normalized();
+    const QRectF printablePx(printable.topLeft() * LabelUnits::PixelsPerMm,
+                             printable.size() * LabelUnits::PixelsPerMm);
+    // The part of the printable area the scroll area shows (all of it when none is shown).
+    const QWidget* viewport = scroll->viewport();
+    const QRectF seen(pageCanvas->toPaper(pageCanvas->mapFrom(viewport, QPointF(0, 0))),
+                      pageCanvas->toPaper(pageCanvas->mapFrom(
+                          viewport, QPointF(viewport->size().width(), viewport->size().height()))));
+    QRectF area = printablePx.intersected(seen);
+    if (area.width() < step || area.height() < step)
+        area = printablePx;
+    // The next one beside the last, while that stays where it is seen.
+    if (const QRectF last = doc.bounds(lastInserted); !last.isNull()) {
+        const QPointF beside = last.topLeft() + QPointF(step, step);
+        if (area.adjusted(0, 0, -step, -step).contains(beside))
+            return beside;
+    }
+    return area.topLeft() + QPointF(step, step);
 }
 
 QString TFLabelDesigner::insertVariable(const QString& variable) {
@@ -441,15 +481,19 @@ void TFLabelDesigner::pageSetup() {
 
 void TFLabelDesigner::preview() {
     QString error;
-    const QImage image = LabelPreviewImage::render(doc.report(), values, PreviewDpi, &error);
+    // Drawn at the print resolution, so its barcodes are as wide as printed.
+    const double dpi = pageCanvas->printDpi();
+    const QImage image = LabelPreviewImage::render(doc.report(), values, dpi, &error);
     QDialog dialog(this);
     dialog.setObjectName(QStringLiteral("LabelPreview"));
     dialog.setWindowTitle(tr("Предварительный просмотр"));
     auto* layout = new QVBoxLayout(&dialog);
     auto* picture = new QLabel;
-    // Shown at twice the true size on a 96-dpi screen: 288 dpi drawn at 144 screen pixels per inch.
-    picture->setPixmap(
-        QPixmap::fromImage(image.scaled(image.size() / 2, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+    // Shown at twice the true size on a 96-dpi screen, the printer's dots as blocks when it is larger.
+    const QSize shown = (QSizeF(image.size()) * (PreviewScreenDpi / dpi)).toSize();
+    picture->setPixmap(QPixmap::fromImage(
+        image.scaled(shown, Qt::KeepAspectRatio,
+                     shown.width() < image.width() ? Qt::SmoothTransformation : Qt::FastTransformation)));
     layout->addWidget(picture);
     if (!error.isEmpty())
         layout->addWidget(new QLabel(error));

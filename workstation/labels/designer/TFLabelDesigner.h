@@ -32,8 +32,10 @@ public:
     explicit TFLabelDesigner(const LabelExpression::Lookup& values, QWidget* parent = nullptr);
     ~TFLabelDesigner() override;
 
-    // Where test and calibration labels go and the printer's offset in millimetres.
-    void setPrinting(const std::function<std::unique_ptr<LabelOutput>()>& output, const QPointF& offsetMm);
+    // Where test and calibration labels go, the printer's offset in millimetres and the resolution
+    // labels print at (the page is drawn and saves are checked at it; 0 keeps the common 203 dpi).
+    void setPrinting(const std::function<std::unique_ptr<LabelOutput>()>& output, const QPointF& offsetMm,
+                     int dpi = 0);
 
     // Opens a template. A missing file gives an empty page and a notice above it naming the template
     // (as `storedName` when given, the name a card stored); a file that is no template is named in an
@@ -46,7 +48,9 @@ public:
     bool save();
     bool saveAs();
     void open();
-    // Inserts a new object of this kind near the top-left corner of the printable area.
+    // Inserts a new object of this kind where it is seen: two millimetres below and right of the object
+    // inserted last while that spot is in view, else near the top-left corner of the printable area in
+    // view.
     QString insertObject(LabelObjectKind kind);
     QString insertVariable(const QString& variable);
     void pageSetup();
@@ -73,6 +77,8 @@ private:
     // True when the document may be closed (saved, or the user chose not to).
     bool confirmDiscard();
     bool saveTo(const QString& path);
+    // The top-left corner, in paper pixels, for the next inserted object.
+    QPointF newObjectCorner() const;
     bool printTemplate(const LabelTemplate& report, const QString& fileStem);
     QAction* addAction(class QMenu* menu, const QString& objectName, const QString& text,
                        const QKeySequence& shortcut, const std::function<void()>& run);
@@ -81,6 +87,7 @@ private:
     LabelExpression::Lookup values;
     std::function<std::unique_ptr<LabelOutput>()> output;
     QPointF offsetMm;
+    QString lastInserted; // the object inserted last, the next one goes beside it
     LabelCanvas* pageCanvas = nullptr;
     QScrollArea* scroll = nullptr;
     LabelRuler* horizontalRuler = nullptr;

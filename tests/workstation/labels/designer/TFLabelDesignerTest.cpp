@@ -5,6 +5,7 @@
 #include "labels/PdfLabelOutput.h"
 #include "labels/designer/LabelCanvas.h"
 #include "labels/designer/LabelPageDialog.h"
+#include "labels/designer/LabelPreviewImage.h"
 #include "shell/BoxMessages.h"
 
 #include <QAction>
@@ -17,6 +18,7 @@
 #include <QMimeData>
 #include <QProcess>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -386,4 +388,138 @@ TEST_F(TFLabelDesignerTest, PageSetupPresetsAndOrientationReachTheTemplateAndThe
     }
     designer.action("ActionZoomFit")->trigger();
     EXPECT_LE(canvas.width(), designer.findChild<QScrollArea*>("LabelScroll")->viewport()->width());
+}
+
+// Enter ends a typed size; it never presses a colour or picture button the focus once passed.
+TEST_F(TFLabelDesignerTest, EnterInASizeFieldTakesTheSizeAndOpensNoChooser) {
+    const QString memo = designer.insertObject(LabelObjectKind::Memo);
+    auto* left = designer.findChild<QDoubleSpinBox*>("PropertyLeft");
+    ASSERT_NE(left, nullptr);
+    left->setFocus();
+    left->selectAll();
+    QTest::keyClicks(left, "7");
+    QTest::keyClick(left, Qt::Key_Return);
+    EXPECT_NEAR(leftMm(memo), 7, 1e-4);
+    EXPECT_TRUE(messages.dialogsRun.isEmpty()) << messages.dialogsRun.join(' ').toStdString();
+    EXPECT_TRUE(designer.isVisible());
+}
+
+// Ctrl+Y next to the platform's own redo keys; named twice, a key would be ambiguous and do nothing.
+// (Where the platform lacks Ctrl+Y, a real window shows it: the acceptance suite's goods card scenario.)
+TEST_F(TFLabelDesignerTest, CtrlYRedoesWhatCtrlZUndid) {
+    const QString memo = designer.insertObject(LabelObjectKind::Memo);
+    designer.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&designer));
+    LabelCanvas& canvas = designer.canvas();
+    canvas.setFocus();
+    QTest::keyClick(&canvas, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_TRUE(designer.document().report().objects().isEmpty());
+    QTest::keyClick(&canvas, Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_FALSE(designer.document().bounds(memo).isNull());
+}
+
+// A new object lands where the page is seen, each next one two millimetres on from the one before.
+TEST_F(TFLabelDesignerTest, NewObjectsLandInViewEachBesideTheLast) {
+    LabelCanvas& canvas = designer.canvas();
+    canvas.setZoom(4);
+    auto* scroll = designer.findChild<QScrollArea*>("LabelScroll");
+    QApplication::processEvents();
+    scroll->horizontalScrollBar()->setValue(scroll->horizontalScrollBar()->maximum());
+    scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+    QApplication::processEvents();
+    const auto seen = [&](const QString& name) {
+        const QPointF corner = designer.document().bounds(name).topLeft();
+        return scroll->viewport()->rect().contains(
+            canvas.mapTo(scroll->viewport(), canvas.toWidget(corner).toPoint()));
+    };
+
+    const QString first = designer.insertObject(LabelObjectKind::Memo);
+    EXPECT_TRUE(seen(first));
+    EXPECT_GT(designer.document().bounds(first).left() / Mm, 10); // not at the page's corner, out of view
+    const QString second = designer.insertObject(LabelObjectKind::BarCode);
+    const QPointF step =
+        (designer.document().bounds(second).topLeft() - designer.document().bounds(first).topLeft()) / Mm;
+    EXPECT_NEAR(step.x(), 2, 1e-4);
+    EXPECT_NEAR(step.y(), 2, 1e-4);
+
+    // Back at the page's corner, the last one is out of view: the next starts in view again.
+    scroll->horizontalScrollBar()->setValue(0);
+    scroll->verticalScrollBar()->setValue(0);
+    QApplication::processEvents();
+    const QString third = designer.insertObject(LabelObjectKind::Line);
+    EXPECT_TRUE(seen(third));
+    EXPECT_NEAR(designer.document().bounds(third).left() / Mm, 2, 1e-4);
+    EXPECT_NEAR(designer.document().bounds(third).top() / Mm, 2, 1e-4);
+}
+
+namespace {
+
+// The width in pixels of the black run through a row of an image (first to last dark pixel).
+int darkWidth(const QImage& image, int row) {
+    int first = -1;
+    int last = -1;
+    for (int x = 0; x < image.width(); ++x)
+        if (qGray(image.pixel(x, row)) < 128) {
+            if (first < 0)
+                first = x;
+            last = x;
+        }
+    return first < 0 ? 0 : last - first + 1;
+}
+
+} // namespace
+
+// What the canvas shows is what prints: the barcode is as wide on screen as on a 203-dpi label.
+TEST_F(TFLabelDesignerTest, TheCanvasDrawsTheBarcodeAsWideAsItPrints) {
+    const QString code = designer.insertObject(LabelObjectKind::BarCode);
+    designer.document().setBounds(code, QRectF(QPointF(5, 5) * Mm, QSizeF(50, 20) * Mm));
+    designer.document().setSelection({});
+    const double rowMm = 8; // through the bars, above the digits
+    const QImage printed =
+        LabelPreviewImage::render(designer.document().report(), &sampleValue, 203, nullptr);
+    const double printedMm = darkWidth(printed, int(rowMm * 203 / 25.4)) * 25.4 / 203;
+    ASSERT_GT(printedMm, 20);
+    LabelCanvas& canvas = designer.canvas();
+    for (const double zoom : {1.0, 1.5, 2.0, 3.0}) {
+        canvas.setZoom(zoom);
+        QApplication::processEvents();
+        const QImage shown = canvas.grab().toImage();
+        const double perMm = canvas.scale() * Mm;
+        const int row = int(canvas.toWidget(QPointF(0, rowMm) * Mm).y());
+        EXPECT_NEAR(darkWidth(shown, row) / perMm, printedMm, 1.5 / perMm) << "zoom " << zoom;
+    }
+}
+
+// A template printing would refuse is not saved without a word: the question names the object.
+TEST_F(TFLabelDesignerTest, SavingATemplatePrintingWouldRefuseAsksNamingTheObject) {
+    QFile::copy(GoodTemplate, path("good.fr3"));
+    QFile::setPermissions(path("good.fr3"), QFile::ReadOwner | QFile::WriteOwner);
+    ASSERT_TRUE(designer.openFile(path("good.fr3")));
+    QFile original(path("good.fr3"));
+    ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+    const QByteArray before = original.readAll();
+    original.close();
+    const QRectF barcode = designer.document().bounds("BarCode1");
+    designer.document().setBounds("BarCode1", barcode.translated(30 * Mm, 0));
+    EXPECT_TRUE(designer.canvas().renderError().contains("BarCode1"))
+        << designer.canvas().renderError().toStdString();
+
+    messages.answers = {false};
+    EXPECT_FALSE(designer.save());
+    ASSERT_EQ(messages.kinds, QStringList{"question"});
+    EXPECT_TRUE(messages.texts.last().contains("«BarCode1» выходит за край"))
+        << messages.texts.last().toStdString();
+    ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+    EXPECT_EQ(original.readAll(), before);
+    original.close();
+    EXPECT_TRUE(designer.document().modified());
+
+    messages.answers = {true};
+    EXPECT_TRUE(designer.save());
+    EXPECT_FALSE(designer.document().modified());
+
+    // Moved back onto the label, it saves without a question.
+    designer.document().setBounds("BarCode1", barcode);
+    EXPECT_TRUE(designer.save());
+    EXPECT_EQ(messages.kinds.size(), 2);
 }

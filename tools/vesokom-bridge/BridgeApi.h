@@ -1,0 +1,66 @@
+#pragma once
+
+#include "BridgeScales.h"
+#include "DriverLibrary.h"
+
+#include <boost/beast/http.hpp>
+
+#include <functional>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+// What the bridge answers to one HTTP request, apart from the network: the gate every request passes
+// (Host, Origin, token), the routes, and the JSON of each answer. Answers that need the driver come back
+// as work for the driver's thread, which builds the answer there.
+class BridgeApi {
+public:
+    using Request = boost::beast::http::request<boost::beast::http::string_body>;
+    using Response = boost::beast::http::response<boost::beast::http::string_body>;
+    using DriverWork = std::function<Response(DriverLibrary&)>;
+
+    struct Config {
+        std::string listenAddress;
+        std::string token; // empty: none asked for
+        std::vector<std::string> allowedOrigins;
+        std::string driverVersion;
+        std::vector<BridgeScale> scales;
+    };
+
+    struct Outcome {
+        std::optional<Response> now;
+        DriverWork later; // set when `now` is not
+    };
+
+    // A request for the driver waits behind at most this many others; more means clients ask faster
+    // than the scales answer, and waiting longer would only hand out old readings.
+    static constexpr std::size_t kMaxDriverQueue = 64;
+
+    explicit BridgeApi(Config config);
+
+    // Before the first request.
+    void SetListenPort(unsigned short port) { m_listenPort = port; }
+    Outcome Handle(const Request& request);
+    // A refusal in the bridge's JSON form, also for faults found before a request was whole.
+    static Response Error(boost::beast::http::status status, const std::string& text, unsigned version = 11);
+
+private:
+    bool HostAllowed(const Request& request) const;
+    // The Origin header names this bridge itself (its page) or an allowed origin.
+    bool OriginAllowed(const std::string& origin, const Request& request) const;
+    bool TokenPresented(const Request& request) const;
+    const BridgeScale* FindScale(const std::string& numText) const;
+    Response Json(boost::beast::http::status status, const std::string& body, const Request& request) const;
+    Outcome Route(const Request& request);
+    Outcome Weight(const BridgeScale& scale, const Request& request);
+    Outcome Command(const BridgeScale& scale, const std::string& command, const Request& request);
+    void RememberState(int num, const std::string& state);
+    std::string StateOf(int num);
+
+    const Config m_config;
+    unsigned short m_listenPort = 0;
+    std::mutex m_statesMutex;
+    std::map<int, std::string> m_states; // the state of each scale's last weighing
+};
