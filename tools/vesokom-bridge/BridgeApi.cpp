@@ -1,8 +1,11 @@
 #include "BridgeApi.h"
 
+#include "BridgePage.h"
+
 #include <nlohmann/json.hpp>
 
 #include <boost/algorithm/string/predicate.hpp>
+#include <boost/beast/websocket/rfc6455.hpp>
 
 #include <chrono>
 #include <cmath>
@@ -34,11 +37,6 @@ bool WeighsInThousandths(int type) {
 // The types whose readings carry a price and a sum.
 bool HasPrice(int type) {
     return type == 13 || type == 14 || type == 17 || type == 20;
-}
-
-// The reader-thread types give their weight only by events, which the plain exports do not deliver.
-bool WeighsByEvents(int type) {
-    return type == 5 || type == 15;
 }
 
 std::string StateOfResult(int result) {
@@ -203,6 +201,20 @@ BridgeApi::Outcome BridgeApi::Handle(const Request& request) {
         response.prepare_payload();
         return {response, {}};
     }
+    // The page holds no secret; it asks for the token itself when the bridge wants one.
+    if (request.method() == http::verb::get && request.target() == "/") {
+        Response page(http::status::ok, request.version());
+        page.set(http::field::content_type, "text/html; charset=utf-8");
+        page.set(http::field::cache_control, "no-store");
+        page.set("Content-Security-Policy",
+                 "default-src 'none'; script-src 'unsafe-inline'; style-src 'unsafe-inline'; "
+                 "connect-src 'self' ws: wss:; frame-ancestors 'none'");
+        page.set("X-Content-Type-Options", "nosniff");
+        page.keep_alive(request.keep_alive());
+        page.body() = std::string(BridgePageHtml());
+        page.prepare_payload();
+        return {page};
+    }
     if (!TokenPresented(request)) {
         Response response = Error(http::status::unauthorized, "a valid token is needed", version);
         response.set(http::field::www_authenticate, "Bearer");
@@ -236,16 +248,22 @@ BridgeApi::Outcome BridgeApi::Route(const Request& request) {
         return {Json(http::status::ok, list.dump(-1, ' ', false, json::error_handler_t::replace), request),
                 {}};
     }
+    if (path == "/api/v1/stream")
+        return get ? Stream(m_config.scales, request)
+                   : Outcome{Error(http::status::method_not_allowed, "use GET", request.version())};
     if (path.rfind(prefix, 0) == 0) {
         const std::string rest = path.substr(prefix.size());
         const auto slash = rest.find('/');
         if (slash != std::string::npos) {
             const BridgeScale* scale = FindScale(rest.substr(0, slash));
             const std::string action = rest.substr(slash + 1);
-            const bool known =
-                action == "weight" || action == "tare" || action == "zero" || action == "price";
+            const bool known = action == "weight" || action == "stream" || action == "tare" ||
+                               action == "zero" || action == "price";
             if (known && scale == nullptr)
                 return {Error(http::status::not_found, "no scale with this number", request.version()), {}};
+            if (action == "stream")
+                return get ? Stream({*scale}, request)
+                           : Outcome{Error(http::status::method_not_allowed, "use GET", request.version())};
             if (action == "weight")
                 return get ? Weight(*scale, request)
                            : Outcome{Error(http::status::method_not_allowed, "use GET", request.version()),
@@ -260,42 +278,81 @@ BridgeApi::Outcome BridgeApi::Route(const Request& request) {
 }
 
 BridgeApi::Outcome BridgeApi::Weight(const BridgeScale& scale, const Request& request) {
-    if (WeighsByEvents(scale.type))
-        return {
-            Error(http::status::service_unavailable,
-                  "this scale type reports its weight only by events, which the bridge does not receive yet",
-                  request.version()),
-            {}};
+    if (WeighsByEvents(scale.type)) {
+        const WeightMessage message = EventsOnlyMessage(scale);
+        return {Json(http::status::service_unavailable, message.body, request), {}};
+    }
     return {std::nullopt, [this, scale, request](DriverLibrary& driver) {
                 const DriverLibrary::Reading reading = driver.Weigh(scale.num);
-                const auto taken = std::chrono::system_clock::now();
-                const std::string state = StateOfResult(reading.result);
-                RememberState(scale.num, state);
                 if (reading.result == 8)
                     return Error(http::status::not_found, "the driver has no scale with this number",
                                  request.version());
-                if (reading.result != 0) {
-                    const json body{{"error", state == "disconnected" ? "the scale's port cannot be opened"
-                                                                      : "the scale does not answer"},
-                                    {"num", scale.num},
-                                    {"state", state}};
-                    return Json(http::status::service_unavailable, body.dump(), request);
-                }
-                const double factor = WeighsInThousandths(scale.type) ? 0.001 : 1.0;
-                const bool priced = HasPrice(scale.type);
-                const json body{{"num", scale.num},
-                                {"weight", reading.weight * factor},
-                                {"unit", "kg"},
-                                {"stable", reading.stable},
-                                {"price", priced ? json(reading.price) : json(nullptr)},
-                                {"sum", priced ? json(reading.cost) : json(nullptr)},
-                                {"time", IsoTime(taken)},
-                                {"age_ms", std::chrono::duration_cast<std::chrono::milliseconds>(
-                                               std::chrono::system_clock::now() - taken)
-                                               .count()},
-                                {"state", state}};
-                return Json(http::status::ok, body.dump(), request);
+                const WeightMessage message = Weighed(scale, reading, std::chrono::system_clock::now());
+                return Json(reading.result == 0 ? http::status::ok : http::status::service_unavailable,
+                            message.body, request);
             }};
+}
+
+BridgeApi::Outcome BridgeApi::Stream(std::vector<BridgeScale> scales, const Request& request) {
+    if (!boost::beast::websocket::is_upgrade(request))
+        return {Error(http::status::upgrade_required, "this is a WebSocket", request.version())};
+    Outcome outcome;
+    outcome.stream = std::move(scales);
+    // A browser sends the token as a subprotocol and accepts the answer only if one offered comes back.
+    if (!m_config.token.empty() && request.find(http::field::authorization) == request.end())
+        outcome.protocol = m_config.token;
+    return outcome;
+}
+
+BridgeApi::WeightMessage BridgeApi::Weighed(const BridgeScale& scale, const DriverLibrary::Reading& reading,
+                                            std::chrono::system_clock::time_point taken) {
+    WeightMessage message;
+    message.state = StateOfResult(reading.result);
+    RememberState(scale.num, message.state);
+    if (reading.result != 0) {
+        message.body = json{{"error", message.state == "disconnected" ? "the scale's port cannot be opened"
+                                                                      : "the scale does not answer"},
+                            {"num", scale.num},
+                            {"state", message.state}}
+                           .dump();
+        message.change = message.state;
+        return message;
+    }
+    // Divided, not multiplied by 0.001: 1001 / 1000.0 is the double nearest 1.001, so the JSON says 1.001.
+    const double weight = WeighsInThousandths(scale.type) ? reading.weight / 1000.0 : reading.weight;
+    const bool priced = HasPrice(scale.type);
+    message.body =
+        json{{"num", scale.num},
+             {"weight", weight},
+             {"unit", "kg"},
+             {"stable", reading.stable},
+             {"price", priced ? json(reading.price) : json(nullptr)},
+             {"sum", priced ? json(reading.cost) : json(nullptr)},
+             {"time", IsoTime(taken)},
+             {"age_ms",
+              std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now() - taken)
+                  .count()},
+             {"state", message.state}}
+            .dump();
+    message.change = json{weight, reading.stable}.dump();
+    return message;
+}
+
+BridgeApi::WeightMessage BridgeApi::EventsOnlyMessage(const BridgeScale& scale) {
+    WeightMessage message;
+    message.state = "unknown";
+    message.change = message.state;
+    message.body =
+        json{{"error", "this scale type reports its weight only by events, which the bridge does not "
+                       "receive yet"},
+             {"num", scale.num},
+             {"state", message.state}}
+            .dump();
+    return message;
+}
+
+bool BridgeApi::WeighsByEvents(int type) {
+    return type == 5 || type == 15;
 }
 
 BridgeApi::Outcome BridgeApi::Command(const BridgeScale& scale, const std::string& command,

@@ -5,6 +5,7 @@
 
 #include <boost/beast/http.hpp>
 
+#include <chrono>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -30,9 +31,29 @@ public:
     };
 
     struct Outcome {
+        Outcome() = default;
+        Outcome(std::optional<Response> answer, DriverWork work = {})
+            : now(std::move(answer))
+            , later(std::move(work)) {}
+
         std::optional<Response> now;
-        DriverWork later; // set when `now` is not
+        DriverWork later;                               // set when the answer needs the driver
+        std::optional<std::vector<BridgeScale>> stream; // set for a WebSocket of these scales
+        std::string protocol;                           // the subprotocol the WebSocket's answer names
     };
+
+    // A scale's reading as the clients see it, and what of it counts as a change for a stream.
+    struct WeightMessage {
+        std::string body;
+        std::string state;
+        std::string change;
+    };
+    // Also remembers the state for the scale list.
+    WeightMessage Weighed(const BridgeScale& scale, const DriverLibrary::Reading& reading,
+                          std::chrono::system_clock::time_point taken);
+    static WeightMessage EventsOnlyMessage(const BridgeScale& scale);
+    // The reader-thread types give their weight only by events, which the plain exports do not deliver.
+    static bool WeighsByEvents(int type);
 
     // A request for the driver waits behind at most this many others; more means clients ask faster
     // than the scales answer, and waiting longer would only hand out old readings.
@@ -55,6 +76,7 @@ private:
     Response Json(boost::beast::http::status status, const std::string& body, const Request& request) const;
     Outcome Route(const Request& request);
     Outcome Weight(const BridgeScale& scale, const Request& request);
+    Outcome Stream(std::vector<BridgeScale> scales, const Request& request);
     Outcome Command(const BridgeScale& scale, const std::string& command, const Request& request);
     void RememberState(int num, const std::string& state);
     std::string StateOf(int num);

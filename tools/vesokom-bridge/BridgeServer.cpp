@@ -5,11 +5,13 @@
 namespace net = boost::asio;
 using tcp = net::ip::tcp;
 
-BridgeServer::BridgeServer(net::io_context& io, BridgeApi& api, DriverLibrary& driver, Limits limits)
+BridgeServer::BridgeServer(net::io_context& io, BridgeApi& api, DriverLibrary& driver, BridgeStreams& streams,
+                           Limits limits)
     : m_io(io)
     , m_acceptor(io)
     , m_api(api)
     , m_driver(driver)
+    , m_streams(streams)
     , m_limits(limits) {}
 
 bool BridgeServer::Listen(const tcp::endpoint& endpoint, std::string& error) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BridgeApi.h"
+#include "BridgeStreams.h"
 #include "DriverLibrary.h"
 
 #include <boost/asio/io_context.hpp>
@@ -24,7 +25,8 @@ public:
         std::chrono::seconds idle{30};
     };
 
-    BridgeServer(boost::asio::io_context& io, BridgeApi& api, DriverLibrary& driver, Limits limits);
+    BridgeServer(boost::asio::io_context& io, BridgeApi& api, DriverLibrary& driver, BridgeStreams& streams,
+                 Limits limits);
     // False with the reason when the address cannot be listened on.
     bool Listen(const boost::asio::ip::tcp::endpoint& endpoint, std::string& error);
     unsigned short Port() const;
@@ -32,6 +34,7 @@ public:
     // For the connections.
     BridgeApi& Api() { return m_api; }
     DriverLibrary& Driver() { return m_driver; }
+    BridgeStreams& Streams() { return m_streams; }
     const Limits& Limit() const { return m_limits; }
 
 private:
@@ -43,6 +46,7 @@ private:
     boost::asio::ip::tcp::acceptor m_acceptor;
     BridgeApi& m_api;
     DriverLibrary& m_driver;
+    BridgeStreams& m_streams;
     const Limits m_limits;
     std::list<std::weak_ptr<BridgeSession>> m_sessions;
 };

@@ -1,6 +1,7 @@
 #include "BridgeSession.h"
 
 #include "BridgeServer.h"
+#include "BridgeSocket.h"
 
 #include <boost/asio/dispatch.hpp>
 #include <boost/asio/post.hpp>
@@ -63,6 +64,16 @@ void BridgeSession::OnRead(beast::error_code ec) {
     }
     const BridgeApi::Request request = m_parser->release();
     BridgeApi::Outcome outcome = m_server.Api().Handle(request);
+    if (outcome.stream) {
+        if (m_server.Streams().Listeners() >= BridgeStreams::kMaxListeners) {
+            Answer(BridgeApi::Error(http::status::service_unavailable, "too many streams", request.version()),
+                   true);
+            return;
+        }
+        auto socket = std::make_shared<BridgeSocket>(m_stream.release_socket(), m_server.Streams());
+        socket->Accept(request, outcome.protocol, std::move(*outcome.stream));
+        return;
+    }
     if (outcome.now) {
         const bool close = !request.keep_alive();
         Answer(std::move(*outcome.now), close);

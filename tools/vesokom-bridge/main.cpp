@@ -4,6 +4,7 @@
 #include "BridgeOptions.h"
 #include "BridgeScales.h"
 #include "BridgeServer.h"
+#include "BridgeStreams.h"
 #include "DriverLibrary.h"
 
 #include <boost/asio/signal_set.hpp>
@@ -93,7 +94,8 @@ int main(int argc, char** argv) {
     boost::system::error_code ec;
     const auto address = boost::asio::ip::make_address(options.address, ec);
     BridgeApi api(config);
-    BridgeServer server(io, api, driver, BridgeServer::Limits{});
+    BridgeStreams streams(io, driver, api, std::chrono::milliseconds(options.pollMs));
+    BridgeServer server(io, api, driver, streams, BridgeServer::Limits{});
     if (!server.Listen({address, options.port}, error)) {
         std::cerr << "vesokom-bridge: " << error << "\n";
         return 1;

@@ -4,10 +4,11 @@
 #include "labels/CupsClient.h"
 #include "shell/WorkstationConfig.h"
 
-TFrameSettings::TFrameSettings(WorkstationConfig& config, QWidget* parent)
+TFrameSettings::TFrameSettings(WorkstationConfig& config, std::function<bool()> save, QWidget* parent)
     : TFramePage(parent)
     , ui(std::make_unique<Ui::TFrameSettings>())
-    , config(config) {
+    , config(config)
+    , save(std::move(save)) {
     ui->setupUi(this);
     connect(ui->sButtonSave, &QPushButton::clicked, this, &TFrameSettings::sButtonSaveClick);
     connect(ui->sButtonCancel, &QPushButton::clicked, this, &TFrameSettings::sButtonCancelClick);
@@ -95,7 +96,7 @@ void TFrameSettings::sButtonSaveClick() {
     config.print.PrinterDpi = ui->sSpinPrinterDpi->value();
     config.print.Darkness = ui->sSpinDarkness->value();
     config.AutoReconnect = ui->sCheckBoxAutoReconnect->isChecked();
-    setButtonsEnabled(false);
+    setButtonsEnabled(!save());
 }
 
 void TFrameSettings::sButtonCancelClick() {

@@ -2,6 +2,7 @@
 
 #include "shell/TFramePage.h"
 
+#include <functional>
 #include <memory>
 
 namespace Ui {
@@ -10,12 +11,14 @@ class TFrameSettings;
 struct WorkstationConfig;
 
 // Edits the workstation settings the main window holds (and where labels are printed). "Сохранить" changes
-// the main window's values at once; they reach settings.ini when the program closes.
+// the main window's values and has settings.ini written at once, so a shutdown that never closes the
+// window keeps them.
 class TFrameSettings : public TFramePage {
     Q_OBJECT
 
 public:
-    TFrameSettings(WorkstationConfig& config, QWidget* parent = nullptr);
+    // save writes the settings file; false when it could not (the page then keeps its changes pending).
+    TFrameSettings(WorkstationConfig& config, std::function<bool()> save, QWidget* parent = nullptr);
     ~TFrameSettings() override;
 
     // Loads the controls from the main window's values; "Отмена" does the same.
@@ -42,5 +45,6 @@ private:
 
     std::unique_ptr<Ui::TFrameSettings> ui;
     WorkstationConfig& config;
+    std::function<bool()> save;
     bool loading = false;
 };

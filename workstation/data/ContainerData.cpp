@@ -8,6 +8,8 @@
 #include "SqlDialect.h"
 #include "packing/BarCodeTemplate.h"
 
+#include <cmath>
+
 namespace {
 
 const QString totalsColumns =
@@ -179,6 +181,7 @@ int ContainerData::CloseConteyner(qint64 pId, const QString& sShablonBarCode) {
     session.db.exec(QStringLiteral("UPDATE tblBox SET fIsClose=1, fCount=?, fVes=?, fTara=?, fDateClose=?, "
                                    "fBarCode=? WHERE (fId = ?);"),
                     values);
+    announceWrite(session.db);
     transaction.commit();
     return 1;
 }
@@ -288,16 +291,30 @@ int ContainerData::refreshConteyner(StringGrid& grid, const QDateTime& pDateFrom
         return 0;
     }
     GridRows::keepHeaderOnly(grid);
+    double totalWeight = 0;
+    qint64 totalCount = 0;
     for (int r = 0; r < rows.rowCount(); ++r) {
         const bool closed = rows.value(r, 3) != u"0";
         const QString typeName = rows.value(r, 1);
         const QString goodName = rows.value(r, 8);
+        // An open container shows what is in it so far, so the list follows the packing tables.
+        ContainerState running;
+        if (!closed)
+            readTotals(session.db, QStringLiteral("WHERE (t1.fAcct = ?) AND (t1.fOperType=8);"),
+                       {rows.value(r, 0).toLongLong()}, running);
+        const QString weight = closed ? rows.value(r, 5) : running.sVesNetto;
+        const QString count = closed ? rows.value(r, 6) : running.sCount;
+        totalWeight += weight.toDouble();
+        totalCount += count.toLongLong();
         grid.appendRow({rows.value(r, 0), DisplayText::dateTime(rows.value(r, 2)),
                         goodName.isEmpty() ? typeName : goodName + QStringLiteral(" [") + typeName + u']',
-                        closed ? DisplayText::decimalComma(rows.value(r, 5)) : QString(),
-                        closed ? DisplayText::decimalComma(rows.value(r, 6)) : QString(),
+                        DisplayText::decimalComma(weight), count,
                         closed ? DisplayText::dateTime(rows.value(r, 4)) : QStringLiteral("открыт"),
                         rows.value(r, 7)});
     }
+    // The totals row has no number, so no action takes it for a container.
+    grid.appendRow({QString(), QString(), QStringLiteral("Итого: %1").arg(rows.rowCount()),
+                    DisplayText::decimalComma(NumberText::generalForm(std::round(totalWeight * 1000) / 1000)),
+                    QString::number(totalCount), QString(), QString()});
     return GridRows::rowOfId(grid, pId);
 }

@@ -48,6 +48,18 @@ void GoodsData::selectGoodsToList(StringGrid& list, qint64 selectPos) {
     }
 }
 
+QHash<QString, QString> GoodsData::goodIdsByCode() {
+    const QueryResult rows =
+        session.db.query(QStringLiteral("SELECT fId, fCode FROM tblGoodName ORDER BY fName;"));
+    QHash<QString, QString> ids;
+    for (int r = 0; r < rows.rowCount(); ++r) {
+        const QString code = rows.value(r, 1).trimmed();
+        if (!code.isEmpty() && !ids.contains(code))
+            ids.insert(code, rows.value(r, 0));
+    }
+    return ids;
+}
+
 int GoodsData::GetGoodParameters(const QString& pId, GoodParameters& good) {
     const QueryResult rows = session.db.query(QStringLiteral("SELECT * FROM tblGoodName WHERE fId = ?;"),
                                               {NumberText::toSqlNumber(pId)});

@@ -4,6 +4,8 @@
 #include "GoodParameters.h"
 #include "StringGrid.h"
 
+#include <QHash>
+
 #include <optional>
 
 // The goods catalogue (tblGoodName): the list, one good's record, new, change and delete.
@@ -15,6 +17,9 @@ public:
     // Every good ordered by name, one row each: fId (the caption), fName, fVesCode. The good numbered
     // selectPos (not 0) becomes the selected row.
     void selectGoodsToList(StringGrid& list, qint64 selectPos);
+    // Each good's code (fCode) with its fId, for a code a barcode scanner types; of goods sharing a
+    // code, the first by name.
+    QHash<QString, QString> goodIdsByCode();
     // 1 with every field of good set; 0 when there is no such good (good untouched).
     int GetGoodParameters(const QString& pId, GoodParameters& good);
     // The new good's fId.

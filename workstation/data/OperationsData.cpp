@@ -117,6 +117,7 @@ PackedItem OperationsData::InsertPackedItem(const PackedItemInput& input) {
         containers.GetConteinerState(box, item.state);
     GetPrintParams(QString::number(item.id), item.label);
     item.label.sPrintNumer0 = QString::number(item.id);
+    announceWrite(session.db);
     transaction.commit();
     return item;
 }
@@ -160,6 +161,7 @@ int OperationsData::DeleteEtiketka(const QString& pID) {
             throw DbError(QStringLiteral("Контейнер закрыт, удалять товар запрещено!"));
     }
     session.db.exec(QStringLiteral("DELETE FROM  tblOperations WHERE fId = ?;"), {id});
+    announceWrite(session.db);
     transaction.commit();
     return 0;
 }

@@ -67,7 +67,18 @@ bool succeeded(const PGresult* result) {
 
 // The server's reason on one line.
 QString reasonOf(const char* message) {
-    return QString::fromUtf8(message).simplified();
+    // libpq says one thing a line ("…failed: No such file or directory", "Is the server running…?");
+    // on one line they stay sentences of their own instead of running into each other.
+    QStringList sentences;
+    for (const QString& line : QString::fromUtf8(message).split(QLatin1Char('\n'))) {
+        QString sentence = line.simplified();
+        if (sentence.isEmpty())
+            continue;
+        if (!QStringLiteral(".!?:;").contains(sentence.back()))
+            sentence += QLatin1Char('.');
+        sentences << sentence;
+    }
+    return sentences.join(QLatin1Char(' '));
 }
 
 // Splits a text into its statements and numbers the "?" placeholders of each from $1; quotes, quoted
@@ -327,6 +338,23 @@ void PostgresDatabase::close() {
     texts.clear();
     declaredTypes.clear();
     transactionOpen = false;
+}
+
+int PostgresDatabase::socket() const {
+    return conn ? PQsocket(conn) : -1;
+}
+
+int PostgresDatabase::takeNotifications() {
+    if (!conn || !PQconsumeInput(conn) || PQstatus(conn) != CONNECTION_OK)
+        throw DbError(QStringLiteral("Нет связи с сервером базы данных: %1")
+                          .arg(conn ? reasonOf(PQerrorMessage(conn)) : QString()),
+                      DbError::Cause::ServerUnavailable);
+    int count = 0;
+    while (PGnotify* notification = PQnotifies(conn)) {
+        ++count;
+        PQfreemem(notification);
+    }
+    return count;
 }
 
 QString PostgresDatabase::description() const {

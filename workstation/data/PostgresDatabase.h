@@ -49,6 +49,11 @@ public:
     void rollback() override;
     bool inTransaction() const override { return transactionOpen; }
 
+    // For a connection that LISTENs: the socket to watch for the server's messages (-1 when closed), and
+    // the notifications they brought, read without waiting. Throws DbError when the connection is lost.
+    int socket() const;
+    int takeNotifications();
+
     // One of the statements of a text, as the server runs it.
     struct Piece;
     struct Column;

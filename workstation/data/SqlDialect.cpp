@@ -29,6 +29,8 @@ public:
     bool preparesOnOpen() const override { return true; }
     // The transaction holds the file's write lock from its start.
     QString scopeLock() const override { return {}; }
+    // Every station reads the file's change counter itself.
+    QString announceWrite() const override { return {}; }
     // The engine reads the container's own columns beside the sums without grouping by them.
     QString containerSummary() const override { return summaryColumns + u';'; }
 };
@@ -62,6 +64,11 @@ public:
     // Stations lock only the scope they number in, so packing into different containers or goods runs
     // side by side. The lock is the transaction's and ends with it, also when the connection is lost.
     QString scopeLock() const override { return QStringLiteral("SELECT pg_advisory_xact_lock(?, ?)"); }
+    // A notification is delivered when its transaction commits and never when it rolls back; a function
+    // call rather than NOTIFY, so the statement is prepared like every other.
+    QString announceWrite() const override {
+        return QStringLiteral("SELECT pg_notify('%1', '')").arg(QLatin1String(writeChannel));
+    }
     // Columns beside sums must be grouped by; the keys of their rows make them one group.
     QString containerSummary() const override {
         return summaryColumns + QStringLiteral(" GROUP BY t0.fId, t2.fId, t3.fId");
@@ -87,6 +94,12 @@ void lockNumberedScope(SqlDatabase& db, qint64 container, qint64 good) {
     const SqlDialect::Scope scope =
         container != 0 ? SqlDialect::Scope::Container : SqlDialect::Scope::LooseGood;
     db.exec(lock, {qint64(scope), container != 0 ? container : good});
+}
+
+void announceWrite(SqlDatabase& db) {
+    const QString announcement = db.dialect().announceWrite();
+    if (!announcement.isEmpty())
+        db.exec(announcement);
 }
 
 void numberKeysPastRows(SqlDatabase& db) {

@@ -40,6 +40,12 @@ public:
     // the transaction already holds the whole database.
     virtual QString scopeLock() const = 0;
 
+    // Run inside a write transaction that changes packed items or containers, so that other stations'
+    // windows learn of it when it commits; empty where they look for changes themselves (a file).
+    virtual QString announceWrite() const = 0;
+    // The channel those announcements go to.
+    static constexpr char writeChannel[] = "quorvel_writes";
+
     // The values of a container's summary label, with the container's id as the one parameter: no row
     // or a row with an empty fEtiketka when the container has no items.
     virtual QString containerSummary() const = 0;
@@ -53,6 +59,9 @@ class SqlDatabase;
 // Locks, until the open transaction ends, the scope that running numbers of a good's item in a container
 // (0: outside containers) count in, so that no other station numbers, closes or empties it meanwhile.
 void lockNumberedScope(SqlDatabase& db, qint64 container, qint64 good);
+
+// Announces the open transaction's write to the other stations once it commits (announceWrite).
+void announceWrite(SqlDatabase& db);
 
 // Moves the key numbering of every table past its highest key (keyNumberingAfterRows), after rows were
 // written with their keys given.

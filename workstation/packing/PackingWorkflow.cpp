@@ -111,8 +111,10 @@ void PackingWorkflow::restartAutoCount() {
 }
 
 PackingWorkflow::Created PackingWorkflow::createAndPrint(const ItemEntry& entry) {
-    if (packing.sGoodId.isEmpty())
+    if (packing.sGoodId.isEmpty()) {
+        host.showStatus(0, QStringLiteral("Этикетка не создана: не выбран товар. Выберите товар в списке."));
         return Created::No;
+    }
     if (host.withoutContainer()) {
         packing.ConteinerID = 0;
     } else if (packing.ConteinerID == 0 || !packing.ConteinerOpened) {
@@ -288,6 +290,10 @@ void PackingWorkflow::deleteLast() {
     if (!forScale && !host.confirm(QStringLiteral("Действительно хотите удалить товар?")))
         return;
     data.DeleteEtiketka(packing.lastInsertID);
+    // The panels spoke of the item now gone; they say it is gone instead.
+    host.showStatus(0, QStringLiteral("Этикетка №%1 удалена").arg(packing.lastInsertID));
+    host.showStatus(1, QString());
+    host.showStatus(2, QString());
     packing.lastInsertID.clear();
     refreshContainer();
 }

@@ -8,10 +8,12 @@
 #include "data/TTSqlBD.h"
 #include "shell/DisplayFormats.h"
 #include "shell/HandlerGuard.h"
+#include "shell/MinimumRowHeight.h"
 #include "shell/PackingContext.h"
 #include "shell/PackingPageHost.h"
 #include "shell/ScaleState.h"
 #include "shell/SignedInOperator.h"
+#include "shell/TypingFields.h"
 #include "shell/WorkstationConfig.h"
 
 #include <QKeyEvent>
@@ -53,9 +55,28 @@ TFrameFasovkaGood::TFrameFasovkaGood(std::unique_ptr<PackingPageHost> host, QWid
     // point keys of a Russian keyboard and "," turned into ".".
     for (QLineEdit* field : {ui->EVes, ui->EPrice, ui->ETara})
         new TypedTextFilter(field, TypedTextFilter::Kind::Decimal);
+    showFieldKeys();
     Timer1.setSingleShot(true);
     Timer1.setInterval(1000);
     connectControls();
+}
+
+void TFrameFasovkaGood::showFieldKeys() {
+    // One meaning per chord and place: in a field Ctrl+A, Ctrl+C and Ctrl+Z edit its text, so that
+    // selecting a typed weight to type it anew never switches automatic packing on or takes the focus.
+    const QString inField = QStringLiteral(
+        "В поле ввода: Ctrl+A — выделить всё, Ctrl+C — копировать, Ctrl+Z — отменить ввод.\n"
+        "Ctrl+Enter, Ctrl+N и Ctrl+Q действуют и здесь; автофасовка (Ctrl+A), повтор (Ctrl+C) и удаление "
+        "(Ctrl+Z) этикетки — кнопками или клавишами в списке товаров.");
+    for (QWidget* field : {static_cast<QWidget*>(ui->EVes), static_cast<QWidget*>(ui->EPrice),
+                           static_cast<QWidget*>(ui->ETara), static_cast<QWidget*>(ui->ENote),
+                           static_cast<QWidget*>(ui->EDate)})
+        field->setToolTip(inField);
+    const QString fromList = QStringLiteral("%1 — в списке товаров и на кнопках; в поле ввода %2");
+    ui->sBitBtn2->setToolTip(fromList.arg(QStringLiteral("Ctrl+C"), QStringLiteral("Ctrl+C копирует текст")));
+    ui->sBitBtn3->setToolTip(fromList.arg(QStringLiteral("Ctrl+Z"), QStringLiteral("Ctrl+Z отменяет ввод")));
+    ui->sBitBtnAvtoFas->setToolTip(
+        fromList.arg(QStringLiteral("Ctrl+A"), QStringLiteral("Ctrl+A выделяет всё")));
 }
 
 TFrameFasovkaGood::~TFrameFasovkaGood() = default;
@@ -119,9 +140,13 @@ void TFrameFasovkaGood::buildBoxNameMenu() {
 }
 
 void TFrameFasovkaGood::OnCreateForm() {
-    RefreshGoodList(0);
+    // The good chosen before another page was opened stays chosen; with none, the first one.
+    RefreshGoodList(window->packingContext().sGoodId.toLongLong());
     RefreshConteinerState();
-    selectPreviousGood();
+    if (selectedRow() < 0)
+        selectPreviousGood();
+    else
+        focusRule();
     if (withoutContainer()) {
         for (QWidget* control :
              {static_cast<QWidget*>(ui->sButtonOpenCont), static_cast<QWidget*>(ui->sLabelOpened),
@@ -147,6 +172,10 @@ void TFrameFasovkaGood::OnCloseAndDestroy() {
     }
 }
 
+void TFrameFasovkaGood::arrangeForSmallScreen() {
+    ui->sListView1->setItemDelegate(new MinimumRowHeight(MinimumRowHeight::Touch, ui->sListView1));
+}
+
 void TFrameFasovkaGood::rememberListWidth() {
     window->config().sPanelAnderListW = ui->sPanelAnderList->width();
 }
@@ -156,6 +185,7 @@ void TFrameFasovkaGood::rememberListWidth() {
 void TFrameFasovkaGood::RefreshGoodList(qint64 pId) {
     StringGrid goods(3);
     window->dataStore().selectGoodsToList(goods, pId);
+    goodCodes = window->dataStore().goodIdsByCode();
     {
         const QSignalBlocker quiet(ui->sListView1);
         ui->sListView1->clear();
@@ -212,7 +242,9 @@ void TFrameFasovkaGood::moveSelection(int step) {
         const int row = selectedRow();
         selectRow(row < 0 ? 0 : qBound(0, row + step, count - 1));
     }
-    ui->sListView1->setFocus();
+    // Up and Down typed in a field move the list and leave the focus there, so the next digits still
+    // go into the field.
+    focusRule();
     RefreshGoodParemeters();
 }
 
@@ -236,31 +268,60 @@ void TFrameFasovkaGood::toggleDateField() {
 }
 
 void TFrameFasovkaGood::endNumberSearch() {
-    // The good was loaded when its row was selected; the pause only ends the number.
+    // The good was loaded when its row was selected; the pause (or the scanner's Enter) ends the number.
+    Timer1.stop();
+    const QString typed = ui->sEditFind->text();
     ui->sEditFind->hide();
     ui->sEditFind->clear();
+    if (typed.isEmpty() || rowOfCodeOrNumber(typed) >= 0)
+        return;
+    // A scanned code that no good has leaves the good chosen before it, not one its first digits
+    // happened to match as a number.
+    const int before = rowOfGood(goodBeforeSearch);
+    if (before != selectedRow()) {
+        selectRow(before);
+        RefreshGoodParemeters();
+    }
+    window->showStatus(0, QStringLiteral("Товар с кодом %1 не найден").arg(typed));
+}
+
+int TFrameFasovkaGood::rowOfGood(const QString& id) const {
+    for (int row = 0; row < ui->sListView1->topLevelItemCount(); ++row)
+        if (ui->sListView1->topLevelItem(row)->text(0) == id)
+            return row;
+    return -1;
+}
+
+int TFrameFasovkaGood::rowOfCodeOrNumber(const QString& typed) const {
+    // A good's code comes first: a scanner types the code, and code 101 must not pick good number 1.
+    const int byCode = rowOfGood(goodCodes.value(typed));
+    return byCode >= 0 ? byCode : rowOfGood(typed);
 }
 
 bool TFrameFasovkaGood::searchKey(QKeyEvent* event) {
     const QString text = event->text();
+    const bool searching = !ui->sEditFind->isHidden();
     if (event->key() == Qt::Key_Escape) {
         ui->sEditFind->clear();
         ui->sEditFind->hide();
     } else if (event->key() == Qt::Key_Backspace) {
         ui->sEditFind->clear();
+    } else if (searching && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
+        runHandler([this] { endNumberSearch(); });
+        return true;
     } else if (text.size() == 1 && text.at(0).isDigit() && text.at(0).unicode() < 128) {
+        if (!searching) {
+            const int row = selectedRow();
+            goodBeforeSearch = row < 0 ? QString() : ui->sListView1->topLevelItem(row)->text(0);
+        }
         ui->sEditFind->setText(ui->sEditFind->text() + text);
         ui->sEditFind->show();
-        for (int row = 0; row < ui->sListView1->topLevelItemCount(); ++row) {
-            if (ui->sListView1->topLevelItem(row)->text(0) == ui->sEditFind->text()) {
-                // The good is loaded with its row, so that an item created before the pause is over
-                // is stored under the good the list shows.
-                if (row != selectedRow()) {
-                    selectRow(row);
-                    runHandler([this] { RefreshGoodParemeters(); });
-                }
-                break;
-            }
+        const int row = rowOfCodeOrNumber(ui->sEditFind->text());
+        // The good is loaded with its row, so that an item created before the pause is over is stored
+        // under the good the list shows.
+        if (row >= 0 && row != selectedRow()) {
+            selectRow(row);
+            runHandler([this] { RefreshGoodParemeters(); });
         }
     } else {
         return false;
@@ -285,6 +346,9 @@ bool TFrameFasovkaGood::eventFilter(QObject* watched, QEvent* event) {
 }
 
 bool TFrameFasovkaGood::FormKeyDown(QKeyEvent* event) {
+    // A field's own editing chords (Ctrl+A, Ctrl+C, Ctrl+Z) are its own while it is typed in.
+    if (TypingFields::isTypingField(QWidget::window()->focusWidget()) && TypingFields::isEditingKey(*event))
+        return false;
     const Qt::KeyboardModifiers mods = event->modifiers();
     const int key = event->key();
     if ((key == Qt::Key_Return || key == Qt::Key_Enter) &&
@@ -315,10 +379,9 @@ bool TFrameFasovkaGood::FormKeyDown(QKeyEvent* event) {
 }
 
 void TFrameFasovkaGood::focusRule() {
-    for (QWidget* field : {ui->EVes, ui->EPrice, ui->ETara, ui->ENote})
-        if (field->hasFocus())
-            return;
-    ui->sListView1->setFocus();
+    // A field being typed in keeps the focus whatever key or button acted meanwhile.
+    if (!TypingFields::isTypingField(QWidget::window()->focusWidget()))
+        ui->sListView1->setFocus();
 }
 
 // The goods card ---------------------------------------------------------------------------------
@@ -361,7 +424,7 @@ void TFrameFasovkaGood::automaticPackingChanged(bool on) {
     ui->sProgressBar1->setVisible(on);
     ui->sBitBtnAvtoFas->setText(on ? QStringLiteral("Отключить\n(Ctrl + A)")
                                    : QStringLiteral("Включить\n(Ctrl + A)"));
-    ui->sListView1->setFocus();
+    focusRule();
 }
 
 void TFrameFasovkaGood::applyEqualReadingsCount() {

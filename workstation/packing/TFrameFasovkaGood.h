@@ -6,6 +6,7 @@
 #include "shell/PackingPageHost.h"
 #include "shell/TFramePage.h"
 
+#include <QHash>
 #include <QTimer>
 
 #include <memory>
@@ -36,6 +37,10 @@ public:
     void OnCloseAndDestroy() override;
     // The page's hot keys; the key is never consumed, so the focused control receives it too.
     bool FormKeyDown(QKeyEvent* event) override;
+    // On the small touch panel the goods rows stay high enough for a finger.
+    void arrangeForSmallScreen() override;
+    // Another station packed: the totals shown are read again.
+    void databaseWritten() override;
 
     void RefreshGoodList(qint64 pId);
     void RefreshGoodParemeters();
@@ -79,11 +84,16 @@ private:
     void buildBoxNameMenu();
     void showContainer();
     void focusRule();
+    // Tells in tooltips which of the chords a field keeps for itself.
+    void showFieldKeys();
     void moveSelection(int step);
     void selectRow(int row);
     int selectedRow() const;
     void openGoodCard();
     bool searchKey(QKeyEvent* event);
+    int rowOfGood(const QString& id) const;
+    // The row of the good whose code is the typed text, else of the good numbered so; -1 for none.
+    int rowOfCodeOrNumber(const QString& typed) const;
 
     // PackingWorkflowHost
     bool withoutContainer() const override;
@@ -113,4 +123,8 @@ private:
     QMenu* PopupMenuList = nullptr;
     QAction* N2_Edit = nullptr;
     QTimer Timer1;
+    // The goods' codes with their numbers, loaded with the list.
+    QHash<QString, QString> goodCodes;
+    // The good selected when the typed number or code began.
+    QString goodBeforeSearch;
 };

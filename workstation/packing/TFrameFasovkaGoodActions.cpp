@@ -2,6 +2,7 @@
 #include "TFrameFasovkaGood.h"
 #include "ui_TFrameFasovkaGood.h"
 
+#include "data/DbError.h"
 #include "data/TTSqlBD.h"
 #include "shell/Messages.h"
 #include "shell/PackingContext.h"
@@ -26,11 +27,21 @@ void TFrameFasovkaGood::showContainer() {
     ui->sImageOpened->setVisible(!withoutContainer() && state.isOpened);
     ui->sImageClosed->setVisible(!withoutContainer() && !state.isOpened);
     ui->sLabelContName->setText(state.sName);
+    if (!withoutContainer())
+        window->containerShown();
 }
 
 void TFrameFasovkaGood::RefreshConteinerState() {
     packingWorkflow.refreshContainer();
     showContainer();
+}
+
+void TFrameFasovkaGood::databaseWritten() {
+    // A refresh that fails is not the operator's doing: it waits for the next write instead of a box.
+    try {
+        RefreshConteinerState();
+    } catch (const DbError&) {
+    }
 }
 
 void TFrameFasovkaGood::UpdateNexNumbers() {

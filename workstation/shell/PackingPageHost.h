@@ -40,6 +40,8 @@ public:
     // Opens the goods card of a good for editing; returns once it has closed.
     virtual void editGoodCard(const QString& goodId) = 0;
 
+    // The page has shown the current container: an open one is the station's to reopen at the next start.
+    virtual void containerShown() = 0;
     // The signed-in operator is gone: the window says why and asks for a sign-in once the page's handler
     // has returned (the sign-in replaces the page).
     virtual void requestSignIn(const QString& reason) = 0;

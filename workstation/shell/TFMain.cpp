@@ -11,6 +11,7 @@
 #include "StatusPanel.h"
 #include "StoredSettings.h"
 #include "TFramePage.h"
+#include "data/DatabaseWriteWatch.h"
 #include "data/IniFile.h"
 #include "data/TTSqlBD.h"
 #include "scalelink/ScaleLink.h"
@@ -203,7 +204,17 @@ void TFMain::closeEvent(QCloseEvent* event) {
 
 void TFMain::FormClose() {
     closeScalePort();
+    // A settings file that cannot be written is reported, and the window still closes.
+    runHandler([this] { saveSettings(); });
 
+    if (CurrentFrame) {
+        // The packing page writes its column widths to the same file; a failure there is reported too.
+        runHandler([this] { SendCloseAndDestroy(CurrentFrame); });
+        destroyCurrentFrame();
+    }
+}
+
+void TFMain::saveSettings() {
     StoredSettings stored;
     stored.Left = x();
     stored.Top = y();
@@ -218,14 +229,7 @@ void TFMain::FormClose() {
     stored.ComboBoxIsGross = ui->ComboBoxIsGross->currentIndex();
     stored.NotUseSysData = ui->CheckBoxSysDate->isChecked();
     stored.DataForUse = DisplayFormats::shortDate(ui->DateEditForUse->date());
-    // A settings file that cannot be written is reported, and the window still closes.
-    runHandler([&] { stored.write(SettingsFilePath, isMaximized()); });
-
-    if (CurrentFrame) {
-        // The packing page writes its column widths to the same file; a failure there is reported too.
-        runHandler([this] { SendCloseAndDestroy(CurrentFrame); });
-        destroyCurrentFrame();
-    }
+    stored.write(SettingsFilePath, isMaximized());
 }
 
 QDateTime TFMain::containerClosingTime() const {

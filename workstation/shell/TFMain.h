@@ -66,6 +66,9 @@ public:
     void prepareDatabase(const PreparationWork& work) override;
 
     void SaveToIni(const QString& section, const QString& param, const QString& value);
+    // Writes every setting the window holds to settings.ini now (the settings page's "Сохранить", and the
+    // close); throws when the file cannot be written.
+    void saveSettings();
     int ReadFromIniInteger(const QString& section, const QString& param, int defValue);
 
     // Start-up once the window is on screen: database, version, sign-in, scale port, first page.
@@ -149,6 +152,12 @@ public:
     std::unique_ptr<PackingPageHost> packingPageHost();
     // Opens the goods card of a good for editing; returns once the card has closed.
     void EditGoodCard(const QString& goodId);
+    // The station's open container in settings.ini, and at a start (sign-in, change of database) that
+    // container made current again while it is still open in the same database.
+    void rememberOpenContainer();
+    void reopenRememberedContainer();
+    // Follows the writes of every station on the open database: the page on show reads its totals again.
+    void followDatabaseWrites();
 
     QLabel* statusPanel(int index) const;
     Ui::TFMain* form() const { return ui.get(); }
@@ -185,6 +194,11 @@ private:
     void openStartDatabase();
     // True when the server database just connected to has no table yet.
     bool serverDatabaseEmpty();
+    // The database menu's entries that change the database, and the packing date of the "Весы" tab,
+    // need the settings right; refused means the status bar says so.
+    bool mayChangeSettings() const;
+    void applySettingsRight();
+    bool settingsRightRefused();
     // Empties the status panels of the last action (all but the operator's).
     void clearActionStatus();
     void placeNavigationAndPage();
@@ -216,6 +230,14 @@ private:
     bool signInRequested = false;
     int lastTabIndex = 1;
     bool labelsFallbackReported = false; // "labels go to the folder ..." is said once per run
+    std::unique_ptr<class DatabaseWriteWatch> writeWatch;
+    QString watchedBase;
+    bool writeRefreshPending = false;
+    // The page hears of writes once no dialog or menu is open: a refresh under a question would change
+    // what the question is about.
+    void databaseWritten();
+    qint64 rememberedContainer = -1;
+    QString rememberedContainerBase;
     void printLabel(const std::function<LabelReport::Outcome(const LabelReport::Target&)>& print);
     // Where labels go: the PDF folder of the settings, else the printer; without any printer the folder
     // "Labels" in the data folder, and fallbackNote says so.

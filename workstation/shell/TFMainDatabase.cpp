@@ -24,6 +24,9 @@
 namespace {
 
 const QString DatabaseFilter = QStringLiteral("База данных Quorvel (*.sl3)");
+const QString ServerConnectTip =
+    QStringLiteral("Работа с общей базой данных на сервере PostgreSQL, одной для нескольких столов");
+const QString SettingsRightNeeded = QStringLiteral("Нужно право «изменение настроек»");
 const QString NoDatabaseText =
     QStringLiteral("База данных не открыта. Откройте или создайте базу данных через «Меню».");
 
@@ -36,8 +39,7 @@ void TFMain::createDatabaseMenu() {
     menuDB->addAction(ui->N1OpenDB);
     serverConnectAction = menuDB->addAction(QStringLiteral("Подключиться к серверу…"));
     serverConnectAction->setObjectName(QStringLiteral("NServerConnect"));
-    serverConnectAction->setToolTip(
-        QStringLiteral("Работа с общей базой данных на сервере PostgreSQL, одной для нескольких столов"));
+    serverConnectAction->setToolTip(ServerConnectTip);
     menuDB->addSeparator();
     menuDB->addAction(ui->N3NewClearDB);
     menuDB->addAction(ui->N4NewDBWithNomenklatures);
@@ -86,6 +88,8 @@ void TFMain::popupDatabaseMenu() {
 
 void TFMain::afterDatabaseChange(bool checkVersion) {
     packing.resetContainer();
+    // A good's number means another good, or none, in another database.
+    packing.sGoodId.clear();
     // Their numbers belong to the database left behind; reprinting or deleting by them here would reach
     // another item or container.
     packing.lastInsertID.clear();
@@ -122,12 +126,14 @@ bool TFMain::changeDatabase(const std::function<void()>& change) {
                 QStringLiteral("Работа продолжается с прежней базой данных:\n") + sqlBD->activeDescription();
         } else {
             packing.resetContainer();
+            packing.sGoodId.clear();
             destroyCurrentFrame();
             user.GlobalUserId.clear();
             user.GlobalUserLogin.clear();
             user.GlobalMask = 0;
             statusPanels[3]->clear();
             clearActionStatus();
+            applySettingsRight();
             text += NoDatabaseText;
         }
         Messages::current().error(text);
@@ -136,6 +142,8 @@ bool TFMain::changeDatabase(const std::function<void()>& change) {
 }
 
 void TFMain::openDatabase() {
+    if (settingsRightRefused())
+        return;
     const QString path = FileDialogs::current().openFileName(this, DatabaseFilter);
     if (path.isEmpty())
         return;
@@ -146,6 +154,8 @@ void TFMain::openDatabase() {
 }
 
 void TFMain::createEmptyDatabase() {
+    if (settingsRightRefused())
+        return;
     const QString name = FileDialogs::current().saveFileName(this, DatabaseFilter);
     if (name.isEmpty())
         return;
@@ -156,6 +166,8 @@ void TFMain::createEmptyDatabase() {
 }
 
 void TFMain::createDatabaseWithCatalogue() {
+    if (settingsRightRefused())
+        return;
     const QString name = FileDialogs::current().saveFileName(this, DatabaseFilter);
     if (name.isEmpty())
         return;
@@ -196,19 +208,27 @@ void TFMain::openStartDatabase() {
 }
 
 void TFMain::connectToServer() {
+    if (settingsRightRefused())
+        return;
     const DatabaseEngineSettings engine = DatabaseEngineIni::read(SettingsFilePath);
     TFServerConnect dialog(ServerLogin::fromConnectionString(engine.server), this);
-    if (Messages::current().execDialog(dialog) != QDialog::Accepted)
-        return;
-    const ServerLogin login = dialog.login();
     // What was active is where a new server database can take its catalogues from.
     const QString previous = sqlBD->IsOpen() ? sqlBD->GetActivBase() : QString();
     const bool previousOnServer = sqlBD->IsServer();
     const QString previousShown = sqlBD->activeDescription();
-    sqlBD->setEngineSettings(engine);
-    // The password goes to the server with this connection only; the settings get the string without it.
-    if (!changeDatabase([&] { sqlBD->OpenServer(login.connectionString(dialog.password())); }))
-        return;
+    ServerLogin login;
+    // A refused connection brings the dialog back with everything as typed, so one wrong letter costs
+    // one correction, not the whole form.
+    for (;;) {
+        if (Messages::current().execDialog(dialog) != QDialog::Accepted)
+            return;
+        login = dialog.login();
+        sqlBD->setEngineSettings(engine);
+        // The password goes to the server with this connection only; the settings get the string without
+        // it.
+        if (changeDatabase([&] { sqlBD->OpenServer(login.connectionString(dialog.password())); }))
+            break;
+    }
     DatabaseEngineIni::writeServer(SettingsFilePath, login.connectionString());
     if (dialog.keepPassword()) {
         // The connection stands; a password file that cannot be written costs only the next typing.
@@ -314,4 +334,35 @@ void TFMain::Login() {
     const bool mayChangeScale = IfPermissionWriteScales(-1);
     ui->sComboBoxVesType->setEnabled(mayChangeScale);
     ui->sComboBoxCOMPort->setEnabled(mayChangeScale);
+    applySettingsRight();
+}
+
+bool TFMain::mayChangeSettings() const {
+    // With nobody signed in (no database, or one too old to sign in to) there is nothing to guard, and
+    // opening or creating a database is the only way on.
+    return !user.signedIn() || user.IfPermissionWriteSettings(-1);
+}
+
+void TFMain::applySettingsRight() {
+    // Which database the station packs into, and on which day, are settings: an operator without the
+    // right can neither switch the database nor backdate labels.
+    const bool may = mayChangeSettings();
+    for (QAction* action :
+         {ui->N1OpenDB, serverConnectAction, ui->N3NewClearDB, ui->N4NewDBWithNomenklatures}) {
+        action->setEnabled(may);
+        action->setToolTip(may ? QString() : SettingsRightNeeded);
+    }
+    serverConnectAction->setToolTip(may ? ServerConnectTip : SettingsRightNeeded);
+    for (QWidget* control :
+         {static_cast<QWidget*>(ui->CheckBoxSysDate), static_cast<QWidget*>(ui->DateEditForUse)}) {
+        control->setEnabled(may);
+        control->setToolTip(may ? QString() : SettingsRightNeeded);
+    }
+}
+
+bool TFMain::settingsRightRefused() {
+    if (mayChangeSettings())
+        return false;
+    statusPanels[0]->setText(SettingsRightNeeded);
+    return true;
 }

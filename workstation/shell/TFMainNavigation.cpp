@@ -9,6 +9,8 @@
 #include "TFrameBar_barpanel_settings.h"
 #include "TFramePermissDen.h"
 #include "WidgetScaling.h"
+#include "data/DatabaseWriteWatch.h"
+#include "data/TTSqlBD.h"
 #include "ui_TFrameBarPanel_Fas.h"
 #include "ui_TFrameBar_barpanel_nomenlat.h"
 #include "ui_TFrameBar_barpanel_settings.h"
@@ -20,6 +22,7 @@
 #include <QPropertyAnimation>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTimer>
 
 #include <utility>
 
@@ -112,6 +115,8 @@ QWidget* TFMain::workArea() const {
 }
 
 void TFMain::openFirstPage() {
+    runHandler([this] { reopenRememberedContainer(); });
+    followDatabaseWrites();
     sFrameLookBar1->openSection(0);
     OpenPage(PageKind::Fasovka);
 }
@@ -221,6 +226,35 @@ void TFMain::destroyCurrentFrame() {
     CurrentFrame = nullptr;
 }
 
+void TFMain::followDatabaseWrites() {
+    const QString base = sqlBD->IsOpen() ? sqlBD->GetActivBase() : QString();
+    if (writeWatch && base == watchedBase)
+        return;
+    writeWatch.reset();
+    watchedBase = base;
+    if (base.isEmpty())
+        return;
+    writeWatch = std::make_unique<DatabaseWriteWatch>([this] { return sqlBD->openSecondConnection(); },
+                                                      sqlBD->IsServer());
+    connect(writeWatch.get(), &DatabaseWriteWatch::written, this, &TFMain::databaseWritten);
+}
+
+void TFMain::databaseWritten() {
+    if (!CurrentFrame)
+        return;
+    if (QApplication::activeModalWidget() || QApplication::activePopupWidget()) {
+        if (!writeRefreshPending) {
+            writeRefreshPending = true;
+            QTimer::singleShot(DatabaseWriteWatch::FilePollMs, this, [this] {
+                writeRefreshPending = false;
+                databaseWritten();
+            });
+        }
+        return;
+    }
+    CurrentFrame->databaseWritten();
+}
+
 QWidget* TFMain::firstKeyReceiver() const {
     // A key the receiver leaves unconsumed travels on to each of its parents up to this window, and an
     // application filter sees it at every stop: only the first stop is the press itself. Keys go to the
@@ -248,6 +282,12 @@ bool TFMain::eventFilter(QObject* watched, QEvent* event) {
         // Leaving for the list's own popup is not leaving the list.
         if (!ui->ComboBoxIsGross->view()->isVisible())
             ComboBoxIsGrossExit();
+    } else if (event->type() == QEvent::KeyPress && watched == firstKeyReceiver() &&
+               !ui->N1OpenDB->isEnabled() &&
+               QKeySequence(static_cast<QKeyEvent*>(event)->keyCombination()) == ui->N1OpenDB->shortcut()) {
+        // A switched-off entry's shortcut does nothing by itself; the operator is told why.
+        settingsRightRefused();
+        return true;
     } else if (event->type() == QEvent::KeyPress && CurrentFrame &&
                CurrentFrame->pageKind() == PageKind::Fasovka && watched == firstKeyReceiver()) {
         // Keys go to the packing page first, wherever the focus is in this window.

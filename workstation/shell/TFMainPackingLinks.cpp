@@ -5,6 +5,9 @@
 #include "TFramePage.h"
 
 #include "admin/TFGoodEdit.h"
+#include "data/ContainerState.h"
+#include "data/IniFile.h"
+#include "data/TTSqlBD.h"
 #include "scalelink/AutoPackingPage.h"
 
 #include <QLabel>
@@ -32,6 +35,7 @@ public:
     void printItemLabel(const QString& itemId, int copies) override { main.PrintEtiketka(itemId, copies); }
     void printSummaryLabel(const QString& containerId) override { main.PrintSummEtiketka(containerId, 1); }
     void editGoodCard(const QString& goodId) override { main.EditGoodCard(goodId); }
+    void containerShown() override { main.rememberOpenContainer(); }
     void requestSignIn(const QString& reason) override { main.requestSignIn(reason); }
     int readIniInteger(const QString& section, const QString& key, int fallback) override {
         return main.ReadFromIniInteger(section, key, fallback);
@@ -44,7 +48,43 @@ private:
     TFMain& main;
 };
 
+const QString Global = QStringLiteral("GLOBAL");
+const QString OpenContainerKey = QStringLiteral("OpenConteinerID");
+const QString OpenContainerBaseKey = QStringLiteral("OpenConteinerBase");
+
 } // namespace
+
+void TFMain::rememberOpenContainer() {
+    // Written when it changes, not only at close: a station switched off without closing still finds
+    // its container the next morning. The database is kept with it, as the number means nothing in
+    // another one: as it is shown (a file's path, or server, database and user), never with a password a
+    // connection string may carry.
+    const QString base = sqlBD->activeDescription();
+    const qint64 open = packing.ConteinerOpened ? packing.ConteinerID : 0;
+    if (open == rememberedContainer && base == rememberedContainerBase)
+        return;
+    SaveToIni(Global, OpenContainerKey, QString::number(open));
+    SaveToIni(Global, OpenContainerBaseKey, base);
+    rememberedContainer = open;
+    rememberedContainerBase = base;
+}
+
+void TFMain::reopenRememberedContainer() {
+    if (config.workWithoutConteyner || packing.ConteinerID != 0 || !sqlBD->IsOpen())
+        return;
+    const qint64 id = IniReadString(Global, OpenContainerKey, SettingsFilePath).toLongLong();
+    if (id <= 0 ||
+        IniReadString(Global, OpenContainerBaseKey, SettingsFilePath) != sqlBD->activeDescription())
+        return;
+    ContainerState state;
+    // Closed meanwhile (by another station, or from the container list) it stays closed.
+    if (sqlBD->GetConteinerState(id, state) == 1 && state.isOpened) {
+        packing.ConteinerID = id;
+        packing.ConteinerOpened = true;
+        packing.ConteinerNameID = state.containerNameId;
+        packing.ConteinerName = state.sName;
+    }
+}
 
 std::unique_ptr<PackingPageHost> TFMain::packingPageHost() {
     return std::make_unique<MainWindowPackingHost>(*this);

@@ -25,6 +25,9 @@ public:
     // Rearranges the page for an 800x480 screen (the small-screen mode), once, before it is first shown:
     // a page too wide or too high for it puts its controls in fewer columns or scrolls a part of itself.
     virtual void arrangeForSmallScreen() {}
+    // A station (another, or this one) wrote packed items or containers: a page that shows their totals
+    // reads them again, without any question or message box.
+    virtual void databaseWritten() {}
 
 private:
     PageKind kind = PageKind::PermissDen;

@@ -1,5 +1,6 @@
 #include "WidgetGeometryDump.h"
 
+#include "SignalPipe.h"
 #include "data/FileReplacement.h"
 
 #include <QAbstractButton>
@@ -18,7 +19,6 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QScreen>
-#include <QSocketNotifier>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTextEdit>
@@ -26,20 +26,10 @@
 
 #include <csignal>
 #include <cstring>
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace {
 
 const char Switch[] = "--dump-widget-geometry";
-
-// The signal handler may only write to a pipe; the event loop reads the other end.
-int wakeFds[2] = {-1, -1};
-
-void onSignal(int) {
-    const char byte = 1;
-    [[maybe_unused]] const auto n = ::write(wakeFds[1], &byte, 1);
-}
 
 QJsonObject rect(const QRect& r) {
     return {{"x", r.x()}, {"y", r.y()}, {"w", r.width()}, {"h", r.height()}};
@@ -180,26 +170,15 @@ QString WidgetGeometryDump::takeFileArgument(int& argc, char** argv) {
 WidgetGeometryDump::WidgetGeometryDump(QString file, QObject* parent)
     : QObject(parent)
     , file(std::move(file)) {
-    if (::pipe2(wakeFds, O_CLOEXEC | O_NONBLOCK) != 0)
-        return;
-    wakeUp = new QSocketNotifier(wakeFds[0], QSocketNotifier::Read, this);
-    connect(wakeUp, &QSocketNotifier::activated, this, [this] {
-        char bytes[64];
-        while (::read(wakeFds[0], bytes, sizeof bytes) > 0) {
-        }
-        write();
-    });
-    struct sigaction action {};
-    action.sa_handler = onSignal;
-    action.sa_flags = SA_RESTART;
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGUSR1, &action, nullptr);
+    requests = std::make_unique<SignalPipe>(std::initializer_list<int>{SIGUSR1}, [this] { write(); });
     // The first dump tells the test that the program runs and takes requests; modal dialogs shown
     // during start-up run their own event loop, which serves the timer and the signals too.
     QTimer::singleShot(0, this, &WidgetGeometryDump::write);
 }
 
 WidgetGeometryDump::~WidgetGeometryDump() {
+    requests.reset();
+    // The suite may still ask while the program ends; a late request must not end it by a signal.
     signal(SIGUSR1, SIG_IGN);
 }
 

@@ -3,7 +3,9 @@
 #include <QObject>
 #include <QString>
 
-class QSocketNotifier;
+#include <memory>
+
+class SignalPipe;
 
 // A test-only window on the program's screen for the acceptance suite: started with
 // "--dump-widget-geometry FILE", the program writes every visible widget (class, object name, global
@@ -23,5 +25,5 @@ public:
 private:
     QString file;
     int written = 0;
-    QSocketNotifier* wakeUp = nullptr;
+    std::unique_ptr<SignalPipe> requests;
 };

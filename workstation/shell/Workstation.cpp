@@ -1,9 +1,14 @@
 #include "Workstation.h"
 
+#include "SignalPipe.h"
 #include "TFConfirm.h"
 #include "TFMain.h"
 #include "TFormConfirmCreateNewE.h"
 #include "data/TTSqlBD.h"
+
+#include <QApplication>
+
+#include <csignal>
 
 Workstation::Workstation()
     : window(std::make_unique<TFMain>())
@@ -14,7 +19,21 @@ Workstation::Workstation()
     window->attach(*dataModule, *confirm, *confirmCreateNew);
 }
 
+void Workstation::endOnTerminationSignals() {
+    terminationSignals =
+        std::make_unique<SignalPipe>(std::initializer_list<int>{SIGTERM, SIGINT, SIGHUP}, [this] {
+            // A dialog waiting for an answer would hold the close back; it goes unanswered, as after Esc.
+            while (QWidget* dialog = QApplication::activeModalWidget()) {
+                if (!dialog->close())
+                    break;
+            }
+            window->close();
+            QCoreApplication::quit();
+        });
+}
+
 Workstation::~Workstation() {
+    terminationSignals.reset();
     // The dialogs are the window's children as far as Qt knows; they go first so Qt does not delete
     // them a second time.
     confirmCreateNew.reset();

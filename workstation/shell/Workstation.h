@@ -2,6 +2,7 @@
 
 #include <memory>
 
+class SignalPipe;
 class TFMain;
 class TTSqlBD;
 class TFConfirm;
@@ -17,10 +18,14 @@ public:
 
     TFMain& main() const { return *window; }
     TTSqlBD& sqlBD() const { return *dataModule; }
+    // SIGTERM, SIGINT and SIGHUP (a shutdown, a logout, Ctrl+C in a terminal) end the program as closing
+    // its window does: settings written, scale port and database closed, also from a modal dialog.
+    void endOnTerminationSignals();
 
 private:
     std::unique_ptr<TFMain> window;
     std::unique_ptr<TTSqlBD> dataModule;
     std::unique_ptr<TFConfirm> confirm;
     std::unique_ptr<TFormConfirmCreateNewE> confirmCreateNew;
+    std::unique_ptr<SignalPipe> terminationSignals;
 };

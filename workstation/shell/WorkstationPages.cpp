@@ -1,5 +1,6 @@
 #include "PageFactory.h"
 
+#include "HandlerGuard.h"
 #include "TFMain.h"
 #include "admin/TFrameBoxNames.h"
 #include "admin/TFrameGoods.h"
@@ -18,7 +19,11 @@ void registerWorkstationPages(PageFactory& factory) {
              static_cast<TFrameFasovkaGood&>(page).OnCreateForm();
          }});
     factory.registerPage(PageKind::Settings,
-                         {[](TFMain& main) { return new TFrameSettings(main.config, &main); },
+                         {[](TFMain& main) {
+                              return new TFrameSettings(
+                                  main.config,
+                                  [&main] { return runHandler([&main] { main.saveSettings(); }); }, &main);
+                          },
                           [](TFMain&, TFramePage& page) { static_cast<TFrameSettings&>(page).OnCreated(); },
                           {}});
     factory.registerPage(PageKind::Goods, {[](TFMain& main) { return new TFrameGoods(main, &main); },
@@ -46,5 +51,8 @@ void registerWorkstationPages(PageFactory& factory) {
     factory.registerPage(PageKind::Jurnal,
                          {[](TFMain& main) { return new TFrameJurnal(main.SqlBD(), &main); },
                           [](TFMain&, TFramePage& page) { static_cast<TFrameJurnal&>(page).OnCreated(); },
-                          {}});
+                          // Opened, it shows today's operations at once, as "Обновить" would.
+                          [](TFMain&, TFramePage& page) {
+                              static_cast<TFrameJurnal&>(page).sBitBtn2Click();
+                          }});
 }

@@ -1,11 +1,15 @@
+#include "AppPaths.h"
+#include "Messages.h"
 #include "RedoKey.h"
 #include "RussianInterface.h"
+#include "SingleCopy.h"
 #include "TFMain.h"
 #include "WidgetGeometryDump.h"
 #include "Workstation.h"
 
 #include <QApplication>
 #include <QIcon>
+#include <QLockFile>
 
 int main(int argc, char* argv[]) {
     const QString geometryFile = WidgetGeometryDump::takeFileArgument(argc, argv);
@@ -20,7 +24,14 @@ int main(int argc, char* argv[]) {
     installRedoKey(app);
     if (!geometryFile.isEmpty())
         new WidgetGeometryDump(geometryFile, &app);
+    QString secondCopy;
+    const std::unique_ptr<QLockFile> onlyCopy = SingleCopy::take(AppPaths::baseDir(), &secondCopy);
+    if (!onlyCopy) {
+        Messages::current().warning(secondCopy);
+        return 1;
+    }
     Workstation workstation;
+    workstation.endOnTerminationSignals();
     workstation.main().show();
     return QApplication::exec();
 }

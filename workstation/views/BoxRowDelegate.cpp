@@ -12,6 +12,11 @@ BoxRowDelegate::BoxRowDelegate(const StringGridModel& model, int closingColumn, 
 
 void BoxRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                            const QModelIndex& index) const {
+    // A row without a number (the totals row, the empty row of an empty list) is no container.
+    if (model.text(index.row(), 0).isEmpty()) {
+        QStyledItemDelegate::paint(painter, option, index);
+        return;
+    }
     const bool open = BoxRowColours::isOpenText(model.text(index.row(), closingColumn));
     const bool selected = option.state.testFlag(QStyle::State_Selected);
     painter->save();

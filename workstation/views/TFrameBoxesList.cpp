@@ -7,6 +7,7 @@
 #include "StringGridModel.h"
 #include "TFormConteynerEdit.h"
 #include "ViewPeriod.h"
+#include "data/DbError.h"
 #include "data/DisplayText.h"
 #include "data/TTSqlBD.h"
 #include "shell/HandlerGuard.h"
@@ -113,6 +114,16 @@ void TFrameBoxesList::RefreshConteyner() {
                                                   keep, ui->sCheckBox1->isChecked(), userId);
     model->setGrid(std::move(grid));
     GridTable::selectRow(*ui->GridBox, row > 0 ? row - 1 : 0);
+}
+
+void TFrameBoxesList::databaseWritten() {
+    // A reversed period would be reported by a box; nobody asked for this reading.
+    if (ui->eDateFrom->date() > ui->eDateTo->date())
+        return;
+    try {
+        RefreshConteyner();
+    } catch (const DbError&) {
+    }
 }
 
 QString TFrameBoxesList::selectedId() const {

@@ -38,6 +38,8 @@ public:
 
     // The export buttons go below the date range.
     void arrangeForSmallScreen() override;
+    // Another station packed or closed a container: the list is read again, selection kept.
+    void databaseWritten() override;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -53,8 +53,9 @@ class BridgeHttpTest(unittest.TestCase):
                     self.assertEqual(data[key], value, key)
 
     def test_weight_follows_the_scale_and_the_list_shows_states(self):
-        self.sim.command("weight 2.25")
-        self.assertTrue(wait_until(lambda: self.bridge.request("GET", "/api/v1/scales/1/weight")[1].get("weight") == 2.25))
+        # 2.001 has no exact binary form: the JSON must still say 2.001, not 2.0010000000000003.
+        self.sim.command("weight 2.001")
+        self.assertTrue(wait_until(lambda: self.bridge.request("GET", "/api/v1/scales/1/weight")[1].get("weight") == 2.001))
         status, data, _ = self.bridge.request("GET", "/api/v1/scales/1/weight")
         self.assertRegex(data["time"], r"^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z$")
         self.assertGreaterEqual(data["age_ms"], 0)

@@ -19,7 +19,10 @@ protected:
     }
 
     Ui::TFrameSettings& open() {
-        page = std::make_unique<TFrameSettings>(config);
+        page = std::make_unique<TFrameSettings>(config, [this] {
+            ++saves;
+            return saveWorks;
+        });
         page->OnCreated();
         return *page->form();
     }
@@ -30,6 +33,8 @@ protected:
     }
 
     WorkstationConfig config;
+    int saves = 0;
+    bool saveWorks = true;
     std::unique_ptr<TFrameSettings> page;
 };
 
@@ -69,6 +74,23 @@ TEST_F(TFrameSettingsTest, ScaleDecimalsFromTheScaleShowThreeAndUncheckingSavesT
     ui.sCheckBoxPointPos->click();
     ui.sButtonSave->click();
     EXPECT_EQ(config.ScalesPosPoint, -1);
+}
+
+// "Сохранить" has the file written at once; a file that cannot be written leaves the change pending, so
+// the operator can press again.
+TEST_F(TFrameSettingsTest, SavingWritesTheFileAtOnceAndAFailureKeepsTheChangePending) {
+    Ui::TFrameSettings& ui = open();
+    ui.sSpinEdit1->setValue(3);
+    ui.sButtonSave->click();
+    EXPECT_EQ(saves, 1);
+    EXPECT_FALSE(buttonsEnabled());
+
+    saveWorks = false;
+    ui.sSpinEdit1->setValue(4);
+    ui.sButtonSave->click();
+    EXPECT_EQ(saves, 2);
+    EXPECT_EQ(config.PrintCount, 4);
+    EXPECT_TRUE(buttonsEnabled());
 }
 
 TEST_F(TFrameSettingsTest, EveryChangeEnablesTheButtons) {

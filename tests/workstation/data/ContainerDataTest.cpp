@@ -266,16 +266,20 @@ protected:
     }
 };
 
+// An open container shows its running weight and count, a closed one what was stored at closing; the
+// last row sums the list.
 TEST_P(ContainerListTest, RowsShowStateWeightsAndOperator) {
+    pack(open, QStringLiteral("1"), QStringLiteral("0.25"));
+    pack(open, QStringLiteral("1"), QStringLiteral("0.5"));
     StringGrid grid(7);
     grid.appendRow({"№п/п", "Дата создания", "Имя", "Вес,кг.", "К-во", "Дата закрытия", "Оператор"});
     EXPECT_EQ(bd.refreshConteyner(grid, QDateTime(), QDateTime(), closed, true, QString()), 2);
 
-    ASSERT_EQ(grid.rowCount(), 4);
+    ASSERT_EQ(grid.rowCount(), 5);
     EXPECT_EQ(grid.cell(0, 0), QStringLiteral("№п/п")) << "the header row stays";
     EXPECT_EQ(grid.row(1),
               QStringList({QString::number(open), DisplayText::dateTime(QStringLiteral("45367.25")),
-                           QStringLiteral("Служебный контейнер"), QString(), QString(),
+                           QStringLiteral("Служебный контейнер"), QStringLiteral("0,75"), QStringLiteral("2"),
                            QStringLiteral("открыт"), QStringLiteral("Admin")}));
     EXPECT_EQ(grid.row(2),
               QStringList({QString::number(closed), DisplayText::dateTime(QStringLiteral("45368.25")),
@@ -283,6 +287,9 @@ TEST_P(ContainerListTest, RowsShowStateWeightsAndOperator) {
                            DisplayText::dateTime(serialText(host.closingTime)), QStringLiteral("Admin")}));
     EXPECT_EQ(grid.cell(3, 2), QStringLiteral("Сыр [Служебный контейнер]"));
     EXPECT_EQ(grid.cell(3, 6), QStringLiteral("Оля"));
+    EXPECT_EQ(grid.cell(3, 3), QStringLiteral("0")) << "an open container without items";
+    EXPECT_EQ(grid.row(4), QStringList({QString(), QString(), QStringLiteral("Итого: 3"),
+                                        QStringLiteral("2,25"), QStringLiteral("3"), QString(), QString()}));
 }
 
 TEST_P(ContainerListTest, FiltersByOperatorAndOpeningTime) {
@@ -296,15 +303,16 @@ TEST_P(ContainerListTest, FiltersByOperatorAndOpeningTime) {
     };
     const QDateTime day2 = DateSerial::toDateTime(45368);
     const Case cases[] = {
-        {"all", true, QString(), {}, {}, {"1", "2", "3"}},
-        {"one operator", true, QStringLiteral("2"), {}, {}, {"3"}},
+        // The totals row closes every list that has rows.
+        {"all", true, QString(), {}, {}, {"1", "2", "3", ""}},
+        {"one operator", true, QStringLiteral("2"), {}, {}, {"3", ""}},
         {"period, both ends included",
          false,
          QString(),
          day2.addSecs(6 * 3600),
          DateSerial::toDateTime(45369.25),
-         {"2", "3"}},
-        {"period and operator", false, QStringLiteral("1"), day2, day2.addDays(2), {"2"}},
+         {"2", "3", ""}},
+        {"period and operator", false, QStringLiteral("1"), day2, day2.addDays(2), {"2", ""}},
         {"nothing", false, QString(), day2.addDays(10), day2.addDays(11), {""}},
     };
     for (const Case& c : cases) {

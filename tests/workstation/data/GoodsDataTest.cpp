@@ -104,6 +104,17 @@ TEST_P(GoodsDataTest, ListIsOrderedByNameAndSelectsTheAskedGood) {
     EXPECT_EQ(list.selectedRow, -1);
 }
 
+// A scanner types a good's code; the code leads to the good, the first by name where two share it.
+TEST_P(GoodsDataTest, GoodsAreFoundByTheirCodes) {
+    const QString pear = addGood(QStringLiteral("pear"), QStringLiteral("101"));
+    addGood(QStringLiteral("quince"), QStringLiteral("101"));
+    const QString apple = addGood(QStringLiteral("apple"), QStringLiteral("2300042"));
+    const QHash<QString, QString> ids = bd.goodIdsByCode();
+    EXPECT_EQ(ids.value(QStringLiteral("101")), pear);
+    EXPECT_EQ(ids.value(QStringLiteral("2300042")), apple);
+    EXPECT_FALSE(ids.contains(QStringLiteral("10"))) << "a code is matched whole";
+}
+
 TEST_P(GoodsDataTest, PackedGoodCannotBeDeletedUntilItsItemsAreGone) {
     const qint64 item = pack(0, QStringLiteral("1"), QStringLiteral("0.5"));
     EXPECT_EQ(bd.DeleteGoods(QStringLiteral("1")), 1);

@@ -82,7 +82,7 @@ TEST_F(LegacyCatalogueTest, TotalsOfContainersAndOfLooseItems) {
     StringGrid grid(7);
     grid.appendRow({"№п/п"});
     bd.refreshConteyner(grid, QDateTime(), QDateTime(), 0, true, QString());
-    ASSERT_EQ(grid.rowCount(), 4);
+    ASSERT_EQ(grid.rowCount(), 5) << "three containers and the totals row";
     EXPECT_EQ(grid.row(1).mid(2),
               QStringList({"Ящик малый", "2,5", "2", DisplayText::dateTime("45366.75"), "Кладовщик"}));
     EXPECT_EQ(grid.cell(3, 2), QStringLiteral("Сыр голландский весовой [Лоток]"));

@@ -9,6 +9,7 @@
 
 #include <QElapsedTimer>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 
 #include <memory>
 
@@ -100,6 +101,9 @@ TEST_F(ServerConnectionTest, UnreachableServerIsOneRussianLineWithTheReasonAndTh
             << e.text().toStdString();
         EXPECT_TRUE(e.text().contains("/nonexistent/folder")) << e.text().toStdString();
         EXPECT_FALSE(e.text().contains("secret"));
+        // libpq's second line ("Is the server running…") is a sentence of its own.
+        EXPECT_TRUE(e.text().contains(QRegularExpression(QStringLiteral("[.?!:] Is the server"))))
+            << e.text().toStdString();
     }
     EXPECT_TRUE(bd.IsServer());
     EXPECT_EQ(bd.activeDescription(), before);

@@ -35,10 +35,16 @@ TFrameFasovkaGood& PackingPageFixture::start(const Options& options) {
     EXPECT_TRUE(settings.open(QIODevice::WriteOnly));
     settings.write("[DB]\nPathToDB=" + dbPath.toUtf8() +
                    "\n[GLOBAL]\nworkWithoutConteyner=" + (options.withoutContainer ? "1" : "0") +
-                   "\nComboBoxIsGross=" + (options.gross ? "1" : "0") +
-                   "\nAvtomatON=" + (options.avtomatOn ? "1" : "0") +
+                   "\nComboBoxIsGross=" + (options.gross ? "1" : "0") + "\nAvtomatON=" +
+                   (options.avtomatOn ? "1" : "0") + "\nisEkran800480=" + (options.smallScreen ? "1" : "0") +
                    "\n[PRINT]\nPdfFolder=" + labelFolder().toUtf8() + "\n" + options.extraSettings);
     settings.close();
+    return restart();
+}
+
+TFrameFasovkaGood& PackingPageFixture::restart() {
+    page = nullptr;
+    workstation.reset();
     workstation = std::make_unique<Workstation>();
     main().FormShow();
     page = dynamic_cast<TFrameFasovkaGood*>(main().CurrentFrame);

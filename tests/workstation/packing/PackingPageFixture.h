@@ -32,6 +32,7 @@ protected:
         bool withoutContainer = true;
         bool gross = false;
         bool avtomatOn = false;
+        bool smallScreen = false;
         QByteArray extraSettings;
 
         Options& withContainers() {
@@ -46,6 +47,10 @@ protected:
             avtomatOn = true;
             return *this;
         }
+        Options& onSmallScreen() {
+            smallScreen = true;
+            return *this;
+        }
         Options& settings(const QByteArray& text) {
             extraSettings = text;
             return *this;
@@ -57,6 +62,8 @@ protected:
     // Builds the window, runs its start-up and returns the packing page.
     TFrameFasovkaGood& start(const Options& options);
     TFrameFasovkaGood& start() { return start(Options()); }
+    // The program again on the same folder and settings, the window before it gone without a close.
+    TFrameFasovkaGood& restart();
 
     TFMain& main() const;
     // Where the labels are written as PDF files.

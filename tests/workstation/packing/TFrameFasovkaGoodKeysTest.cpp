@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QTest>
@@ -65,9 +66,13 @@ protected:
 class HotKeysWhereverTheFocusIs : public PackingKeysTest,
                                   public ::testing::WithParamInterface<const char*> {};
 
+// Ctrl+Enter, Ctrl+N and Ctrl+Q act wherever the focus is; Ctrl+A, Ctrl+C and Ctrl+Z act from the list,
+// while in a field they are the field's own select all, copy and undo. No key moves the focus.
 TEST_P(HotKeysWhereverTheFocusIs, EachPressActsOnce) {
     startShown();
-    focus(QString::fromUtf8(GetParam()));
+    const QString where = QString::fromUtf8(GetParam());
+    const bool inField = where != QStringLiteral("goods list");
+    focus(where);
     QWidget* focused = QApplication::focusWidget();
 
     // Enter with Ctrl, Shift or Alt, on the main keys or the keypad: one item, one label, no question.
@@ -92,12 +97,13 @@ TEST_P(HotKeysWhereverTheFocusIs, EachPressActsOnce) {
     EXPECT_EQ(QApplication::focusWidget(), focused);
 
     press(Qt::Key_C, Qt::ControlModifier);
-    EXPECT_EQ(itemLabels(), pressed + 1) << "Ctrl+C reprints the last label once";
+    EXPECT_EQ(itemLabels(), inField ? pressed : pressed + 1) << "Ctrl+C reprints once from the list only";
 
-    messages.dialogScripts.push_back([](QDialog&) { return int(QDialog::Accepted); });
+    if (!inField)
+        messages.dialogScripts.push_back([](QDialog&) { return int(QDialog::Accepted); });
     press(Qt::Key_Z, Qt::ControlModifier);
-    EXPECT_EQ(itemCount(), pressed - 1);
-    EXPECT_EQ(askedTimes("TFConfirm"), 1);
+    EXPECT_EQ(itemCount(), inField ? pressed : pressed - 1) << "Ctrl+Z deletes from the list only";
+    EXPECT_EQ(askedTimes("TFConfirm"), inField ? 0 : 1);
 
     // Without containers Ctrl+Q packs the loose items into one container and prints its summary once; a
     // second pass would find nothing loose and print the summary again.
@@ -106,9 +112,13 @@ TEST_P(HotKeysWhereverTheFocusIs, EachPressActsOnce) {
     EXPECT_EQ(summaryLabels(), 1);
 
     press(Qt::Key_A, Qt::ControlModifier);
-    EXPECT_TRUE(page->automaticPackingOn());
-    press(Qt::Key_A, Qt::ControlModifier);
-    EXPECT_FALSE(page->automaticPackingOn());
+    EXPECT_EQ(page->automaticPackingOn(), !inField) << "Ctrl+A switches automatic packing from the list only";
+    EXPECT_EQ(QApplication::focusWidget(), focused);
+    if (!inField) {
+        press(Qt::Key_A, Qt::ControlModifier);
+        EXPECT_FALSE(page->automaticPackingOn());
+    }
+    EXPECT_EQ(QApplication::focusWidget(), focused);
 
     EXPECT_TRUE(messages.texts.isEmpty()) << messages.texts.join(u'|').toStdString();
 }
@@ -142,19 +152,45 @@ TEST_F(PackingKeysTest, TheQuestionAboutTheUnloadedScaleIsAskedOncePerPress) {
     EXPECT_EQ(itemLabels(), 2);
 }
 
-// The hot keys reach the focused control as well: Ctrl+C still copies from a value field.
-TEST_F(PackingKeysTest, TheFocusedControlStillReceivesTheKey) {
+// In a field the editing chords edit: Ctrl+C copies (and prints nothing), Ctrl+V pastes.
+TEST_F(PackingKeysTest, TheFocusedFieldKeepsItsEditingKeys) {
     startShown();
     focus(QStringLiteral("weight field"));
     ui().EVes->setText(QStringLiteral("1.25"));
     ui().EVes->selectAll();
     press(Qt::Key_C, Qt::ControlModifier);
-    EXPECT_EQ(messages.texts,
-              QStringList({QStringLiteral("Нет информации о последней созданной этикетке!")}));
+    EXPECT_TRUE(messages.texts.isEmpty()) << messages.texts.join(u'|').toStdString();
     ui().ENote->setFocus();
     ui().ENote->clear();
     press(Qt::Key_V, Qt::ControlModifier);
     EXPECT_EQ(ui().ENote->text(), QStringLiteral("1.25"));
+    EXPECT_FALSE(ui().ENote->toolTip().isEmpty()) << "the field says which chords are its own";
+}
+
+// The reported shift: a typed weight is selected with Ctrl+A and typed anew, Up picks the next good,
+// and Ctrl+Enter stores that weight under the good the list shows; the digits never reach the list's
+// search and the focus stays in the field throughout.
+TEST_F(PackingKeysTest, RetypingASelectedWeightPacksThatWeightForTheShownGood) {
+    for (int n = 2; n <= 12; ++n)
+        addGood(QStringLiteral("Товар %1").arg(n, 2, 10, QLatin1Char('0')), QString(), QString::number(n));
+    startShown();
+    focus(QStringLiteral("weight field"));
+    QTest::keyClicks(ui().EVes, QStringLiteral("9.5"));
+    for (const char* weight : {"0.731", "1.2", "0.05"}) {
+        load(250);
+        press(Qt::Key_A, Qt::ControlModifier);
+        press(Qt::Key_Down, Qt::NoModifier);
+        QTest::keyClicks(QApplication::focusWidget(), QString::fromLatin1(weight));
+        const QString shown = ui().sListView1->currentItem()->text(0);
+        press(Qt::Key_Return, Qt::ControlModifier);
+        EXPECT_EQ(
+            rawRow(QStringLiteral("SELECT fGoodId, fQtty FROM tblOperations ORDER BY fId DESC LIMIT 1")),
+            QStringList({shown, QString::fromLatin1(weight)}));
+        EXPECT_EQ(QApplication::focusWidget(), ui().EVes);
+        EXPECT_FALSE(page->automaticPackingOn());
+        EXPECT_TRUE(ui().sEditFind->isHidden()) << "digits went into the list's search";
+    }
+    EXPECT_TRUE(messages.texts.isEmpty()) << messages.texts.join(u'|').toStdString();
 }
 
 TEST_F(PackingKeysTest, CtrlNAsksOnceWhetherToOpenAnotherContainer) {
@@ -190,6 +226,45 @@ TEST_F(PackingKeysTest, AGoodPickedByNumberIsTheOnePacked) {
     press(Qt::Key_Return, Qt::ControlModifier);
     EXPECT_EQ(rawRow(QStringLiteral("SELECT fGoodId, fPriceOut FROM tblOperations WHERE fOperType = 8")),
               QStringList({"7", "7.0"}));
+}
+
+// A scanner types a good's code and Enter: the code finds its good before any good numbered so, and a code
+// no good has leaves the good chosen before and says so.
+TEST_F(PackingKeysTest, AScannedCodeFindsItsGoodFirstAndAnUnknownOneIsNamed) {
+    const QString pear = addGood(QStringLiteral("Груша"), QString());
+    raw.exec(QStringLiteral("UPDATE tblGoodName SET fCode = '101' WHERE fId = ?"), {pear});
+    startShown();
+    focus(QStringLiteral("goods list"));
+    const struct {
+        const char* typed;
+        QString selected;
+        QString status;
+    } cases[] = {
+        {"101", pear, QString()},
+        {"1999", pear, QStringLiteral("Товар с кодом 1999 не найден")},
+        {"1", QStringLiteral("1"), QString()},
+    };
+    for (const auto& c : cases) {
+        main().statusPanel(0)->clear();
+        QTest::keyClicks(ui().sListView1, QString::fromLatin1(c.typed));
+        press(Qt::Key_Return, Qt::NoModifier);
+        EXPECT_EQ(main().packing.sGoodId, c.selected) << c.typed;
+        EXPECT_EQ(main().statusPanel(0)->text(), c.status) << c.typed;
+        EXPECT_TRUE(ui().sEditFind->isHidden()) << c.typed;
+    }
+}
+
+// Ctrl+Enter with no good in the list stores nothing and says why.
+TEST_F(PackingKeysTest, CreatingWithoutAGoodSaysWhy) {
+    startShown();
+    focus(QStringLiteral("goods list"));
+    ui().sListView1->clearSelection();
+    main().packing.sGoodId.clear();
+    load(400);
+    press(Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_EQ(itemCount(), 0);
+    EXPECT_TRUE(main().statusPanel(0)->text().contains(QStringLiteral("не выбран товар")))
+        << main().statusPanel(0)->text().toStdString();
 }
 
 // The main window's own keys: Ctrl+O asks for a database once, F10 pops the menu up once.

@@ -2,6 +2,8 @@
 #include "TypeKeys.h"
 
 #include "data/DateSerial.h"
+#include "data/PackedItem.h"
+#include "data/TTSqlBD.h"
 #include "packing/BarCodeTemplate.h"
 #include "packing/PackedItemValues.h"
 #include "shell/TFConfirm.h"
@@ -370,9 +372,13 @@ TEST_F(PackingPageTest, DeleteLastLabel) {
     EXPECT_EQ(main().FConfirm().question(), QStringLiteral("Действительно хотите удалить товар?"));
     EXPECT_EQ(itemCount(), 2);
     messages.dialogScripts.push_back(accept);
+    const QString deleted = main().packing.lastInsertID;
     ui().sBitBtn3->click();
     EXPECT_EQ(itemCount(), 1);
     EXPECT_EQ(ui().sLabelCount->text(), QStringLiteral("1"));
+    // The status bar no longer speaks of the item as created.
+    EXPECT_EQ(main().statusPanel(0)->text(), QStringLiteral("Этикетка №%1 удалена").arg(deleted));
+    EXPECT_TRUE(main().statusPanel(1)->text().isEmpty());
     ui().sBitBtn3->click();
     EXPECT_EQ(messages.texts, QStringList({NoLastLabel}));
     EXPECT_EQ(itemCount(), 1);
@@ -497,7 +503,9 @@ TEST_F(PackingPageTest, ValueFieldsFilterTypedAndPastedText) {
     }
 }
 
-TEST_F(PackingPageTest, HotKeysActAndStillReachTheFocusedField) {
+// In a field Ctrl+C, Ctrl+A and Ctrl+Z are the field's own keys and reach it alone; Ctrl+Enter still
+// creates from there.
+TEST_F(PackingPageTest, FieldsKeepTheirEditingKeysAndCtrlEnterStillCreates) {
     start();
     main().show();
     QApplication::setActiveWindow(&main());
@@ -508,7 +516,7 @@ TEST_F(PackingPageTest, HotKeysActAndStillReachTheFocusedField) {
     ui().EPrice->installEventFilter(&received);
 
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_C, Qt::ControlModifier);
-    EXPECT_EQ(messages.texts, QStringList({NoLastLabel}));
+    EXPECT_TRUE(messages.texts.isEmpty()) << messages.texts.join(u'|').toStdString();
     EXPECT_TRUE(received.keys.contains(Qt::ControlModifier | Qt::Key_C));
     ui().EPrice->removeEventFilter(&received);
 
@@ -521,12 +529,79 @@ TEST_F(PackingPageTest, HotKeysActAndStillReachTheFocusedField) {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return, Qt::ControlModifier);
     EXPECT_EQ(rawValue(QStringLiteral("SELECT fQtty FROM tblOperations")), QStringLiteral("1.5"));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
-    EXPECT_TRUE(page->automaticPackingOn());
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
     EXPECT_FALSE(page->automaticPackingOn());
-    messages.dialogScripts.push_back(accept);
+    EXPECT_EQ(ui().EVes->selectedText(), QStringLiteral("1.5"));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Z, Qt::ControlModifier);
-    EXPECT_EQ(itemCount(), 0);
+    EXPECT_EQ(itemCount(), 1);
+    EXPECT_EQ(QApplication::focusWidget(), ui().EVes);
+    main().hide();
+}
+
+// Another page and back: the good chosen stays chosen (the first good only when none was).
+TEST_F(PackingPageTest, TheChosenGoodStaysChosenAcrossPages) {
+    addGood(QStringLiteral("Акварель"), QString());
+    const QString pear = addGood(QStringLiteral("Груша"), QString());
+    start();
+    ASSERT_NE(main().packing.sGoodId, pear);
+    selectGood(pear);
+    main().OpenPage(PageKind::Settings);
+    main().OpenPage(PageKind::Fasovka);
+    page = dynamic_cast<TFrameFasovkaGood*>(main().CurrentFrame);
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(main().packing.sGoodId, pear);
+    ASSERT_NE(ui().sListView1->currentItem(), nullptr);
+    EXPECT_EQ(ui().sListView1->currentItem()->text(0), pear);
+}
+
+// The station's open container is current again after a restart, while it is still open.
+TEST_F(PackingPageTest, TheStationsOpenContainerIsCurrentAgainAfterARestart) {
+    start(Options().withContainers());
+    page->openContainerOfChosenType(1);
+    const qint64 box = main().packing.ConteinerID;
+    ASSERT_GT(box, 0);
+
+    // Ended without closing the window, as a power cut would.
+    restart();
+    EXPECT_EQ(main().packing.ConteinerID, box);
+    EXPECT_EQ(ui().sLabelOpened->text(), QStringLiteral("Открыт"));
+    load(300);
+    createAndPrint();
+    EXPECT_EQ(rawValue(QStringLiteral("SELECT fAcct FROM tblOperations")), QString::number(box));
+
+    // Closed from elsewhere meanwhile, it stays closed and is not current.
+    raw.exec(QStringLiteral("UPDATE tblBox SET fIsClose = 1 WHERE fId = ?"), {box});
+    restart();
+    EXPECT_EQ(main().packing.ConteinerID, 0);
+}
+
+// Another station packs into the same container: the page's totals follow without a press of its own.
+TEST_F(PackingPageTest, AnotherStationsPressShowsInTheTotals) {
+    start(Options().withContainers());
+    page->openContainerOfChosenType(1);
+    PackedItemInput item;
+    item.boxId = QString::number(main().packing.ConteinerID);
+    item.goodId = QStringLiteral("1");
+    item.qtty = QStringLiteral("0.6");
+    item.tara = QStringLiteral("0");
+    item.priceOut = QStringLiteral("25");
+    item.date = item.dateExpire = QStringLiteral("45366");
+    item.barCode = QStringLiteral("2300001006000");
+    main().SqlBD().InsertPackedItem(item);
+    EXPECT_EQ(ui().sLabelCount->text(), QStringLiteral("0"));
+    page->databaseWritten();
+    EXPECT_EQ(ui().sLabelCount->text(), QStringLiteral("1"));
+    EXPECT_EQ(ui().sLabelNetto->text(), QStringLiteral("0.6"));
+}
+
+// With the small-screen option the goods rows stay high enough for a finger.
+TEST_F(PackingPageTest, GoodsRowsAreFingerHighOnTheSmallScreen) {
+    start(Options().onSmallScreen());
+    main().resize(800, 480);
+    main().show();
+    QApplication::processEvents();
+    QTreeWidgetItem* row = ui().sListView1->topLevelItem(0);
+    ASSERT_NE(row, nullptr);
+    EXPECT_GE(ui().sListView1->visualItemRect(row).height(), 32);
     main().hide();
 }
 

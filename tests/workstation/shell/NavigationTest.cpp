@@ -1,6 +1,9 @@
 #include "ShellFixture.h"
 
+#include "data/DateSerial.h"
+#include "data/PackedItem.h"
 #include "data/SqliteDatabase.h"
+#include "data/TTSqlBD.h"
 #include "shell/LookBar.h"
 #include "shell/TFMain.h"
 #include "shell/TFrameBarPanel_Fas.h"
@@ -10,8 +13,13 @@
 #include "ui_TFrameBarPanel_Fas.h"
 #include "ui_TFrameBar_barpanel_nomenlat.h"
 #include "ui_TFramePermissDen.h"
+#include "views/JournalModel.h"
+#include "views/TFrameJurnal.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QCheckBox>
+#include <QDateEdit>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -102,6 +110,59 @@ TEST_F(NavigationTest, PagePlacementBesideTheNavigationBar) {
     QApplication::processEvents();
     EXPECT_EQ(main.pageArea()->width(), main.frameGeometry().width() - bar.width() - bar.left() - 24);
     EXPECT_EQ(main.CurrentFrame->width(), main.pageArea()->viewport()->width());
+}
+
+// Which database the station packs into, and on which day, are settings: an operator without the right
+// finds the entries that change the database and the packing date switched off, and Ctrl+O opens nothing.
+TEST_F(NavigationTest, WithoutTheSettingsRightTheDatabaseAndThePackingDayStay) {
+    TFMain& main = startAs(64);
+    for (const char* entry : {"N1OpenDB", "NServerConnect", "N3NewClearDB", "N4NewDBWithNomenklatures"}) {
+        const QAction* action = main.findChild<QAction*>(QString::fromLatin1(entry));
+        ASSERT_NE(action, nullptr) << entry;
+        EXPECT_FALSE(action->isEnabled()) << entry;
+    }
+    EXPECT_FALSE(main.form()->CheckBoxSysDate->isEnabled());
+    EXPECT_FALSE(main.form()->DateEditForUse->isEnabled());
+    const QString before = main.SqlBD().GetActivBase();
+    fileDialogs.names.push_back(path(QStringLiteral("other.sl3")));
+    main.openDatabase();
+    main.createEmptyDatabase();
+    EXPECT_TRUE(fileDialogs.filters.isEmpty()) << "no file was asked for";
+    EXPECT_EQ(main.SqlBD().GetActivBase(), before);
+    EXPECT_EQ(main.statusPanel(0)->text(), QStringLiteral("Нужно право «изменение настроек»"));
+}
+
+TEST_F(NavigationTest, WithTheSettingsRightTheDatabaseMenuAndThePackingDayAreOpen) {
+    TFMain& main = startAs(PackingAndSettings);
+    for (const char* entry : {"N1OpenDB", "NServerConnect", "N3NewClearDB", "N4NewDBWithNomenklatures"})
+        EXPECT_TRUE(main.findChild<QAction*>(QString::fromLatin1(entry))->isEnabled()) << entry;
+    EXPECT_TRUE(main.form()->CheckBoxSysDate->isEnabled());
+}
+
+// The journal shows today's operations as soon as it opens, without a press of "Обновить".
+TEST_F(NavigationTest, TheJournalOpensWithTodaysOperations) {
+    const QString file = path(QStringLiteral("db.sl3"));
+    makeDatabase(file);
+    writeSettings("[DB]\nPathToDB=" + file.toUtf8() + "\n");
+    TFMain& main = start();
+    PackedItemInput item;
+    item.boxId = QStringLiteral("0");
+    item.goodId = QStringLiteral("1");
+    item.qtty = QStringLiteral("0.5");
+    item.tara = QStringLiteral("0");
+    item.priceOut = QStringLiteral("25");
+    item.date = item.dateExpire =
+        QString::number(qint64(DateSerial::fromDateTime(QDateTime::currentDateTime())));
+    item.barCode = QStringLiteral("2300001005000");
+    const qint64 id = main.SqlBD().InsertPackedItem(item).id;
+
+    main.OpenPage(PageKind::Jurnal);
+    auto* journal = dynamic_cast<TFrameJurnal*>(main.CurrentFrame);
+    ASSERT_NE(journal, nullptr);
+    while (journal->loading())
+        QApplication::processEvents();
+    ASSERT_EQ(journal->gridModel().rowCount(), 1);
+    EXPECT_EQ(journal->gridModel().text(0, 0), QString::number(id));
 }
 
 TEST_F(NavigationTest, NoRightsMeansAccessDeniedInPlaceOfPacking) {

@@ -95,6 +95,11 @@ TEST_F(ServerConnectTest, ConnectingCreatesTheTablesAndRecordsTheServerWithoutTh
     EXPECT_TRUE(settings.contains("Engine=postgresql\r\n"));
     EXPECT_TRUE(settings.endsWith("[GLOBAL]\r\nPrintCount=2\r\n"));
     EXPECT_FALSE(settings.contains("pa"));
+    // The station's open container names its database as shown, not by the connection's text.
+    main.packing.ConteinerID = 1;
+    main.packing.ConteinerOpened = true;
+    main.rememberOpenContainer();
+    EXPECT_FALSE(fileBytes(path(QStringLiteral("settings.ini"))).contains(password.toUtf8()));
 
     EXPECT_EQ(fileBytes(passwordFile), QStringLiteral("%1:%2:%3:%4:pa\\:ss\n")
                                            .arg(login.host)
@@ -164,7 +169,16 @@ TEST_F(ServerConnectTest, FailedConnectionChangesNothing) {
         EXPECT_EQ(dialog.result(), 0);
         return typeServer(missing, QStringLiteral("x"), true)(dialog);
     });
+    // After the refusal the dialog is back with every field as typed; the operator gives up.
+    QStringList shownAgain;
+    messages.dialogScripts.push_back([&](QDialog& dialog) {
+        auto& form = *static_cast<TFServerConnect&>(dialog).form();
+        shownAgain = {form.EditDatabase->text(), form.EditUser->text(), form.EditPassword->text(),
+                      form.CheckBoxKeepPassword->isChecked() ? "kept" : "not kept"};
+        return int(QDialog::Rejected);
+    });
     connectFromMenu(main);
+    EXPECT_EQ(shownAgain, QStringList({missing.database, missing.user, "x", "kept"}));
 
     ASSERT_EQ(messages.kinds, QStringList({QStringLiteral("warning"), QStringLiteral("error")}));
     EXPECT_EQ(messages.texts[0], QStringLiteral("Укажите базу данных и пользователя."));

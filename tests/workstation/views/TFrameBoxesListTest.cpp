@@ -27,10 +27,12 @@ protected:
     }
     Ui::TFrameBoxesList& ui() const { return *page->form(); }
     const StringGridModel& grid() const { return page->gridModel(); }
+    // The containers listed, without the totals row below them.
     QStringList listedIds() const {
         QStringList ids;
         for (int r = 0; r < grid().rowCount(); ++r)
-            ids << grid().text(r, Id);
+            if (!grid().text(r, Name).startsWith(QStringLiteral("Итого")))
+                ids << grid().text(r, Id);
         return ids;
     }
     void select(qint64 id) {
@@ -71,7 +73,8 @@ TEST_F(TFrameBoxesListTest, OpensOnTodayWithTheHeadersAndTheDaysContainers) {
               (QStringList{"№п/п", "Дата создания", "Имя", "Вес,кг.", "К-во", "Дата закрытия", "Оператор"}));
     EXPECT_EQ(ui().GridBox->columnWidth(1), 133);
     EXPECT_EQ(listedIds(), QStringList{QString::number(today)});
-    EXPECT_EQ(row(today).mid(Weight), (QStringList{{}, {}, "открыт", "Admin"}));
+    // An open container shows what it holds so far.
+    EXPECT_EQ(row(today).mid(Weight), (QStringList{"0", "0", "открыт", "Admin"}));
 }
 
 TEST_F(TFrameBoxesListTest, TheToDayEndsAtItsLastSecond) {
@@ -153,7 +156,8 @@ TEST_F(TFrameBoxesListTest, ReopenedContainerTurnsOpenAndClosingItInItsWindowFil
     signInAs(QStringLiteral("1"), UserRights::AllRights);
     select(box);
     page->popupMenu()->findChild<QAction*>(QStringLiteral("N4"))->trigger();
-    EXPECT_EQ(row(box).mid(Weight, 3), (QStringList{{}, {}, "открыт"}));
+    // Open again, it shows the items it still holds as running totals.
+    EXPECT_EQ(row(box).mid(Weight, 3), (QStringList{"3,25", "2", "открыт"}));
     EXPECT_EQ(grid().text(GridTable::selectedRow(*ui().GridBox), Id), QString::number(box));
 
     messages.dialogScripts.push_back([](QDialog& dialog) {
@@ -167,6 +171,25 @@ TEST_F(TFrameBoxesListTest, ReopenedContainerTurnsOpenAndClosingItInItsWindowFil
     EXPECT_EQ(row(box).at(Weight), QStringLiteral("3,25"));
     EXPECT_EQ(row(box).at(Count), QStringLiteral("2"));
     EXPECT_NE(row(box).at(Closed), QStringLiteral("открыт"));
+}
+
+// Another station's press reaches the list without "Обновить"; a reversed period is left alone, without a
+// box nobody asked for.
+TEST_F(TFrameBoxesListTest, AnotherStationsPressIsShownAtOnce) {
+    const QString good = addGood(QStringLiteral("Сыр"));
+    const qint64 box = addBox();
+    open();
+    select(box);
+    pack(box, good, QStringLiteral("0.75"));
+    page->databaseWritten();
+    EXPECT_EQ(row(box).mid(Weight, 2), (QStringList{"0,75", "1"}));
+    EXPECT_EQ(grid().text(GridTable::selectedRow(*ui().GridBox), Id), QString::number(box));
+
+    ui().eDateFrom->setDate(QDate::currentDate().addDays(1));
+    pack(box, good, QStringLiteral("0.25"));
+    page->databaseWritten();
+    EXPECT_TRUE(messages.texts.isEmpty()) << messages.texts.join(u'|').toStdString();
+    EXPECT_EQ(row(box).at(Count), QStringLiteral("1"));
 }
 
 TEST_F(TFrameBoxesListTest, TheContentsWindowNeedsTheRightAndNamesItsContainer) {
@@ -263,10 +286,11 @@ TEST_F(TFrameBoxesListTest, ExportWritesTheListAsShown) {
     EXPECT_TRUE(ui().GridBox->isEnabled());
     EXPECT_TRUE(ui().sProgressBar1->isHidden());
     const QList<QStringList> lines = readCsv(path(QStringLiteral("containers.csv")));
-    ASSERT_EQ(lines.size(), 2);
+    ASSERT_EQ(lines.size(), 3);
     EXPECT_EQ(lines.at(0).first(), QStringLiteral("№п/п"));
     EXPECT_EQ(lines.at(1).mid(0, 7), row(box));
     EXPECT_EQ(lines.at(1).at(Weight), QStringLiteral("1,25"));
+    EXPECT_EQ(lines.at(2).mid(Name, 3), (QStringList{"Итого: 1", "1,25", "1"}));
 
     // A cancelled dialog writes nothing and says nothing.
     ui().sBitBtn1->click();
