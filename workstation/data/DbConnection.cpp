@@ -8,14 +8,14 @@ DbConnection::DbConnection()
 
 DbConnection::~DbConnection() = default;
 
-void DbConnection::open(const QString& path) {
+void DbConnection::open(const QString& path, SqliteDatabase::Creation creation) {
     active->close();
     auto opened = std::make_unique<SqliteDatabase>();
     opened->setBusyTimeout(busyTimeoutMs);
     opened->setLockWaitObserver(lockWaitObserver);
     active = std::move(opened);
     server = false;
-    static_cast<SqliteDatabase&>(*active).open(path);
+    static_cast<SqliteDatabase&>(*active).open(path, creation);
 }
 
 void DbConnection::openServer(const QString& connection, int statementTimeoutSeconds) {

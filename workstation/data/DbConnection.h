@@ -2,6 +2,7 @@
 
 #include "DatabaseEngineSettings.h"
 #include "SqlDatabase.h"
+#include "SqliteDatabase.h"
 
 #include <memory>
 
@@ -12,8 +13,8 @@ public:
     DbConnection();
     ~DbConnection() override;
 
-    // Opens the database file (made when missing), closing what was open.
-    void open(const QString& path);
+    // Opens the database file, closing what was open; a missing file is made only when creation allows.
+    void open(const QString& path, SqliteDatabase::Creation creation = SqliteDatabase::Creation::Allowed);
     // Connects to a database on a server (PostgresDatabase::open), then closes what was open; a failed
     // connection leaves it open.
     void openServer(const QString& connection, int statementTimeoutSeconds);

@@ -22,6 +22,12 @@ QString causeLine(DbError::Cause cause) {
         return FaultText::sqliteCode(SQLITE_BUSY);
     case DbError::Cause::FileGone:
         return FaultText::sqliteCode(SQLITE_READONLY_DBMOVED);
+    case DbError::Cause::MissingFile:
+        return QStringLiteral(
+            "Файл базы данных не найден. Если он лежит в сетевой папке, проверьте, что она "
+            "подключена, и откройте базу данных через «Меню» (или перезапустите программу).");
+    // The text says it already, in Russian, with the server's reason.
+    case DbError::Cause::OperatorGone:
     case DbError::Cause::ServerUnavailable:
     case DbError::Cause::Duplicate:
     case DbError::Cause::Other:

@@ -19,10 +19,15 @@ public:
         ReadOnly,
         Busy,
         EmptyFile,
+        // The database file is not there: a share that is not mounted, a file moved away. It is not
+        // created anew, which would start an empty database in its place.
+        MissingFile,
         ServerUnavailable,
         Duplicate,
         // The file was deleted or replaced while open: the connection must open it again.
-        FileGone
+        FileGone,
+        // The signed-in operator was deleted (by another workstation): nothing may be stored in that name.
+        OperatorGone
     };
 
     // `operatorLine`: the plain Russian line for the operator where the text is the engine's.

@@ -2,9 +2,9 @@
 
 #include "AnsiText.h"
 #include "DbError.h"
+#include "FileReplacement.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <QStringList>
 
@@ -180,14 +180,12 @@ QByteArray encoded(const IniFileBytes& ini, const QString& text, const QString& 
 }
 
 void save(const QString& fileName, const QByteArray& bytes) {
-    // Written whole to a temporary file and renamed, so a failed write never leaves half a file.
-    QSaveFile file(fileName);
     // A setting that silently fails to save would come back changed at the next start, so say so.
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+    const QString failure = replaceFile(fileName, bytes);
+    if (!failure.isEmpty())
         throw std::runtime_error(QStringLiteral("Не удалось записать файл настроек \"%1\": %2")
-                                     .arg(fileName, file.errorString())
+                                     .arg(fileName, failure)
                                      .toStdString());
-    }
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "JournalRows.h"
 #include "NumberText.h"
 #include "SqlDialect.h"
+#include "UsersData.h"
 
 namespace {
 
@@ -88,6 +89,11 @@ PackedItem OperationsData::InsertPackedItem(const PackedItemInput& input) {
     // container another station closed meanwhile is seen closed.
     Transaction transaction(session.db);
     lockNumberedScope(session.db, box, good);
+    // Checked inside the transaction: an operator deleted meanwhile is seen deleted.
+    if (!UsersData(session).userExists(session.host->GlobalUserId()))
+        throw DbError(QStringLiteral("Оператор, под которым выполнен вход, удалён из базы данных. Изделие не "
+                                     "сохранено: войдите в программу снова."),
+                      DbError::Cause::OperatorGone);
     if (box != 0 && ContainerData(session).ifConteynerClosed(box))
         throw DbError(QStringLiteral("Контейнер %1 закрыт, товар в него не добавлен.").arg(box));
     GetNextNumerators(box, input.goodId, item.num1, item.num2);

@@ -20,6 +20,11 @@ public:
     QStringList schemaAfterTables() const override { return {}; }
     QString looseTotalsKept() const override { return {}; }
     QStringList keyNumberingAfterRows() const override { return {}; }
+    QString signInFailuresTable() const override {
+        return QStringLiteral(
+            "CREATE TABLE IF NOT EXISTS tblSignInFailures (fUserId integer PRIMARY KEY NOT NULL, "
+            "fFailures integer NOT NULL, fLastFailure integer NOT NULL)");
+    }
     QString tableCount() const override { return QStringLiteral("SELECT count(*) FROM sqlite_master"); }
     bool preparesOnOpen() const override { return true; }
     // The transaction holds the file's write lock from its start.
@@ -50,6 +55,10 @@ public:
     QString tableCount() const override {
         return QStringLiteral(
             "SELECT count(*) FROM pg_catalog.pg_tables WHERE schemaname = current_schema()");
+    }
+    QString signInFailuresTable() const override {
+        return QStringLiteral("CREATE TABLE IF NOT EXISTS tblSignInFailures (fUserId bigint PRIMARY KEY, "
+                              "fFailures bigint NOT NULL, fLastFailure bigint NOT NULL)");
     }
     bool preparesOnOpen() const override { return false; }
     // Stations lock only the scope they number in, so packing into different containers or goods runs

@@ -24,6 +24,10 @@ public:
     // Moves each table's key numbering past its highest stored key, after rows were written with their
     // keys given (copied objects, an imported file); empty when the engine numbers from the highest key.
     virtual QStringList keyNumberingAfterRows() const = 0;
+    // Creates, when missing, the table of wrong passwords in a row per operator (fUserId, fFailures,
+    // fLastFailure in seconds since 1970). A table of its own: programs that do not know it read the
+    // operators' table as before.
+    virtual QString signInFailuresTable() const = 0;
     // One row with the number of tables in the database: none means an empty database.
     virtual QString tableCount() const = 0;
     // True when the workstation adds its indexes and kept totals when it opens the database (a file,

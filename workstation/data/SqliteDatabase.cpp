@@ -10,7 +10,9 @@
 
 #include <sqlite3.h>
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 
 #include <charconv>
@@ -362,9 +364,16 @@ const SqlDialect& SqliteDatabase::dialect() const {
     return sqliteDialect();
 }
 
-void SqliteDatabase::open(const QString& path) {
+void SqliteDatabase::open(const QString& path, Creation creation) {
     close();
-    openHandle(path, SQLITE_OPEN_CREATE);
+    const bool mayCreate = creation == Creation::Allowed;
+    // An empty name is the engine's private temporary database, never a file.
+    if (!mayCreate && !path.isEmpty() && !QFileInfo::exists(path))
+        throw DbError(QStringLiteral("Файл базы данных \"%1\" не найден.").arg(path),
+                      DbError::Cause::MissingFile,
+                      DbError(QString(), DbError::Cause::MissingFile).shownText() + QStringLiteral("\n") +
+                          QDir::toNativeSeparators(path));
+    openHandle(path, mayCreate ? SQLITE_OPEN_CREATE : 0);
 }
 
 void SqliteDatabase::openHandle(const QString& path, int flags) {

@@ -16,7 +16,10 @@ public:
     SqliteDatabase();
     ~SqliteDatabase() override;
 
-    void open(const QString& path);
+    // Whether open makes a file that is not there. A database the settings or a second connection name
+    // must exist: made anew, an unmounted share's path would get an empty database of its own.
+    enum class Creation { Allowed, ExistingOnly };
+    void open(const QString& path, Creation creation = Creation::Allowed);
     void close() override;
     // A file deleted, replaced or out of reach (a share gone) while open: the statements after the
     // failure find it again by its path, outside a transaction, and never make an empty file there.

@@ -47,7 +47,7 @@ int TTSqlBD::OpenBD(const QString& sName) {
     if (host)
         host->writeDbPath(sName);
     try {
-        db.open(sName);
+        db.open(sName, SqliteDatabase::Creation::ExistingOnly);
         // The engine opens any file; reading its table list tells a database from another file.
         db.tableExists(QStringLiteral("tblSettings"));
     } catch (...) {
@@ -73,7 +73,7 @@ void TTSqlBD::returnTo(const Place& previous, const QString& madeFile) {
             looseTotalsKept = serverKeepsLooseTotals();
             return;
         }
-        db.open(previous.name);
+        db.open(previous.name, SqliteDatabase::Creation::ExistingOnly);
         looseTotalsKept = DatabasePreparation::looseTotalsKept(db);
     } catch (const DbError&) {
         // The original failure is the one to report; now no database is active.
@@ -107,7 +107,7 @@ std::unique_ptr<SqlDatabase> TTSqlBD::openConnectionTo(const QString& place, boo
     }
     auto file = std::make_unique<SqliteDatabase>();
     file->setBusyTimeout(db.busyTimeout());
-    file->open(place);
+    file->open(place, SqliteDatabase::Creation::ExistingOnly);
     return file;
 }
 
@@ -134,7 +134,7 @@ void TTSqlBD::prepareForWork() {
             const QString path = pathToDb;
             const DataStoreHost::PreparationWork work = [path](const std::function<void(int)>& progress) {
                 SqliteDatabase worker;
-                worker.open(path);
+                worker.open(path, SqliteDatabase::Creation::ExistingOnly);
                 DatabasePreparation::run(worker, progress);
             };
             if (host)

@@ -3,7 +3,10 @@
 #include "DbError.h"
 #include "NumberText.h"
 #include "PasswordDigest.h"
+#include "SqlDialect.h"
 #include "UserRights.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -74,6 +77,102 @@ bool UsersData::isValidUser(const QString& pUser, const QString& pPass, QString&
     }
     pRights = QStringLiteral("0");
     return false;
+}
+
+int UsersData::signInDelaySeconds(int failures) {
+    // Four slips in a row cost nothing; from the fifth on, each wrong password doubles the wait.
+    constexpr int FreeFailures = 4;
+    constexpr int FirstDelay = 15;
+    constexpr int LongestDelay = 300;
+    if (failures <= FreeFailures)
+        return 0;
+    const int doublings = std::min(failures - FreeFailures - 1, 8);
+    return std::min(FirstDelay << doublings, LongestDelay);
+}
+
+int UsersData::signInFailures(const QStringList& ids, qint64 now, int& waitSeconds) {
+    waitSeconds = 0;
+    if (!session.db.tableExists(QStringLiteral("tblSignInFailures")))
+        return 0;
+    int failures = 0;
+    for (const QString& id : ids) {
+        const QueryResult rows = session.db.query(
+            QStringLiteral("SELECT fFailures, fLastFailure FROM tblSignInFailures WHERE fUserId = ?;"),
+            {NumberText::toSqlNumber(id)});
+        if (rows.isEmpty())
+            continue;
+        const int count = rows.value(0, 0).toInt();
+        const qint64 last = rows.value(0, 1).toLongLong();
+        const int delay = signInDelaySeconds(count);
+        // A clock set back (or another station's clock ahead) never makes the wait longer than its step.
+        const qint64 left = std::clamp<qint64>(last + delay - now, 0, delay);
+        failures = std::max(failures, count);
+        waitSeconds = std::max(waitSeconds, int(left));
+    }
+    return failures;
+}
+
+int UsersData::recordSignInFailure(const QStringList& ids, qint64 now) {
+    session.db.exec(session.db.dialect().signInFailuresTable());
+    Transaction t(session.db);
+    for (const QString& id : ids)
+        session.db.exec(
+            QStringLiteral("INSERT INTO tblSignInFailures (fUserId, fFailures, fLastFailure) VALUES "
+                           "(?, 1, ?) ON CONFLICT (fUserId) DO UPDATE SET fFailures = "
+                           "tblSignInFailures.fFailures + 1, fLastFailure = excluded.fLastFailure;"),
+            {NumberText::toSqlNumber(id), now});
+    t.commit();
+    int waitSeconds = 0;
+    return signInFailures(ids, now, waitSeconds);
+}
+
+void UsersData::clearSignInFailures(const QString& id) {
+    if (session.db.tableExists(QStringLiteral("tblSignInFailures")))
+        session.db.writeInTransaction(QStringLiteral("DELETE FROM tblSignInFailures WHERE fUserId = ?;"),
+                                      {NumberText::toSqlNumber(id)});
+}
+
+SignInResult UsersData::signIn(const QString& pUser, const QString& pPass, qint64 nowSecondsSinceEpoch) {
+    SignInResult result;
+    QStringList ids;
+    const QueryResult rows =
+        session.db.query(QStringLiteral("SELECT fId FROM tblUsers WHERE fLogin=? ORDER BY fId"), {pUser});
+    for (int r = 0; r < rows.rowCount(); ++r)
+        ids << rows.value(r, 0);
+    result.failures = signInFailures(ids, nowSecondsSinceEpoch, result.waitSeconds);
+    // Refused before the password is looked at, so waiting cannot be skipped by guessing faster.
+    if (result.waitSeconds > 0) {
+        result.outcome = SignInResult::Outcome::Waiting;
+        return result;
+    }
+    if (isValidUser(pUser, pPass, result.userId, result.login, result.rights)) {
+        result.outcome = SignInResult::Outcome::Accepted;
+        result.failures = 0;
+        try {
+            clearSignInFailures(result.userId);
+        } catch (const DbError&) {
+            // A read-only database keeps its count; the operator is signed in all the same.
+        }
+        return result;
+    }
+    result.outcome = SignInResult::Outcome::WrongPassword;
+    if (ids.isEmpty())
+        return result;
+    try {
+        result.failures = recordSignInFailure(ids, nowSecondsSinceEpoch);
+    } catch (const DbError&) {
+        // A read-only database cannot count; the password was wrong all the same.
+        ++result.failures;
+    }
+    result.waitSeconds = signInDelaySeconds(result.failures);
+    return result;
+}
+
+bool UsersData::userExists(const QString& pId) {
+    return !session.db
+                .query(QStringLiteral("SELECT fId FROM tblUsers WHERE fId = ?;"),
+                       {NumberText::toSqlNumber(pId)})
+                .isEmpty();
 }
 
 bool UsersData::IsAutoLogin(QString& sUserId, QString& sLogin) {

@@ -6,6 +6,18 @@
 #include <QString>
 #include <QStringList>
 
+// What a sign-in attempt came to. waitSeconds: for Waiting, how long the operator must still wait; for
+// WrongPassword, how long before the next attempt is taken (0: at once).
+struct SignInResult {
+    enum class Outcome { Accepted, WrongPassword, Waiting };
+    Outcome outcome = Outcome::WrongPassword;
+    int waitSeconds = 0;
+    int failures = 0; // wrong passwords in a row, this one included
+    QString userId;
+    QString login;
+    QString rights = QStringLiteral("0");
+};
+
 // Operators (tblUsers): lists, one operator's record, password check and automatic sign-in, new,
 // change, password and delete.
 class UsersData {
@@ -25,6 +37,16 @@ public:
     // untouched. A legacy digest is checked by its old rule and kept: see hasLegacyPassword.
     bool isValidUser(const QString& pUser, const QString& pPass, QString& sUserId, QString& sLogin,
                      QString& pRights);
+    // The sign-in dialog's check. Wrong passwords in a row are counted per operator in the database, so
+    // that ending and restarting the program does not start the count again; from the fifth on, the
+    // operator must wait before the next attempt, longer each time (signInDelaySeconds), and an attempt
+    // made sooner is refused without looking at the password. A right password clears the count. A
+    // database that cannot be written (read-only) signs in as before, without the count.
+    SignInResult signIn(const QString& pUser, const QString& pPass, qint64 nowSecondsSinceEpoch);
+    // The wait after `failures` wrong passwords in a row.
+    static int signInDelaySeconds(int failures);
+    // Whether the operator still exists: one deleted by another workstation must not go on packing.
+    bool userExists(const QString& pId);
     // True, with that operator's number and login, when the only operator has an empty password.
     bool IsAutoLogin(QString& sUserId, QString& sLogin);
     // Whether the operator's stored digest is still of the legacy kind, which lets any password of the
@@ -42,4 +64,9 @@ public:
 
 protected:
     DbSession& session;
+
+private:
+    int signInFailures(const QStringList& ids, qint64 now, int& waitSeconds);
+    int recordSignInFailure(const QStringList& ids, qint64 now);
+    void clearSignInFailures(const QString& id);
 };

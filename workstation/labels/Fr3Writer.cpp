@@ -1,6 +1,6 @@
 #include "Fr3Writer.h"
 
-#include <QSaveFile>
+#include "data/FileReplacement.h"
 
 namespace {
 
@@ -74,11 +74,8 @@ QByteArray Fr3Writer::toBytes(const LabelTemplate& report) {
 }
 
 bool Fr3Writer::writeFile(const LabelTemplate& report, const QString& path, QString* error) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(toBytes(report)) < 0 || !file.commit()) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
-    return true;
+    const QString failure = replaceFile(path, toBytes(report));
+    if (error)
+        *error = failure;
+    return failure.isEmpty();
 }

@@ -5,6 +5,7 @@
 #include "data/OperationsData.h"
 
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFileInfo>
 
 namespace {
@@ -146,10 +147,14 @@ LabelReport::Outcome LabelReport::PrintSummEtiketka(OperationsData& db, const QS
 LabelReport::Outcome LabelReport::print(const LabelJob& labelJob, LabelOutput& output) {
     const QString& path = labelJob.templatePath;
     QString error;
-    if (!LoadFromFile(path, &error))
-        return {false, QStringLiteral("Этикетка не напечатана: «%1»: %2")
-                           .arg(shownName(path),
-                                error.isEmpty() ? QStringLiteral("файл шаблона не найден") : error)};
+    if (!LoadFromFile(path, &error)) {
+        // The item is stored all the same; the operator learns why no label came (a template deleted or
+        // renamed, a share with the templates not mounted).
+        if (error.isEmpty())
+            error = QStringLiteral("файл шаблона не найден в папке %1")
+                        .arg(QDir::toNativeSeparators(QFileInfo(path).absolutePath()));
+        return {false, QStringLiteral("Этикетка не напечатана: «%1»: %2").arg(shownName(path), error)};
+    }
     QString notes;
     // A template saved anew is a new template: its warnings are said again.
     const QString warnedKey = fileName.toLower() + QString::fromLatin1(loadedDigest.toHex());

@@ -18,9 +18,10 @@ public:
         QString text;
         QDateTime since; // when the source first reported this text
     };
-    // The sources of the workstation's own lines; others (the label queue) bring their own names.
+    // The sources of the workstation's own lines; others bring their own names.
     static inline const QString Database = QStringLiteral("database");
     static inline const QString Packing = QStringLiteral("packing");
+    static inline const QString Labels = QStringLiteral("labels");
     // The newest lines kept; an older source's line gives way to a newer one.
     static constexpr int Kept = 5;
 

@@ -3,6 +3,7 @@
 #include "BarCodeTemplate.h"
 #include "PackedItemValues.h"
 #include "PackingWorkflowHost.h"
+#include "data/DbError.h"
 #include "data/NumberText.h"
 #include "data/TTSqlBD.h"
 #include "shell/PackingContext.h"
@@ -211,6 +212,14 @@ PackingWorkflow::Created PackingWorkflow::createAndPrint(const ItemEntry& entry)
     PackedItem item;
     try {
         item = data.InsertPackedItem(input);
+    } catch (const DbError& e) {
+        host.releaseItemLabel(labelJob, false);
+        if (e.cause() != DbError::Cause::OperatorGone)
+            throw;
+        if (automatic)
+            setAutomaticPacking(false);
+        host.operatorGone(e.text());
+        return Created::No;
     } catch (...) {
         host.releaseItemLabel(labelJob, false);
         throw;

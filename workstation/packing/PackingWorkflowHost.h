@@ -44,6 +44,10 @@ public:
     virtual void printItemLabel(const QString& itemId, int copies) = 0;
     virtual void printSummaryLabel(const QString& containerId) = 0;
 
+    // The signed-in operator no longer exists (deleted elsewhere): nothing was stored, and the window asks
+    // for a sign-in; text says why.
+    virtual void operatorGone(const QString& text) = 0;
+
     // Automatic packing was switched on or off; its count of equal readings starts again.
     virtual void automaticPackingChanged(bool on) = 0;
     // The count of equal readings starts again while automatic packing stays on.

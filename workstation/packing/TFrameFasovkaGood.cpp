@@ -420,6 +420,10 @@ void TFrameFasovkaGood::toggleAutomaticPacking() {
     packingWorkflow.toggleAutomaticPacking();
 }
 
+void TFrameFasovkaGood::operatorGone(const QString& text) {
+    window->requestSignIn(text);
+}
+
 void TFrameFasovkaGood::automaticPackingChanged(bool on) {
     ui->sTrackBar1->setValue(window->config().AutoCount);
     applyEqualReadingsCount();

@@ -122,6 +122,7 @@ private:
     void releaseItemLabel(qint64 job, bool itemStored) override;
     void printItemLabel(const QString& itemId, int copies) override;
     void printSummaryLabel(const QString& containerId) override;
+    void operatorGone(const QString& text) override;
     void automaticPackingChanged(bool on) override;
     void autoCountRestarted() override;
 

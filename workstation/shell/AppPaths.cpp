@@ -70,6 +70,20 @@ QString AppPaths::chooseBaseDir(const QString& executableDir, const QString& use
     return userDataDir;
 }
 
+QString AppPaths::fallbackNote(const QString& executableDir, const QString& chosenDir) {
+    if (chosenDir == executableDir || shippedDir(executableDir) != executableDir)
+        return {};
+    return QStringLiteral(
+               "Папка программы %1 закрыта для записи: настройки, база данных и шаблоны хранятся в %2")
+        .arg(QDir::toNativeSeparators(executableDir), QDir::toNativeSeparators(chosenDir));
+}
+
+QString AppPaths::fallbackNote() {
+    if (!overriddenDir().isEmpty())
+        return {};
+    return fallbackNote(QCoreApplication::applicationDirPath(), baseDir());
+}
+
 QString AppPaths::baseDir() {
     if (!overriddenDir().isEmpty())
         return overriddenDir();

@@ -33,4 +33,10 @@ public:
     // name); a template already there is never replaced. A data folder without settings.ini gets a copy
     // of the site's.
     static QString chooseBaseDir(const QString& executableDir, const QString& userDataDir);
+
+    // One line for the status bar when the program's own folder was meant to hold its files but could not
+    // be written, so that the technician looking for settings.ini or the database finds them; empty when
+    // the files are where they belong (an installed program keeps them in the user's folder by design).
+    static QString fallbackNote();
+    static QString fallbackNote(const QString& executableDir, const QString& chosenDir);
 };

@@ -48,6 +48,9 @@ public:
 
     // The page has shown the current container: an open one is the station's to reopen at the next start.
     virtual void containerShown() = 0;
+    // The signed-in operator is gone: the window says why and asks for a sign-in once the page's handler
+    // has returned (the sign-in replaces the page).
+    virtual void requestSignIn(const QString& reason) = 0;
 
     // The page's layout in the settings file.
     virtual int readIniInteger(const QString& section, const QString& key, int fallback) = 0;

@@ -1,8 +1,9 @@
 #include "PasswordFile.h"
 
+#include "data/FileReplacement.h"
+
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 
 #include <stdexcept>
 
@@ -82,12 +83,8 @@ void PasswordFile::store(const QString& fileName, const ServerLogin& login, cons
         text += line + '\n';
     }
 
-    QSaveFile file(fileName);
     // The mode is set on the new file before the password is in it.
-    if (!file.open(QIODevice::WriteOnly) ||
-        !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
-        fail(fileName, file.errorString());
-    file.write(text);
-    if (!file.commit())
-        fail(fileName, file.errorString());
+    const QString failure = replaceFile(fileName, text, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    if (!failure.isEmpty())
+        fail(fileName, failure);
 }

@@ -39,6 +39,11 @@ TFMain::TFMain(QWidget* parent)
     createStatusBar();
     labels = std::make_unique<LabelPrinting>(*this, *statusPanels[2]);
     ui->StatusBar1->addPermanentWidget(labels->statusButton());
+    // A label that did not go out is a problem at the packing table until the next one goes out whole.
+    connect(labels.get(), &LabelPrinting::failure, this,
+            [this](const QString& text) { packingAlerts.raise(PackingAlerts::Labels, text); });
+    connect(labels.get(), &LabelPrinting::printed, this,
+            [this] { packingAlerts.clear(PackingAlerts::Labels); });
     createDatabaseMenu();
     createNavigationBar();
     registerWorkstationPages(pages);
@@ -101,8 +106,11 @@ void TFMain::FormCreate() {
     SettingsFilePath = AppPaths::settingsFile();
     FaultLog::setFolder(AppPaths::baseDir());
     const StoredSettings stored = StoredSettings::read(SettingsFilePath);
-    // A settings file the program leaves alone is said once; the defaults are used meanwhile.
-    statusPanels[2]->setText(IniFileProblem(SettingsFilePath));
+    // A settings file the program leaves alone is said once; the defaults are used meanwhile. So is a
+    // program folder that could not be written, whose files went to the user's folder.
+    QStringList startNotes{AppPaths::fallbackNote(), IniFileProblem(SettingsFilePath)};
+    startNotes.removeAll(QString());
+    statusPanels[2]->setText(startNotes.join(u'\n'));
 
     // Bounds stored on a larger screen, or a first start on a small one, still give a window wholly on
     // the screen.
@@ -262,7 +270,12 @@ QDateTime TFMain::containerClosingTime() const {
 }
 
 void TFMain::writeDbPath(const QString& path) {
-    SaveToIni(QStringLiteral("DB"), QStringLiteral("PathToDB"), path);
+    // The database opens all the same; only the next start will not find it by itself.
+    try {
+        SaveToIni(QStringLiteral("DB"), QStringLiteral("PathToDB"), path);
+    } catch (const std::runtime_error& e) {
+        statusPanels[2]->setText(QString::fromUtf8(e.what()));
+    }
 }
 
 void TFMain::prepareDatabase(const PreparationWork& work) {

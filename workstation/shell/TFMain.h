@@ -88,6 +88,9 @@ public:
     // Sign-in and rights
     void Login();
     void N9LockUserClick();
+    // The operator signed in is no longer in the database: reason goes to the status bar and the sign-in
+    // dialog opens after the current handler, once however many presses asked for it meanwhile.
+    void requestSignIn(const QString& reason);
     bool IfPermissionWriteScales(qint32 pMask) const { return user.IfPermissionWriteScales(pMask); }
 
     // Database menu
@@ -243,6 +246,7 @@ private:
     bool formShown = false;
     StartArguments startArguments;
     bool ended = false;
+    bool signInRequested = false;
     int lastTabIndex = 1;
     std::unique_ptr<LabelPrinting> labels;
     LabelReport::Target labelTarget() const;

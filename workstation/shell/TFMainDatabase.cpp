@@ -298,6 +298,20 @@ void TFMain::N9LockUserClick() {
         openFirstPage();
 }
 
+void TFMain::requestSignIn(const QString& reason) {
+    statusPanels[2]->setText(reason);
+    if (signInRequested)
+        return;
+    signInRequested = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            signInRequested = false;
+            runHandler([this] { N9LockUserClick(); });
+        },
+        Qt::QueuedConnection);
+}
+
 void TFMain::Login() {
     user.GlobalUserId.clear();
     user.GlobalUserLogin.clear();

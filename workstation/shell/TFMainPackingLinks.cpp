@@ -40,6 +40,7 @@ public:
     void printSummaryLabel(const QString& containerId) override { main.PrintSummEtiketka(containerId, 1); }
     void editGoodCard(const QString& goodId) override { main.EditGoodCard(goodId); }
     void containerShown() override { main.rememberOpenContainer(); }
+    void requestSignIn(const QString& reason) override { main.requestSignIn(reason); }
     int readIniInteger(const QString& section, const QString& key, int fallback) override {
         return main.ReadFromIniInteger(section, key, fallback);
     }

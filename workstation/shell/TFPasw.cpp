@@ -6,6 +6,8 @@
 #include "PasswordField.h"
 #include "data/TTSqlBD.h"
 
+#include <QDateTime>
+
 TFPasw::TFPasw(TTSqlBD& sqlBD, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint)
     , ui(std::make_unique<Ui::TFPasw>())
@@ -47,11 +49,29 @@ void TFPasw::FormShow() {
 
 void TFPasw::Button1Click() {
     sRights = QStringLiteral("0");
-    Enter = sqlBD.isValidUser(ui->PassEdit->currentText(), ui->EdirPassw->text(), sUserId, sLogin, sRights);
+    const SignInResult result =
+        sqlBD.signIn(ui->PassEdit->currentText(), ui->EdirPassw->text(), QDateTime::currentSecsSinceEpoch());
+    if (result.outcome == SignInResult::Outcome::Waiting) {
+        // No password was tried, so the attempt does not count towards ending the program.
+        Messages::current().error(
+            QStringLiteral("Вход оператора «%1» временно закрыт после %2 неверных паролей подряд.\n"
+                           "Повторите через %3 с.")
+                .arg(ui->PassEdit->currentText())
+                .arg(result.failures)
+                .arg(result.waitSeconds));
+        return;
+    }
+    Enter = result.outcome == SignInResult::Outcome::Accepted;
     if (Enter) {
+        sUserId = result.userId;
+        sLogin = result.login;
+        sRights = result.rights;
         accept();
     } else {
-        Messages::current().error(QStringLiteral("Ошибка при вводе пароля!"));
+        QString text = QStringLiteral("Ошибка при вводе пароля!");
+        if (result.waitSeconds > 0)
+            text += QStringLiteral("\nСледующая попытка — через %1 с.").arg(result.waitSeconds);
+        Messages::current().error(text);
         // Selected, so the next try replaces the wrong text instead of being appended to it.
         ui->EdirPassw->setFocus();
         ui->EdirPassw->selectAll();

@@ -1,6 +1,7 @@
 #include "WidgetGeometryDump.h"
 
 #include "SignalPipe.h"
+#include "data/FileReplacement.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -17,7 +18,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
-#include <QSaveFile>
 #include <QScreen>
 #include <QStatusBar>
 #include <QTabBar>
@@ -207,9 +207,5 @@ void WidgetGeometryDump::write() {
         windows.append(window);
     }
     dump["windows"] = windows;
-    QSaveFile out(file);
-    if (out.open(QIODevice::WriteOnly)) {
-        out.write(QJsonDocument(dump).toJson(QJsonDocument::Compact));
-        out.commit();
-    }
+    replaceFile(file, QJsonDocument(dump).toJson(QJsonDocument::Compact));
 }

@@ -2,8 +2,9 @@
 
 #include "data/AnsiText.h"
 #include "data/DbError.h"
+#include "data/FileReplacement.h"
 
-#include <QSaveFile>
+#include <QRegularExpression>
 
 namespace GridCsv {
 
@@ -15,6 +16,23 @@ QString fileNameFor(const QString& chosen) {
 
 namespace {
 
+// A spreadsheet takes a cell beginning with one of these as a formula (TAB and CR are stripped first by
+// some), so a good's name could run as a formula on the desktop that opens the export.
+bool startsLikeFormula(const QString& shown) {
+    if (shown.isEmpty())
+        return false;
+    const char16_t first = shown.front().unicode();
+    return first == u'=' || first == u'+' || first == u'-' || first == u'@' || first == u'\t' ||
+           first == u'\r';
+}
+
+// A signed number (a negative weight) stays a number: the spreadsheet reads it as one, not as a formula.
+bool isPlainNumber(const QString& shown) {
+    static const QRegularExpression number(QRegularExpression::anchoredPattern(
+        QStringLiteral("[+-]?(\\d+([.,]\\d*)?|[.,]\\d+)([eE][+-]?\\d+)?")));
+    return number.match(shown).hasMatch();
+}
+
 bool needsQuotes(const QString& shown) {
     for (const QChar ch : shown) {
         const char16_t c = ch.unicode();
@@ -25,13 +43,17 @@ bool needsQuotes(const QString& shown) {
 }
 
 void appendCell(QString& line, const QString& shown) {
-    if (!needsQuotes(shown)) {
+    // A leading apostrophe inside quotes makes the cell text in every spreadsheet.
+    const bool formulaLike = startsLikeFormula(shown) && !isPlainNumber(shown);
+    if (!formulaLike && !needsQuotes(shown)) {
         line += shown;
         return;
     }
     QString quoted = shown;
     quoted.replace(u'"', QStringLiteral("\"\""));
     line += u'"';
+    if (formulaLike)
+        line += u'\'';
     line += quoted;
     line += u'"';
 }
@@ -55,9 +77,9 @@ QString write(const StringGrid& grid, const QString& path, const std::function<v
 }
 
 QString write(const Source& source, const QString& path, const std::function<void(int percent)>& progress) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return file.errorString();
+    FileReplacement file(path);
+    if (!file.open())
+        return file.errorText();
     const int rows = source.rows;
     int shownPercent = -1;
     QString line;
@@ -73,11 +95,8 @@ QString write(const Source& source, const QString& path, const std::function<voi
             // Lines go out in batches: a write call per line costs more than the line.
             bytes += AnsiText::encode(line);
             if (bytes.size() >= 64 * 1024 || r == rows - 1) {
-                if (file.write(bytes) != bytes.size()) {
-                    const QString reason = file.errorString();
-                    file.cancelWriting();
-                    return reason;
-                }
+                if (!file.write(bytes))
+                    return file.errorText();
                 bytes.clear();
             }
             const int percent = int(qint64(r) * 100 / rows);
@@ -87,11 +106,10 @@ QString write(const Source& source, const QString& path, const std::function<voi
             }
         }
     } catch (const DbError& e) {
-        file.cancelWriting();
         return e.text();
     }
     if (!file.commit())
-        return file.errorString();
+        return file.errorText();
     return {};
 }
 

@@ -14,7 +14,9 @@ namespace GridCsv {
 QString fileNameFor(const QString& chosen);
 
 // A cell as written: as shown, or in double quotes with inner quotes doubled when it holds ";", a
-// double quote, CR or LF, so that such a cell does not split its line.
+// double quote, CR or LF, so that such a cell does not split its line. A cell that begins with "=", "+",
+// "-", "@", TAB or CR and is not a plain number is quoted with an apostrophe first, so that a spreadsheet
+// shows it as text instead of running it as a formula.
 QString cellText(const QString& shown);
 
 // The cells written: rows × columns, row 0 being the header row.

@@ -193,7 +193,7 @@ TEST_P(ContainerDataTest, ItemsOutsideContainersMoveIntoAPerGoodContainer) {
     pack(0, cheese, QStringLiteral("1.25"));
     pack(0, cheese, QStringLiteral("0.75"), QStringLiteral("0.1"));
     pack(0, milk, QStringLiteral("3"));
-    host.userId = QStringLiteral("2");
+    host.userId = QString::number(bd.CreateNewUser());
     pack(0, cheese, QStringLiteral("9"));
     host.userId = QStringLiteral("1");
 

@@ -55,6 +55,7 @@ TEST_F(DatabasePreparationTest, KeptTotalsReadAsTheSumsWhateverProgramWrites) {
     bd.withoutFlush();
     const qint64 goods[] = {addGood(QStringLiteral("Сыр")).toLongLong(),
                             addGood(QStringLiteral("Молоко")).toLongLong()};
+    ASSERT_EQ(bd.CreateNewUser(), 2); // the second operator packing
     sqlite3* other = nullptr;
     ASSERT_EQ(sqlite3_open_v2(path.toUtf8().constData(), &other, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
     const std::unique_ptr<sqlite3, int (*)(sqlite3*)> windows(other, sqlite3_close);

@@ -304,6 +304,7 @@ TEST_F(ServerConnectionTest, KeptLooseTotalsReadAsTheSumsWhateverWritesTheItems)
         }
         return QStringList{state.sCount, state.sVesNetto, state.sVesGross, state.sCost};
     };
+    ASSERT_EQ(bd.CreateNewUser(), 2); // the second operator packing
     QRandomGenerator random(27);
     for (int step = 0; step < 150; ++step) {
         const qint64 good = 1 + random.bounded(2);

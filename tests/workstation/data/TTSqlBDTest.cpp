@@ -164,13 +164,26 @@ TEST_F(TTSqlBDTest, PreparationGoesOnlyIntoDatabasesOfTheCurrentVersion) {
     }
 }
 
-TEST_F(TTSqlBDTest, OpeningAMissingFileCreatesItEmpty) {
-    const QString path = newPath("empty.sl3");
-    EXPECT_EQ(sqlBD.OpenBD(path), 0);
-    EXPECT_EQ(host.writtenPaths, QStringList{path});
-    EXPECT_TRUE(QFile::exists(path));
-    EXPECT_TRUE(errorOf([&] { sqlBD.getVersionDB(); }).contains("no such table: tblSettings"));
-    EXPECT_TRUE(declarations(path).isEmpty());
+// A database that is not there (a share not mounted, a file moved away) is never made anew: an empty
+// file in its place would take the next items and hide the real database.
+TEST_F(TTSqlBDTest, OpeningAMissingFileIsRefusedAndMakesNoFile) {
+    const QString path = newPath("gone.sl3");
+    try {
+        sqlBD.OpenBD(path);
+        ADD_FAILURE() << "opened";
+    } catch (const DbError& e) {
+        EXPECT_EQ(e.cause(), DbError::Cause::MissingFile);
+        EXPECT_TRUE(e.shownText().startsWith(QStringLiteral("Файл базы данных не найден."))) << e.what();
+        EXPECT_TRUE(e.text().contains(path));
+    }
+    EXPECT_FALSE(QFile::exists(path));
+    EXPECT_FALSE(sqlBD.IsOpen());
+
+    // Nor by a second connection (the journal's) to an open database whose file went away.
+    sqlBD.CreateClearBD(path);
+    ASSERT_TRUE(QFile::remove(path));
+    EXPECT_THROW(sqlBD.openSecondConnection(), DbError);
+    EXPECT_FALSE(QFile::exists(path));
 }
 
 TEST_F(TTSqlBDTest, FailedOpenOrCreateReturnsToTheDatabaseOpenBefore) {
@@ -200,8 +213,7 @@ TEST_F(TTSqlBDTest, FailedOpenOrCreateReturnsToTheDatabaseOpenBefore) {
 
 TEST_F(TTSqlBDTest, FailedOpenWithNoneBeforeLeavesNoDatabaseActive) {
     const QString bad = newPath("no/such/folder/db.sl3");
-    EXPECT_EQ(errorOf([&] { sqlBD.OpenBD(bad); }),
-              QString("Failed to open database \"%1\" : unable to open database file").arg(bad));
+    EXPECT_EQ(errorOf([&] { sqlBD.OpenBD(bad); }), QString("Файл базы данных \"%1\" не найден.").arg(bad));
     EXPECT_FALSE(sqlBD.IsOpen());
     EXPECT_EQ(sqlBD.GetActivBase(), QString());
     EXPECT_EQ(host.writtenPaths, QStringList{bad}) << "the path is recorded before the open";

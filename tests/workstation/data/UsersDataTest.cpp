@@ -6,8 +6,10 @@
 #include "data/SqliteDatabase.h"
 #include "data/TTSqlBD.h"
 #include "data/UserRights.h"
+#include "support/SmallFilesystem.h"
 #include "support/TestServer.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -295,6 +297,72 @@ TEST_P(UsersDataTest, SignInWithACostlyDigestSaysToSetThePasswordAgain) {
     } catch (const DbError& error) {
         EXPECT_TRUE(error.text().contains(QString::fromUtf8("задать пароль заново"))) << error.what();
     }
+}
+
+TEST(SignInDelay, GrowsFromTheFifthWrongPasswordOnAndStopsGrowingAtFiveMinutes) {
+    const struct {
+        int failures;
+        int seconds;
+    } cases[] = {{0, 0}, {4, 0}, {5, 15}, {6, 30}, {7, 60}, {9, 240}, {10, 300}, {1000000, 300}};
+    for (const auto& c : cases)
+        EXPECT_EQ(UsersData::signInDelaySeconds(c.failures), c.seconds) << c.failures;
+}
+
+// The count is the database's: a program ended by five wrong passwords and started again at once (a new
+// connection) still makes the operator wait, and no password is tried meanwhile.
+TEST_P(UsersDataTest, WrongPasswordsInARowMakeTheOperatorWaitAlsoAfterARestart) {
+    const qint64 ivan = sqlBD.CreateNewUser();
+    sqlBD.SetUserParams(QString::number(ivan), "Ivan", 64);
+    sqlBD.SetUserPassword(QString::number(ivan), "secret");
+    const qint64 t = 1'700'000'000;
+    for (int i = 1; i <= 4; ++i) {
+        const SignInResult r = sqlBD.signIn("Ivan", "wrong", t + i);
+        EXPECT_EQ(r.outcome, SignInResult::Outcome::WrongPassword);
+        EXPECT_EQ(r.waitSeconds, 0) << i;
+    }
+    SignInResult r = sqlBD.signIn("Ivan", "wrong", t + 5);
+    EXPECT_EQ(r.outcome, SignInResult::Outcome::WrongPassword);
+    EXPECT_EQ(r.failures, 5);
+    EXPECT_EQ(r.waitSeconds, 15);
+
+    TTSqlBD restarted;
+    if (GetParam() == Engine::Postgres)
+        restarted.OpenServer(place->target());
+    else
+        restarted.OpenBD(place->target());
+    r = restarted.signIn("Ivan", "secret", t + 6);
+    EXPECT_EQ(r.outcome, SignInResult::Outcome::Waiting) << "the right password too waits its turn";
+    EXPECT_EQ(r.waitSeconds, 14);
+    EXPECT_EQ(r.userId, QString());
+    // Another operator is not held up by Ivan's count.
+    EXPECT_EQ(restarted.signIn("Admin", "", t + 6).outcome, SignInResult::Outcome::Accepted);
+
+    EXPECT_EQ(restarted.signIn("Ivan", "wrong", t + 20).waitSeconds, 30);
+    r = restarted.signIn("Ivan", "secret", t + 50);
+    EXPECT_EQ(r.outcome, SignInResult::Outcome::Accepted);
+    EXPECT_EQ(r.userId, QString::number(ivan));
+    EXPECT_EQ(r.rights, "64");
+    // A right password starts the count again.
+    r = restarted.signIn("Ivan", "wrong", t + 51);
+    EXPECT_EQ(r.failures, 1);
+    EXPECT_EQ(r.waitSeconds, 0);
+    // The operators' table keeps the shape other programs read.
+    EXPECT_EQ(column("SELECT fLogin FROM tblUsers ORDER BY fId"), "Admin,Ivan");
+}
+
+TEST(LegacyOperators, AReadOnlyDatabaseSignsInWithoutCountingWrongPasswords) {
+    LegacyDatabase legacy({"legacy_users.sql"});
+    SmallFilesystem share(1024);
+    if (!share.mounted())
+        GTEST_SKIP() << share.reason().toStdString();
+    const QString path = share.filePath(QStringLiteral("legacy.sl3"));
+    ASSERT_TRUE(QFile::copy(legacy.path(), path));
+    ASSERT_TRUE(share.makeReadOnly());
+    TTSqlBD sqlBD;
+    sqlBD.OpenBD(path);
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(sqlBD.signIn("Admin", "wrong", 1000).outcome, SignInResult::Outcome::WrongPassword);
+    EXPECT_EQ(sqlBD.signIn("Admin", "", 1000).outcome, SignInResult::Outcome::Accepted);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, UsersDataTest, testing::Values(Engine::Sqlite, Engine::Postgres),

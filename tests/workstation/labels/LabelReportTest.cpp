@@ -121,14 +121,12 @@ TEST_F(LabelReportTest, ItemLabelPrintsTheStoredValuesAndCodeInTheAskedCopies) {
 
 TEST_F(LabelReportTest, SilentCasesPrintNothingAndSayNothing) {
     const QString noTemplate = setTemplate(addGood(QStringLiteral("Без этикетки")), QString());
-    const QString missingFile = setTemplate(addGood(QStringLiteral("Пропавший")), QStringLiteral("gone.fr3"));
     const struct {
         const char* name;
         QString id;
     } cases[] = {
         {"no such item", QStringLiteral("404")},
         {"good without a template", QString::number(pack(0, noTemplate, QStringLiteral("1")))},
-        {"template file missing", QString::number(pack(0, missingFile, QStringLiteral("1")))},
     };
     FakePrinter printer;
     target.output = &printer;
@@ -139,7 +137,6 @@ TEST_F(LabelReportTest, SilentCasesPrintNothingAndSayNothing) {
         EXPECT_EQ(outcome.status, QString());
     }
     EXPECT_TRUE(printer.jobs.isEmpty());
-    EXPECT_EQ(report.FileName(), QString()); // the missing file left the report empty
 }
 
 TEST_F(LabelReportTest, SameTemplateInOtherLetterCaseOrAsAWindowsPathIsNotReadAgain) {
@@ -237,6 +234,16 @@ TEST_F(LabelReportTest, BrokenTemplateOrRefusedJobIsOneLineAndTheItemStays) {
     EXPECT_FALSE(outcome.printed);
     EXPECT_TRUE(outcome.status.startsWith(QStringLiteral("Этикетка не напечатана: «broken.fr3»: не XML")))
         << outcome.status.toStdString();
+
+    // A template file that is not there (deleted, or on a share that is not mounted) is said too.
+    setTemplate(good, QStringLiteral("gone.fr3"));
+    outcome = report.PrintEtiketka(bd, QString::number(id), 1, target);
+    EXPECT_FALSE(outcome.printed);
+    EXPECT_EQ(outcome.status,
+              QStringLiteral("Этикетка не напечатана: «gone.fr3»: файл шаблона не найден в папке ") +
+                  QDir::toNativeSeparators(formats));
+    EXPECT_EQ(report.FileName(), QString()); // the missing file left the report empty
+    EXPECT_TRUE(printer.jobs.isEmpty());
 
     setTemplate(good, QStringLiteral("good.fr3"));
     printer.refusal = QStringLiteral("принтер отклонил задание");

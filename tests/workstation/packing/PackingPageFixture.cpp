@@ -7,6 +7,7 @@
 #include "support/TestGood.h"
 #include "ui_TFMain.h"
 
+#include <QDir>
 #include <QFile>
 
 PackingPageFixture::PackingPageFixture()
@@ -20,6 +21,13 @@ PackingPageFixture::PackingPageFixture()
 PackingPageFixture::~PackingPageFixture() {
     workstation.reset();
     AppPaths::setBaseDir(QString());
+}
+
+void PackingPageFixture::copyShippedTemplates() {
+    QDir().mkpath(dir.filePath(QStringLiteral("Formats")));
+    for (const char* name : {"good-format-60x40.fr3", "box-format-60x40.fr3"})
+        QFile::copy(QStringLiteral(QUORVEL_FORMATS_DIR "/") + QLatin1String(name),
+                    dir.filePath(QStringLiteral("Formats/")) + QLatin1String(name));
 }
 
 TFrameFasovkaGood& PackingPageFixture::start(const Options& options) {

@@ -56,6 +56,9 @@ protected:
             return *this;
         }
     };
+    // Puts the shipped label templates into the workstation's Formats folder, so that every label is
+    // printed (as a PDF file); without them a press says that its label's template is missing.
+    void copyShippedTemplates();
     // Builds the window, runs its start-up and returns the packing page.
     TFrameFasovkaGood& start(const Options& options);
     TFrameFasovkaGood& start() { return start(Options()); }

@@ -95,6 +95,7 @@ public:
     void printSummaryLabel(const QString& containerId) override {
         log << QStringLiteral("summary %1").arg(containerId);
     }
+    void operatorGone(const QString& text) override { log << QStringLiteral("operator gone: ") + text; }
     void automaticPackingChanged(bool on) override {
         log << (on ? QStringLiteral("automatic on") : QStringLiteral("automatic off"));
     }
@@ -351,6 +352,31 @@ TEST_F(PackingWorkflowTest, AFailedLabelKeepsTheItemAndSaysSo) {
     host.log.clear();
     workflow.reprintLast();
     EXPECT_EQ(host.log, QStringList{QStringLiteral("label %1 x1").arg(packing.lastInsertID)});
+}
+
+// Another workstation deleted the operator signed in here: the press stores nothing under an id that
+// no longer exists, automatic packing stops, and the window is asked for a sign-in.
+TEST_F(PackingWorkflowTest, AnOperatorDeletedMeanwhileStoresNothingAndIsAskedToSignIn) {
+    for (const bool automatic : {false, true}) {
+        SCOPED_TRACE(automatic ? "automatic" : "by hand");
+        readyToPack();
+        raw.exec(QStringLiteral("DELETE FROM tblUsers WHERE fId = 1"));
+        if (automatic)
+            workflow.setAutomaticPacking(true);
+        host.log.clear();
+        const int before = items();
+        EXPECT_EQ(workflow.createAndPrint(entry()), PackingWorkflow::Created::No);
+        EXPECT_EQ(items(), before);
+        const QString gone =
+            QStringLiteral("operator gone: Оператор, под которым выполнен вход, удалён из базы "
+                           "данных. Изделие не сохранено: войдите в программу снова.");
+        const QStringList expected =
+            automatic ? QStringList{QStringLiteral("automatic off"), gone} : QStringList{gone};
+        EXPECT_EQ(host.log, expected);
+        raw.exec(QStringLiteral("INSERT INTO tblUsers (fId, fLogin, fFullName, fPass, fRights) VALUES "
+                                "(1, 'Admin', 'Admin', '', 0)"));
+        workflow.setAutomaticPacking(false);
+    }
 }
 
 TEST_F(PackingWorkflowTest, DeleteLastRefusesWhatItMustNotDelete) {

@@ -36,9 +36,7 @@ QString scannedBarcode(const QString& pdf) {
 }
 
 TEST_F(PackingEndToEndTest, ThreeLoadsOnASimulatedScaleGiveThreeItemsAndThreeReadableLabels) {
-    QDir().mkpath(dir.filePath(QStringLiteral("Formats")));
-    QFile::copy(QStringLiteral(QUORVEL_FORMATS_DIR "/good-format-60x40.fr3"),
-                dir.filePath(QStringLiteral("Formats/good-format-60x40.fr3")));
+    copyShippedTemplates();
     auto scale = SimEndpoint::OpenPty(makeWorkstationSimProtocol("bta60"), workstationProtocolBaud("bta60"));
     scale->SetBitsPerChar(workstationProtocolBitsPerChar("bta60"));
     scale->SetReading(weighing(0));

@@ -26,10 +26,7 @@ class PackingKeysTest : public PackingPageFixture {
 protected:
     // The page on an active window, with the shipped label templates, so every label is a PDF file.
     void startShown(const Options& options = Options()) {
-        QDir().mkpath(dir.filePath(QStringLiteral("Formats")));
-        for (const char* name : {"good-format-60x40.fr3", "box-format-60x40.fr3"})
-            QFile::copy(QStringLiteral(QUORVEL_FORMATS_DIR "/") + QLatin1String(name),
-                        dir.filePath(QStringLiteral("Formats/")) + QLatin1String(name));
+        copyShippedTemplates();
         start(options);
         main().show();
         QApplication::setActiveWindow(&main());

@@ -78,6 +78,7 @@ TEST_F(PackingPageTest, StartUpSelectsTheFirstGoodAndKeepsTheListColumnsWidths) 
 TEST_F(PackingPageTest, CreateAndPrintWithoutContainersStoresNumberedItemsAndGrowsTheGoodsTotals) {
     const QString cheese = addGood(QStringLiteral("Сыр"), QStringLiteral("31"), QStringLiteral("100"),
                                    QStringLiteral("0"), QStringLiteral("26AAAAAAAAAA"), QStringLiteral("5"));
+    copyShippedTemplates();
     start();
     selectGood(cheese);
 
@@ -121,6 +122,29 @@ TEST_F(PackingPageTest, CreateAndPrintWithoutContainersStoresNumberedItemsAndGro
     EXPECT_EQ(itemCount(), 4);
     EXPECT_EQ(messages.dialogsRun, QStringList({"TFormConfirmCreateNewE", "TFormConfirmCreateNewE"}));
     EXPECT_TRUE(messages.texts.isEmpty()) << messages.texts.join(u'|').toStdString();
+}
+
+// The operator signed in was deleted on another workstation: presses store nothing, and the sign-in
+// dialog opens once, after the press, however many presses came meanwhile.
+TEST_F(PackingPageTest, AnOperatorDeletedWhileSignedInIsAskedToSignInAgain) {
+    const QString cheese = addGood(QStringLiteral("Сыр"), QStringLiteral("31"));
+    start();
+    selectGood(cheese);
+    raw.exec(QStringLiteral("DELETE FROM tblUsers"));
+    messages.dialogsRun.clear();
+    load(350);
+    createAndPrint();
+    load(400);
+    createAndPrint();
+    EXPECT_EQ(itemCount(), 0);
+    EXPECT_TRUE(messages.texts.isEmpty()) << messages.texts.join(u'|').toStdString();
+    EXPECT_TRUE(main().statusPanel(2)->text().startsWith(
+        QStringLiteral("Оператор, под которым выполнен вход, удалён")));
+    EXPECT_TRUE(messages.dialogsRun.isEmpty()) << "not from inside the press";
+    QCoreApplication::processEvents();
+    EXPECT_EQ(messages.dialogsRun, QStringList{QStringLiteral("TFPasw")});
+    EXPECT_FALSE(main().user.signedIn());
+    page = nullptr; // the sign-in closed the page
 }
 
 TEST_F(PackingPageTest, CreateAndPrintWithContainersNeedsAnOpenContainerAndCountsWithinIt) {

@@ -128,4 +128,11 @@ TEST_F(LabelPrintingTest, UnknownPrinterIsTheReasonAndTheItemStays) {
     EXPECT_EQ(main.SqlBD().GetPrintParams(itemId, main.frReport1.item), 1);
     EXPECT_TRUE(QDir(path(QStringLiteral("Labels"))).entryList({QStringLiteral("*.pdf")}).isEmpty());
     EXPECT_TRUE(messages.texts.isEmpty());
+    // The packing page's alert area tells it too, until a label goes out whole.
+    ASSERT_TRUE(main.packingAlerts.has(PackingAlerts::Labels));
+    EXPECT_TRUE(main.packingAlerts.current().first().text.startsWith(reason));
+    main.config.print.PrinterName.clear();
+    main.config.print.PdfFolder = path(QStringLiteral("out"));
+    main.PrintEtiketka(itemId, 1);
+    EXPECT_TRUE(eventually([&] { return !main.packingAlerts.has(PackingAlerts::Labels); }));
 }

@@ -147,6 +147,40 @@ TEST_F(SignInTest, FiveWrongPasswordsOrCancelEndTheProgram) {
     }
 }
 
+// Ending the program does not end the wait: started again at once, even the right password is refused
+// until the wait is over, and refusals while waiting do not count towards ending the program again.
+TEST_F(SignInTest, FiveWrongPasswordsMakeTheOperatorWaitAfterARestart) {
+    const QString file = path(QStringLiteral("db.sl3"));
+    makeDatabase(file, {{QStringLiteral("Ivan"), QStringLiteral("secret123"), PackingAndScales}});
+    writeSettings("[DB]\nPathToDB=" + file.toUtf8() + "\n");
+    messages.dialogScripts.push_back(signIn(QStringLiteral("Ivan"), {"a", "b", "c", "d", "e"}));
+    ASSERT_TRUE(start().programEnded());
+    EXPECT_EQ(messages.texts.last(), WrongPassword + QStringLiteral("\nСледующая попытка — через 15 с."));
+    workstation.reset();
+
+    messages.texts.clear();
+    int counted = -1;
+    int closedWith = -1;
+    messages.dialogScripts.push_back([&](QDialog& dialog) {
+        auto& pasw = static_cast<TFPasw&>(dialog);
+        pasw.form()->PassEdit->setCurrentText(QStringLiteral("Ivan"));
+        pasw.form()->EdirPassw->setText(QStringLiteral("secret123"));
+        for (int press = 0; press < 6; ++press)
+            pasw.form()->Button1->click();
+        counted = pasw.CountError;
+        closedWith = pasw.result();
+        return pasw.result();
+    });
+    TFMain& again = start();
+    EXPECT_FALSE(again.user.signedIn());
+    ASSERT_EQ(messages.texts.size(), 6);
+    EXPECT_TRUE(messages.texts.first().startsWith(QStringLiteral(
+        "Вход оператора «Ivan» временно закрыт после 5 неверных паролей подряд.\nПовторите через ")))
+        << messages.texts.first().toStdString();
+    EXPECT_EQ(counted, 0) << "no password was tried";
+    EXPECT_EQ(closedWith, 0) << "the dialog stays open for the operator to wait";
+}
+
 TEST_F(SignInTest, OperatorWithoutScaleRightCannotChangeTheScale) {
     const QString file = path(QStringLiteral("db.sl3"));
     makeDatabase(file, {{QStringLiteral("Olga"), QStringLiteral("pw"), 64}});

@@ -10,6 +10,7 @@
 #include "ui_TFMain.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -99,8 +100,14 @@ TEST_F(StartUpTest, OutdatedDatabaseWarnsAndSignsNobodyIn) {
 }
 
 TEST_F(StartUpTest, DatabaseWithoutTablesShowsTheErrorAndStops) {
-    // A stored path that no longer exists opens as an empty file without tblSettings.
-    writeSettings("[DB]\nPathToDB=" + path(QStringLiteral("gone.sl3")).toUtf8() + "\n");
+    // A database file of another program: a database, but without tblSettings.
+    const QString database = path(QStringLiteral("other.sl3"));
+    {
+        SqliteDatabase raw;
+        raw.open(database);
+        raw.exec(QStringLiteral("CREATE TABLE t (x)"));
+    }
+    writeSettings("[DB]\nPathToDB=" + database.toUtf8() + "\n");
     TFMain& main = start();
     ASSERT_EQ(messages.kinds, QStringList{"error"});
     // The operator reads Russian only; the engine's words stay behind «Подробнее…».
@@ -109,6 +116,33 @@ TEST_F(StartUpTest, DatabaseWithoutTablesShowsTheErrorAndStops) {
     EXPECT_TRUE(messages.details.value(0).contains(QStringLiteral("tblSettings")));
     EXPECT_FALSE(main.user.signedIn());
     EXPECT_EQ(main.CurrentFrame, nullptr);
+}
+
+// A stored path that is not there (the file moved away, or a share not mounted: its mount point is an
+// empty folder) is never made anew: an empty database there would take the next items.
+TEST_F(StartUpTest, MissingDatabaseIsSaidAndNotCreated) {
+    ASSERT_TRUE(QDir().mkpath(path(QStringLiteral("share"))));
+    for (const QString& database :
+         {path(QStringLiteral("gone.sl3")), path(QStringLiteral("share/shop.sl3"))}) {
+        SCOPED_TRACE(database.toStdString());
+        messages.texts.clear();
+        messages.kinds.clear();
+        writeSettings("[DB]\nPathToDB=" + database.toUtf8() + "\n");
+        TFMain& main = start();
+        ASSERT_EQ(messages.kinds, QStringList{"error"});
+        EXPECT_TRUE(messages.texts.first().startsWith(QStringLiteral("Файл базы данных не найден.")))
+            << messages.texts.first().toStdString();
+        EXPECT_TRUE(messages.texts.first().contains(database));
+        EXPECT_FALSE(main.user.signedIn());
+        EXPECT_EQ(main.CurrentFrame, nullptr);
+        main.close();
+        EXPECT_FALSE(QFileInfo::exists(database));
+        // The settings keep the path, so the next start finds the database once the share is back.
+        EXPECT_EQ(IniReadString(QStringLiteral("DB"), QStringLiteral("PathToDB"),
+                                path(QStringLiteral("settings.ini"))),
+                  database);
+        workstation.reset();
+    }
 }
 
 TEST_F(StartUpTest, EmptyDatabaseFileSaysSoAndWhatToDoAndStaysEmpty) {

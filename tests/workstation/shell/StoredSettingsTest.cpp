@@ -193,10 +193,14 @@ TEST(AppPathsTest, UnwritableExecutableFolderMovesFilesToTheUserDataFolder) {
     QTemporaryDir exe;
     QTemporaryDir data;
     EXPECT_EQ(AppPaths::chooseBaseDir(exe.path(), data.path()), exe.path());
+    EXPECT_EQ(AppPaths::fallbackNote(exe.path(), exe.path()), QString());
     // /proc refuses new files even to root, unlike a folder with its write bits cleared.
     const QString userDir = data.filePath(QStringLiteral("Quorvel"));
     EXPECT_EQ(AppPaths::chooseBaseDir(QStringLiteral("/proc"), userDir), userDir);
     EXPECT_TRUE(QDir(userDir).exists());
+    // The status bar names both folders, so the files are found where they went.
+    const QString note = AppPaths::fallbackNote(QStringLiteral("/proc"), userDir);
+    EXPECT_TRUE(note.contains(QStringLiteral("/proc")) && note.contains(userDir)) << note.toStdString();
 }
 
 TEST(AppPathsTest, InstalledProgramKeepsItsFilesInTheUserDataFolderAndCopiesTheShippedTemplatesItLacks) {
@@ -216,6 +220,7 @@ TEST(AppPathsTest, InstalledProgramKeepsItsFilesInTheUserDataFolderAndCopiesTheS
 
     const QString userDir = root.filePath(QStringLiteral("home/.local/share/Quorvel"));
     EXPECT_EQ(AppPaths::chooseBaseDir(bin, userDir), userDir);
+    EXPECT_EQ(AppPaths::fallbackNote(bin, userDir), QString()) << "where an installed program belongs";
     EXPECT_TRUE(QDir(bin).isEmpty());
     QFile copied(userDir + QStringLiteral("/Formats/item.fr3"));
     ASSERT_TRUE(copied.open(QIODevice::ReadOnly));
