@@ -101,10 +101,9 @@ std::optional<LabelJob> LabelReport::summaryJob(OperationsData& db, const QStrin
 std::optional<LabelJob> LabelReport::makeJob(const QString& storedName, const QString& barcode, int copies,
                                              const QString& kind, const QString& subject,
                                              const Target& target) const {
+    // A template file that is missing still makes a job: printing it fails with the reason, so the
+    // operator learns why no label came instead of getting nothing and no word.
     const QString path = LabelTemplatePath::resolve(storedName, target.formatsDir);
-    // A missing file prints nothing and says nothing.
-    if (!QFileInfo::exists(path))
-        return std::nullopt;
     LabelJob job;
     job.kind = kind;
     job.subject = subject;

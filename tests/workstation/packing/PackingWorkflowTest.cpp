@@ -73,6 +73,8 @@ public:
         return ++lastJob;
     }
     void releaseItemLabel(qint64 job, bool itemStored) override {
+        if (job == 0) // refused before a label was held
+            return;
         if (job != lastJob) {
             log << QStringLiteral("another job released");
             return;
