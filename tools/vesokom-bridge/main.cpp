@@ -6,6 +6,7 @@
 #include "BridgeServer.h"
 #include "BridgeStreams.h"
 #include "DriverLibrary.h"
+#include "ProgramVersion.h"
 
 #include <boost/asio/post.hpp>
 #include <boost/asio/signal_set.hpp>
@@ -17,9 +18,6 @@
 
 #ifndef VESOKOM_BRIDGE_DRIVER
 #define VESOKOM_BRIDGE_DRIVER "libVesokom.so"
-#endif
-#ifndef VESOKOM_BRIDGE_VERSION
-#define VESOKOM_BRIDGE_VERSION "0"
 #endif
 
 namespace {
@@ -66,7 +64,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (options.version) {
-        std::cout << "vesokom-bridge " << VESOKOM_BRIDGE_VERSION << "\n";
+        printProgramVersion("vesokom-bridge");
         return 0;
     }
     if (!IsLoopbackAddress(options.address) && options.tokenFile.empty()) {
