@@ -1,0 +1,36 @@
+#pragma once
+
+#include "data/OverviewData.h"
+
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <memory>
+
+class SqlDatabase;
+
+// Computes an overview in a thread of its own, on a connection of its own, so the window answers while
+// the engine sums a month. Going away interrupts the statement where the engine can (a file) and waits
+// for it to end.
+class OverviewComputation {
+public:
+    OverviewComputation(std::unique_ptr<SqlDatabase> connection, const OverviewData::Query& query);
+    ~OverviewComputation();
+    OverviewComputation(const OverviewComputation&) = delete;
+    OverviewComputation& operator=(const OverviewComputation&) = delete;
+
+    // Waits at most until the moment given; true once the figures or the failure are there.
+    bool waitUntil(std::chrono::steady_clock::time_point until) const;
+    // The figures, once finished; throws the computation's DbError instead when it failed.
+    OverviewData::Figures take();
+    // Once finished: the connection, for the next computation. None after a failure, which may have
+    // broken it.
+    std::unique_ptr<SqlDatabase> connectionWhenDone();
+
+private:
+    std::unique_ptr<SqlDatabase> connection;
+    std::atomic<bool> cancelled{false};
+    bool failed = false;
+    // Last, so it is waited for before the connection it uses goes.
+    std::future<OverviewData::Figures> result;
+};
