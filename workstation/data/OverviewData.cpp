@@ -164,6 +164,22 @@ Step stepFor(const QDateTime& from, const QDateTime& to) {
     return from.date() == to.date() ? Step::Hour : Step::Day;
 }
 
+Choices readChoices(SqlDatabase& connection) {
+    const auto list = [&connection](const QString& sql) {
+        std::vector<Choice> choices;
+        connection.forEachRow(sql, {}, [&choices](const RawRow& row) {
+            choices.push_back({wholeIn(row, 0), AnsiText::decode(row.bytes(1))});
+        });
+        return choices;
+    };
+    Choices choices;
+    choices.goods = list(QStringLiteral("SELECT fId, fName FROM tblGoodName ORDER BY fName, fId"));
+    choices.operators = list(QStringLiteral("SELECT fId, fLogin FROM tblUsers ORDER BY fLogin, fId"));
+    choices.containerTypes =
+        list(QStringLiteral("SELECT fId, fBoxName FROM tblBoxName ORDER BY fBoxName, fId"));
+    return choices;
+}
+
 Figures read(SqlDatabase& connection, const Query& query) {
     Figures figures;
     figures.step = stepFor(query.from, query.to);

@@ -61,4 +61,16 @@ struct Figures {
 // Runs the period's aggregating statements on the connection; throws DbError.
 Figures read(SqlDatabase& connection, const Query& query);
 
+// What the filters offer: every good, operator and container type, as id and name in the order of the names.
+struct Choice {
+    qint64 id = 0;
+    QString name;
+};
+struct Choices {
+    std::vector<Choice> goods;
+    std::vector<Choice> operators;
+    std::vector<Choice> containerTypes;
+};
+Choices readChoices(SqlDatabase& connection);
+
 } // namespace OverviewData

@@ -7,7 +7,12 @@ OverviewComputation::OverviewComputation(std::unique_ptr<SqlDatabase> connection
     : connection(std::move(connection)) {
     SqlDatabase* db = this->connection.get();
     db->setProgressHandler([this] { return !cancelled.load(); });
-    result = std::async(std::launch::async, [db, query] { return OverviewData::read(*db, query); });
+    result = std::async(std::launch::async, [db, query] {
+        Result read;
+        read.figures = OverviewData::read(*db, query);
+        read.choices = OverviewData::readChoices(*db);
+        return read;
+    });
 }
 
 OverviewComputation::~OverviewComputation() {
@@ -20,7 +25,7 @@ bool OverviewComputation::waitUntil(std::chrono::steady_clock::time_point until)
     return !result.valid() || result.wait_until(until) == std::future_status::ready;
 }
 
-OverviewData::Figures OverviewComputation::take() {
+OverviewComputation::Result OverviewComputation::take() {
     try {
         return result.get();
     } catch (...) {

@@ -19,10 +19,16 @@ public:
     OverviewComputation(const OverviewComputation&) = delete;
     OverviewComputation& operator=(const OverviewComputation&) = delete;
 
+    // The figures and what the filters offer, read together so a good added meanwhile can be chosen.
+    struct Result {
+        OverviewData::Figures figures;
+        OverviewData::Choices choices;
+    };
+
     // Waits at most until the moment given; true once the figures or the failure are there.
     bool waitUntil(std::chrono::steady_clock::time_point until) const;
     // The figures, once finished; throws the computation's DbError instead when it failed.
-    OverviewData::Figures take();
+    Result take();
     // Once finished: the connection, for the next computation. None after a failure, which may have
     // broken it.
     std::unique_ptr<SqlDatabase> connectionWhenDone();
@@ -32,5 +38,5 @@ private:
     std::atomic<bool> cancelled{false};
     bool failed = false;
     // Last, so it is waited for before the connection it uses goes.
-    std::future<OverviewData::Figures> result;
+    std::future<Result> result;
 };

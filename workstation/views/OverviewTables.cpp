@@ -53,7 +53,7 @@ std::vector<OverviewTables::Ranked> withoutKeys(std::vector<std::pair<qint64, Ov
 
 QString stepLabel(const Figures& figures, int step) {
     if (figures.step == OverviewData::Step::Hour)
-        return QStringLiteral("%1:00").arg(step, 2, 10, QLatin1Char('0'));
+        return QStringLiteral("%1").arg(step, 2, 10, QLatin1Char('0'));
     return figures.firstDay.addDays(step).toString(QStringLiteral("dd.MM"));
 }
 

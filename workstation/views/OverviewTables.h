@@ -40,7 +40,7 @@ enum class StackBy { Operator, Good };
 
 // Net weight per step in stacks (an operator's or a good's), and the items per step.
 struct Steps {
-    // "08:00" for an hour, "15.03" for a day.
+    // "08" for the hour from 08:00, "15.03" for a day.
     QStringList labels;
     // The largest stacks first; those past the limit are summed into the last one, "прочие".
     QStringList stacks;

@@ -127,12 +127,12 @@ TEST_F(UsersPageTest, GrayedAllBoxChecksEverythingThenClearsEverything) {
     EXPECT_FALSE(buttonsEnabled());
     ui().sCheckBox1->click();
     EXPECT_EQ(ui().sCheckBox1->checkState(), Qt::Checked);
-    EXPECT_EQ(checkedCount(), 12);
+    EXPECT_EQ(checkedCount(), 13);
     ui().sCheckBox1->click();
     EXPECT_EQ(ui().sCheckBox1->checkState(), Qt::Unchecked);
     EXPECT_EQ(checkedCount(), 0);
     ui().sCheckBox1->click();
-    EXPECT_EQ(checkedCount(), 12);
+    EXPECT_EQ(checkedCount(), 13);
 
     // "Отменить" brings back the stored name and rights.
     ui().sEditName->setText(QStringLiteral("Другой"));
@@ -152,7 +152,7 @@ TEST_F(UsersPageTest, NewOperatorIsSelectedWithEveryRightAndRenamingResorts) {
     ui().ToolButtonNew->click();
     EXPECT_EQ(selectedLogin(), QStringLiteral("Новый оператор"));
     EXPECT_EQ(ui().sEditName->text(), QStringLiteral("Новый оператор"));
-    EXPECT_EQ(checkedCount(), 12);
+    EXPECT_EQ(checkedCount(), 13);
     const QString id = selected();
 
     ui().sEditName->setText(QStringLiteral("Аверин"));
