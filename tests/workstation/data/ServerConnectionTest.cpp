@@ -134,6 +134,26 @@ TEST_F(ServerConnectionTest, ConnectionLostBetweenPressesIsMadeAgainByTheNextOne
     EXPECT_EQ(items(), 2);
 }
 
+// A primary and its standby in one connection string: the station works on whichever takes writes, finds
+// it again after losing its session, and names the database by both, whichever it uses.
+TEST_F(ServerConnectionTest, AConnectionNamingSeveralServersWorksOnTheOneThatTakesWrites) {
+    static const QRegularExpression hostKey(QStringLiteral("host=(\\S+)"));
+    const QString cluster = hostKey.match(server->connection()).captured(1);
+    QString both = server->connection();
+    both.replace(hostKey, QStringLiteral("host=/nonexistent/primary,") + cluster);
+    both += QStringLiteral(" target_session_attrs=read-write");
+    TTSqlBD station;
+    station.setHost(&host);
+    station.OpenServer(both);
+    EXPECT_EQ(station.InsertPackedItem(press("0", "1")).num2, "1");
+    dropStationSessions();
+    EXPECT_EQ(station.InsertPackedItem(press("0", "1")).num2, "2");
+    EXPECT_TRUE(station.activeDescription().startsWith(
+        QStringLiteral("PostgreSQL: /nonexistent/primary:5432,%1:5432/qtest_").arg(cluster)))
+        << station.activeDescription().toStdString();
+    EXPECT_EQ(items(), 2);
+}
+
 TEST_F(ServerConnectionTest, ConnectionLostInsideThePressStoresNothingAndTheNextPressWorks) {
     PackedItemInput input = press("0", "1");
     // The session ends after the item is written and before the commit.
