@@ -260,13 +260,13 @@ int main(int argc, char** argv) {
         status = 1;
     }
 
-    std::printf("| %-10s | %9s | %8s | %9s | %11s | %10s | %11s | %10s | %s |\n", "period", "file wall",
+    std::printf("| %-10s | %9s | %8s | %9s | %11s | %10s | %11s | %10s | %6s | %s |\n", "period", "file wall",
                 "file cpu", "file wait", "server wall", "server cpu", "server wait", "sqlite3", "psql", "");
     std::printf("|------------|-----------|----------|-----------|-------------|------------|-------------|--"
                 "----------|"
                 "------|------|\n");
     for (const Row& row : rows)
-        std::printf("| %-10s | %9.1f | %8.1f | %9.1f | %11.1f | %10.1f | %11.1f | %10s | %s | %s |\n",
+        std::printf("| %-10s | %9.1f | %8.1f | %9.1f | %11.1f | %10.1f | %11.1f | %10s | %6s | %s |\n",
                     qPrintable(row.name), row.file.wall, row.file.cpu, row.file.longestWait, row.server.wall,
                     row.server.cpu, row.server.longestWait, qPrintable(msText(row.sqlite)),
                     qPrintable(msText(row.psql)), qPrintable(row.note));

@@ -25,12 +25,19 @@ protected:
     QString selected() const { return ReportList::selectedCaption(ui().sListView1); }
     QString selectedLogin() const { return ReportList::selectedText(ui().sListView1, 1); }
     QList<QCheckBox*> rightBoxes() const {
-        return {ui().sCheckBoxFas,          ui().sCheckBoxContList,
-                ui().sCheckBoxGoodsInCont,  ui().sCheckBoxOperationsList,
-                ui().sCheckBoxDelGood,      ui().sCheckBoxOpenClosedCont,
-                ui().sCheckBoxGoodsList,    ui().sCheckBoxOperList,
-                ui().sCheckBoxContNameList, ui().sCheckBoxVesEdit,
-                ui().sCheckBoxAllUsersCont, ui().sCheckBoxSettings};
+        return {ui().sCheckBoxFas,
+                ui().sCheckBoxContList,
+                ui().sCheckBoxGoodsInCont,
+                ui().sCheckBoxOperationsList,
+                ui().sCheckBoxOverview,
+                ui().sCheckBoxDelGood,
+                ui().sCheckBoxOpenClosedCont,
+                ui().sCheckBoxGoodsList,
+                ui().sCheckBoxOperList,
+                ui().sCheckBoxContNameList,
+                ui().sCheckBoxVesEdit,
+                ui().sCheckBoxAllUsersCont,
+                ui().sCheckBoxSettings};
     }
     int checkedCount() const {
         int n = 0;
@@ -83,9 +90,9 @@ TEST_F(UsersPageTest, RolesAndBoxesGiveTheStoredMasks) {
         int role;
         QString stored;
     } cases[] = {
-        {"administrator", 0, QStringLiteral("16335")},
+        {"administrator", 0, QStringLiteral("32719")},
         {"packing operator", 1, QStringLiteral("195")},
-        {"production manager", 2, QStringLiteral("7119")},
+        {"production manager", 2, QStringLiteral("23503")},
         {"accountant", 3, QStringLiteral("7")},
     };
     for (const auto& c : cases) {
