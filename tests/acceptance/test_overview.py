@@ -39,7 +39,9 @@ class OverviewTest(Scenario):
             )
         self.ws.start()
 
-    def save_through_dialog(self, button, path):
+    def save_through_dialog(self, button, path, written=None):
+        """Types path into the program's save dialog; written is the file that must appear (the path with
+        the extension the program adds to a name without one)."""
         ws, screen = self.ws, self.screen
         ws.click(ws.dump().one(name=button))
         dump = ws.wait_for(lambda d: d.find(name="fileNameEdit"), 10, "the save dialog")
@@ -49,7 +51,7 @@ class OverviewTest(Scenario):
         ws.wait_for(lambda d: any("Сохранено удачно!" in t for t in d.texts()), 15, "the saved message")
         screen.key("Return")
         ws.wait_for(lambda d: [w.cls for w in d.windows] == ["TFMain"], 5, "the message closed")
-        self.assertTrue(os.path.isfile(path), path)
+        self.assertTrue(os.path.isfile(written or path), written or path)
 
     def test_overview_exports_what_the_database_holds(self):
         ws = self.ws
@@ -72,7 +74,7 @@ class OverviewTest(Scenario):
                 self.shot("overview-" + name, directory=os.path.join(SHOTS_DIR, "overview"))
         folder = ws.folder
         with self.step("png"):
-            self.save_through_dialog("ButtonPng", os.path.join(folder, "page"))
+            self.save_through_dialog("ButtonPng", os.path.join(folder, "page"), os.path.join(folder, "page.png"))
             size = subprocess.run(["identify", "-format", "%w %h", os.path.join(folder, "page.png")],
                                   capture_output=True, text=True, check=True).stdout.split()
             page = ws.dump().one(cls="TFrameOverview").rect
