@@ -49,6 +49,8 @@ public:
     // The same on any connection to the database, so the journal can be read ahead on one of its own.
     static void ReadJurnal(SqlDatabase& connection, JournalRows& rows, const QDateTime& pDateFrom,
                            const QDateTime& pDateTo);
+    // The journal's statement, its two parameters the period's first and last moment as day serials.
+    static QString journalStatement();
 
 protected:
     DbSession& session;
