@@ -29,12 +29,14 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QProgressBar>
 #include <QScrollBar>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <malloc.h>
 
@@ -57,8 +59,8 @@ const char* const usage =
 Times the views as the operator uses them, offscreen, on a database of N packed items (default
 1000000) in containers of 100, 2,000 a day: from the press of "Обновить" to the painted grid for
 the journal of one day and of fifty days (about 100,000 rows: the first rows, then the rest while
-the window handles its events, with the longest step the window could not answer, the press's own
-step included), scrolling through it, its CSV export with the progress bar, and the container list
+the window runs its event loop, with the longest step the window could not answer: the press's own,
+or the longest gap between two ticks of a 1 ms timer), scrolling through it, its CSV export with the progress bar, and the container list
 of thirty days. Each is run R times (default 5); the table gives the median and the 99th percentile
 (the slowest run when there are fewer than 100) of the wall time in ms, and the median of the
 processor time (of all the program's threads, the journal's reader included, so it can exceed the
@@ -154,6 +156,28 @@ qint64 residentFromHere() {
     return statusBytes("VmRSS");
 }
 
+// Runs the event loop while busy() holds and gives the longest gap between two ticks of a 1 ms timer: the
+// longest the window could not answer an event (the tick's own millisecond included).
+double longestGapWhile(const std::function<bool()>& busy) {
+    if (!busy())
+        return 0;
+    QEventLoop loop;
+    QTimer probe;
+    probe.setTimerType(Qt::PreciseTimer);
+    probe.setInterval(1);
+    double longest = 0;
+    Clock::time_point last = Clock::now();
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        longest = std::max(longest, msSince(last));
+        last = Clock::now();
+        if (!busy())
+            loop.quit();
+    });
+    probe.start();
+    loop.exec();
+    return longest;
+}
+
 // Messages that answer nothing and show nothing, and a save dialog that names one file.
 class SilentMessages : public Messages {
 public:
@@ -233,15 +257,11 @@ std::vector<Measure> measureJournal(TTSqlBD& bd, Period period, FixedFile& fileD
         const qint64 residentBefore = residentFromHere();
         const Timing pressed = pressAndPaint(*jui.sBitBtn2, grid);
         first.add(pressed);
-        // The rest of the period comes in while the window handles its events; the longest single
-        // step, the press's own included, is the longest the window could not answer.
+        // The rest of the period comes in while the window runs its event loop; the longest step, the
+        // press's own included, is the longest the window could not answer.
         double longestStep = pressed.wall;
         const Timing loaded = timed([&] {
-            while (journal.loading()) {
-                const Clock::time_point step = Clock::now();
-                QApplication::processEvents();
-                longestStep = std::max(longestStep, msSince(step));
-            }
+            longestStep = std::max(longestStep, longestGapWhile([&] { return journal.loading(); }));
             grid.repaint();
         });
         rest.add(loaded);
