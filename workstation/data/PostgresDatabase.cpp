@@ -9,7 +9,6 @@
 #include <libpq-fe.h>
 
 #include <QRegularExpression>
-#include <QStringEncoder>
 
 #include <poll.h>
 
@@ -209,10 +208,7 @@ public:
         if (kind(column) != Kind::Text)
             return QByteArrayView(text, PQgetlength(result, row, column));
         // Texts the server holds but the code page lacks read with a substitute: reading never fails.
-        thread_local QStringEncoder encoder("windows-1251");
-        encoder.resetState();
-        scratch = encoder.encode(QString::fromUtf8(text, PQgetlength(result, row, column)));
-        return scratch;
+        return AnsiText::fromUtf8(QByteArrayView(text, PQgetlength(result, row, column)), scratch);
     }
     QByteArrayView declaredType(int column) const override { return columns[size_t(column)].declared; }
 
