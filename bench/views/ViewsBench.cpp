@@ -60,7 +60,8 @@ Times the views as the operator uses them, offscreen, on a database of N packed 
 1000000) in containers of 100, 2,000 a day: from the press of "Обновить" to the painted grid for
 the journal of one day and of fifty days (about 100,000 rows: the first rows, then the rest while
 the window runs its event loop, with the longest step the window could not answer: the press's own,
-or the longest gap between two ticks of a 1 ms timer), scrolling through it, its CSV export with the progress bar, and the container list
+or the longest gap between two ticks of a 1 ms timer; beside it the most processor time the window's
+thread spent in one such step, which leaves out waiting for a core on a busy machine), scrolling through it, its CSV export with the progress bar, and the container list
 of thirty days. Each is run R times (default 5); the table gives the median and the 99th percentile
 (the slowest run when there are fewer than 100) of the wall time in ms, and the median of the
 processor time (of all the program's threads, the journal's reader included, so it can exceed the
@@ -156,20 +157,37 @@ qint64 residentFromHere() {
     return statusBytes("VmRSS");
 }
 
-// Runs the event loop while busy() holds and gives the longest gap between two ticks of a 1 ms timer: the
-// longest the window could not answer an event (the tick's own millisecond included).
-double longestGapWhile(const std::function<bool()>& busy) {
+// The processor time of the calling thread alone.
+double threadCpuMs() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1000.0 + double(now.tv_nsec) / 1e6;
+}
+
+// The longest the window could not answer: the longest gap between two ticks of a 1 ms timer (the tick's
+// own millisecond included), and the most processor time the window's thread spent in one gap, which
+// leaves out the time it waited for a core on a busy machine.
+struct Gaps {
+    double wall = 0;
+    double cpu = 0;
+};
+
+// Runs the event loop while busy() holds.
+Gaps longestGapWhile(const std::function<bool()>& busy) {
+    Gaps longest;
     if (!busy())
-        return 0;
+        return longest;
     QEventLoop loop;
     QTimer probe;
     probe.setTimerType(Qt::PreciseTimer);
     probe.setInterval(1);
-    double longest = 0;
     Clock::time_point last = Clock::now();
+    double lastCpu = threadCpuMs();
     QObject::connect(&probe, &QTimer::timeout, [&] {
-        longest = std::max(longest, msSince(last));
+        longest.wall = std::max(longest.wall, msSince(last));
+        longest.cpu = std::max(longest.cpu, threadCpuMs() - lastCpu);
         last = Clock::now();
+        lastCpu = threadCpuMs();
         if (!busy())
             loop.quit();
     });
@@ -249,7 +267,7 @@ std::vector<Measure> measureJournal(TTSqlBD& bd, Period period, FixedFile& fileD
                     QStringLiteral("%1 rows").arg(journal.gridModel().rowCount())});
 
     Samples first, rest, whole, scroll, exported;
-    std::vector<double> longestSteps, bytesPerRow;
+    std::vector<double> longestSteps, longestStepsCpu, bytesPerRow;
     for (int run = 0; run < runs; ++run) {
         journal.OnCreated();
         jui.eDateFrom->setDate(period.day);
@@ -259,11 +277,13 @@ std::vector<Measure> measureJournal(TTSqlBD& bd, Period period, FixedFile& fileD
         first.add(pressed);
         // The rest of the period comes in while the window runs its event loop; the longest step, the
         // press's own included, is the longest the window could not answer.
-        double longestStep = pressed.wall;
+        Gaps gaps;
         const Timing loaded = timed([&] {
-            longestStep = std::max(longestStep, longestGapWhile([&] { return journal.loading(); }));
+            gaps = longestGapWhile([&] { return journal.loading(); });
             grid.repaint();
         });
+        const double longestStep = std::max(pressed.wall, gaps.wall);
+        longestStepsCpu.push_back(std::max(pressed.cpu, gaps.cpu));
         rest.add(loaded);
         whole.add({pressed.wall + loaded.wall, pressed.cpu + loaded.cpu});
         longestSteps.push_back(longestStep);
@@ -282,9 +302,11 @@ std::vector<Measure> measureJournal(TTSqlBD& bd, Period period, FixedFile& fileD
     rows.push_back(
         {QStringLiteral("journal, fifty days: first"), first, QStringLiteral("%1 rows").arg(shown)});
     rows.push_back({QStringLiteral("  all of it"), rest,
-                    QStringLiteral("longest step %1 ms median, %2 p99")
+                    QStringLiteral("longest step %1 ms median, %2 p99 (its window-thread cpu %3, %4)")
                         .arg(median(longestSteps), 0, 'f', 0)
-                        .arg(p99(longestSteps), 0, 'f', 0)});
+                        .arg(p99(longestSteps), 0, 'f', 0)
+                        .arg(median(longestStepsCpu), 0, 'f', 0)
+                        .arg(p99(longestStepsCpu), 0, 'f', 0)});
     rows.push_back({QStringLiteral("  from the button to all shown"), whole,
                     QStringLiteral("%1 bytes a row (peak resident), %2 (rows' own count)")
                         .arg(median(bytesPerRow), 0, 'f', 0)

@@ -8,6 +8,9 @@
 #include "NumberText.h"
 #include "SqlDialect.h"
 
+#include <optional>
+#include <utility>
+
 namespace {
 
 // Labels show whole weights and prices with a decimal part: 1 -> 1.0, 25 -> 25.00.
@@ -302,6 +305,26 @@ void OperationsData::ReadJurnal(SqlDatabase& connection, JournalRows& rows, cons
     connection.forEachRow(journalStatement(),
                           {NumberText::toSqlSerial(pDateFrom), NumberText::toSqlSerial(pDateTo)},
                           [&reader](const RawRow& row) { reader.add(row); });
+}
+
+void OperationsData::ReadJurnalPeriods(SqlDatabase& connection,
+                                       const std::vector<std::pair<QDateTime, QDateTime>>& periods,
+                                       const std::function<bool(JournalRows&&)>& onPeriod) {
+    std::vector<SqlParams> each;
+    each.reserve(periods.size());
+    for (const auto& [from, to] : periods)
+        each.push_back({NumberText::toSqlSerial(from), NumberText::toSqlSerial(to)});
+    JournalRows rows;
+    // A reader a period: the first row of each statement decides how its expression columns read.
+    std::optional<JournalRows::Reader> reader(std::in_place, rows);
+    connection.forEachRowOfEach(
+        journalStatement(), each, [&reader](const RawRow& row) { reader->add(row); },
+        [&](size_t) {
+            reader.reset();
+            const bool more = onPeriod(std::exchange(rows, JournalRows()));
+            reader.emplace(rows);
+            return more;
+        });
 }
 
 void OperationsData::ShowJurnal(StringGrid& grid, const QDateTime& pDateFrom, const QDateTime& pDateTo) {
