@@ -139,7 +139,7 @@ Figures runStations(const Place& place, const Run& run, double seconds) {
             StillHost host;
             BenchStation bd;
             bd.setHost(&host);
-            open(bd, place);
+            bool opened = false;
             PackedItemInput input;
             const bool inContainer =
                 run.spread == Spread::OneContainer || (run.spread == Spread::Mixed && s % 2 == 1);
@@ -160,8 +160,16 @@ Figures runStations(const Place& place, const Run& run, double seconds) {
                         std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1 / pace));
                 }
                 input.goodId = catalogue.goods.at(int(n % 2));
-                const Clock::time_point pressed = Clock::now();
+                Clock::time_point pressed = Clock::now();
                 try {
+                    // Opened inside the try: a shared file another station holds busy is a failed press
+                    // to count and try again, not an exception that ends the run with its cluster left
+                    // running.
+                    if (!opened) {
+                        open(bd, place);
+                        opened = true;
+                        pressed = Clock::now();
+                    }
                     if (run.numbering == Numbering::Retry) {
                         long pressRetries = 0;
                         bd.pressRetrying(input, pressRetries);

@@ -723,6 +723,12 @@ class Workstation:
             return []
         return sorted(f for f in os.listdir(self.labels) if f.endswith(".pdf") and f.startswith(prefix))
 
+    def item_labels(self, item_id, timeout=15):
+        """The item's label files once the first is there: labels leave the queue after the commit."""
+        prefix = "item-%s-" % item_id
+        wait_until(lambda: self.label_files(prefix), timeout, "the label of item %s" % item_id)
+        return self.label_files(prefix)
+
     def stop(self):
         if self.process:
             stop(self.process)

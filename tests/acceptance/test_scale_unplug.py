@@ -66,4 +66,4 @@ class ScaleUnplugTest(Scenario):
         items = ws.database.items()
         self.assertEqual([round(i[2], 3) for i in items], [0.300, 0.420, 0.515])
         for item in items:
-            self.assertEqual(len(ws.label_files("item-%s-" % item[0])), 1, "labels of item %s" % item[0])
+            self.assertEqual(len(ws.item_labels(item[0])), 1, "labels of item %s" % item[0])

@@ -157,7 +157,8 @@ class SecondShiftTest(Scenario):
 
         with self.step("a-shutdown-signal-closes-as-the-window-does"):
             ws.process.send_signal(signal.SIGTERM)
-            self.assertEqual(ws.process.wait(10), 0, "the exit status after SIGTERM")
+            code = ws.process.wait(10)
+            self.assertEqual(code, 0, "the exit status after SIGTERM: " + ws.log_text())
             ws.process = None
             ws.log.close()
             self.assertIsNotNone(self.settings_value(ws, "Width"), "the window's place written at the close")

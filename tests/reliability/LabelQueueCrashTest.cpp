@@ -107,7 +107,7 @@ TEST(LabelQueueCrash, KilledBetweenCommitAndSendEveryItemKeepsOneJobAndEachIsSen
     for (const QString& item : items) {
         SCOPED_TRACE("item " + item.toStdString());
         ASSERT_EQ(jobs.value(item).size(), 1);
-        const LabelJob& job = jobs.value(item).first();
+        const LabelJob job = jobs.value(item).first();
         if (job.state == LabelJob::State::Confirmed) {
             EXPECT_EQ(files.value(item), 1);
         } else {

@@ -10,7 +10,9 @@
 //                                                separated) in turn, into container ID (0: outside
 //                                                containers), for S seconds; a failed press is pressed
 //                                                again a moment later, as an operator would. Prints
-//                                                "stored N failed M" at the end.
+//                                                "stored N failed M" at the end, and "resumed T", the
+//                                                time (ms since the epoch) of the first item stored
+//                                                after the first failure, if any failed.
 //   pack-loop DATABASE GOOD_ID --labels QUEUE FORMATS PDF_FOLDER
 //                                                with labels: each item's label held in the label queue
 //                                                QUEUE inside the item's transaction and released after
@@ -73,6 +75,7 @@ int serverStation(const QStringList& args) {
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(args.at(5).toInt());
     long stored = 0;
     long failed = 0;
+    qint64 resumedMs = 0;
     bool connected = false;
     for (long n = 0; std::chrono::steady_clock::now() < until; ++n) {
         try {
@@ -82,13 +85,18 @@ int serverStation(const QStringList& args) {
             }
             bd.InsertPackedItem(itemInput(box, goods.at(n % goods.size())));
             ++stored;
+            if (failed > 0 && resumedMs == 0)
+                resumedMs = QDateTime::currentMSecsSinceEpoch();
         } catch (const DbError& e) {
             if (failed++ == 0)
                 std::fprintf(stderr, "pack-loop: %s\n", qPrintable(e.text()));
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
     }
-    std::printf("stored %ld failed %ld\n", stored, failed);
+    std::printf("stored %ld failed %ld", stored, failed);
+    if (resumedMs > 0)
+        std::printf(" resumed %lld", static_cast<long long>(resumedMs));
+    std::printf("\n");
     return 0;
 }
 

@@ -34,6 +34,15 @@ QString testClusterConnection() {
     return {};
 }
 
+QString testClusterInfoFile() {
+#ifdef QUORVEL_PG_INFO
+    if (qEnvironmentVariableIsEmpty("QUORVEL_PG_CONNECTION") &&
+        QFile::exists(QStringLiteral(QUORVEL_PG_INFO)))
+        return QStringLiteral(QUORVEL_PG_INFO);
+#endif
+    return {};
+}
+
 namespace {
 
 QString withDatabase(QString connection, const QString& database) {

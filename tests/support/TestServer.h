@@ -17,6 +17,10 @@ std::string engineName(const testing::TestParamInfo<Engine>& info);
 // it), or the QUORVEL_PG_CONNECTION environment variable; empty when there is none.
 QString testClusterConnection();
 
+// The file scripts/pg-cluster wrote for the test cluster CTest started; empty when there is none (or
+// QUORVEL_PG_CONNECTION names another server).
+QString testClusterInfoFile();
+
 // The message a server case skips with when there is no cluster.
 extern const char* const noClusterMessage;
 

@@ -5,6 +5,8 @@
 #include "data/DbError.h"
 #include "data/SqlDialect.h"
 
+#include <QCryptographicHash>
+#include <QFile>
 #include <QHash>
 
 namespace {
@@ -77,6 +79,12 @@ QString insertStatement(const QString& table, const QStringList& columns) {
     return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, columns.join(u','), marks.join(u','));
 }
 
+// The files moved onto the server, by the digest of their content: a station's file merged twice would
+// add its items twice. Only the import writes it; the stations never read it.
+const QString importedFilesTable =
+    QStringLiteral("CREATE TABLE IF NOT EXISTS tblImportedFiles (fFingerprint VARCHAR(64) PRIMARY KEY, "
+                   "fFile TEXT NOT NULL, fImported TIMESTAMP NOT NULL DEFAULT LOCALTIMESTAMP(0))");
+
 qint64 integerOf(const SqlValue& value) {
     if (const auto* i = std::get_if<qint64>(&value))
         return *i;
@@ -89,10 +97,26 @@ qint64 integerOf(const SqlValue& value) {
 
 } // namespace
 
-DatabaseImport::DatabaseImport(SqlDatabase& fileDb, SqlDatabase& serverDb, Progress onProgress)
+DatabaseImport::DatabaseImport(SqlDatabase& fileDb, const QString& fileFingerprint, SqlDatabase& serverDb,
+                               Progress onProgress)
     : file(fileDb)
+    , fingerprint(fileFingerprint)
     , server(serverDb)
     , progress(std::move(onProgress)) {}
+
+QString DatabaseImport::fingerprintOf(const QString& fileName) {
+    QFile bytes(fileName);
+    QCryptographicHash digest(QCryptographicHash::Sha256);
+    if (!bytes.open(QIODevice::ReadOnly) || !digest.addData(&bytes))
+        refuse(QStringLiteral("Файл %1 не читается: %2").arg(fileName, bytes.errorString()));
+    return QString::fromLatin1(digest.result().toHex());
+}
+
+void DatabaseImport::rememberFile() {
+    server.exec(importedFilesTable);
+    server.exec(QStringLiteral("INSERT INTO tblImportedFiles (fFingerprint, fFile) VALUES (?, ?)"),
+                {fingerprint, file.description()});
+}
 
 DatabaseImport::Summary DatabaseImport::copy() {
     refuseOutdatedFile(file);
@@ -130,6 +154,7 @@ DatabaseImport::Summary DatabaseImport::copy() {
     for (const QString& statement : dialect.schemaAfterTables())
         server.exec(statement);
     numberKeysPastRows(server);
+    rememberFile();
     transaction.commit();
     return summary;
 }
@@ -148,6 +173,15 @@ DatabaseImport::Summary DatabaseImport::merge() {
     server.exec(
         QStringLiteral("LOCK TABLE tblOperations, tblBox, tblGoodName, tblUsers, tblBoxName, tblObjects IN "
                        "SHARE ROW EXCLUSIVE MODE"));
+    server.exec(importedFilesTable);
+    const QueryResult earlier = server.query(
+        QStringLiteral("SELECT fFile, to_char(fImported, 'DD.MM.YYYY HH24:MI') FROM tblImportedFiles WHERE "
+                       "fFingerprint = ?"),
+        {fingerprint});
+    if (!earlier.isEmpty())
+        refuse(QStringLiteral(
+                   "Этот файл уже перенесён в базу %1 (%2, %3): его записи не добавляются второй раз.")
+                   .arg(server.description(), earlier.value(0, 1), earlier.value(0, 0)));
 
     // A catalogue row is matched by its natural key; one the server lacks is added with a new number.
     using IdMap = QHash<qint64, qint64>;
@@ -294,6 +328,7 @@ DatabaseImport::Summary DatabaseImport::merge() {
                              "использует.")
                              .arg(unused);
     numberKeysPastRows(server);
+    rememberFile();
     transaction.commit();
     return summary;
 }

@@ -28,13 +28,21 @@ public:
         QStringList notes;
     };
 
-    DatabaseImport(SqlDatabase& file, SqlDatabase& server, Progress progress);
+    // fingerprint: a digest of the file's content, remembered on the server so that the same file is not
+    // added twice.
+    DatabaseImport(SqlDatabase& file, const QString& fingerprint, SqlDatabase& server, Progress progress);
 
     Summary copy();
     Summary merge();
 
+    // The digest of a file's bytes (SHA-256, hexadecimal); throws DbError when it cannot be read.
+    static QString fingerprintOf(const QString& fileName);
+
 private:
+    void rememberFile();
+
     SqlDatabase& file;
+    QString fingerprint;
     SqlDatabase& server;
     Progress progress;
 };

@@ -74,14 +74,21 @@ int main(int argc, char** argv) {
         // The engine would make a missing file, and an empty database is nothing to move.
         if (!QFileInfo(fileName).isFile())
             throw DbError(QStringLiteral("Файл %1 не найден.").arg(fileName));
+        const QString fingerprint = DatabaseImport::fingerprintOf(fileName);
         SqliteDatabase file;
-        file.open(fileName);
+        try {
+            file.open(fileName);
+            // The first read is where a file that is no database says so.
+            file.tableExists(QStringLiteral("tblSettings"));
+        } catch (const DbError& e) {
+            throw DbError(QStringLiteral("%1: %2").arg(fileName, e.shownText()));
+        }
         PostgresDatabase target;
         // No time limit: the indexes and totals over a large shop's items take as long as they take, and
         // the one transaction is the whole work, so stopping it at a limit would only throw it away.
         target.open(server, 0);
         const bool terminal = ::isatty(fileno(stdout));
-        DatabaseImport import(file, target, [terminal](const QString& table, qint64 rows) {
+        DatabaseImport import(file, fingerprint, target, [terminal](const QString& table, qint64 rows) {
             // On a terminal the line is rewritten in place; in a log each step is a line of its own.
             const QString line = QStringLiteral("%1: %2").arg(table).arg(rows);
             std::fputs((terminal ? "\r" + line + "   " : line + '\n').toLocal8Bit().constData(), stdout);
@@ -103,7 +110,11 @@ int main(int argc, char** argv) {
             print(stdout, note);
         return 0;
     } catch (const DbError& e) {
-        print(stderr, e.text());
+        // A known cause is said in its one line; an unforeseen failure keeps the engine's words for the
+        // technician.
+        print(stderr, e.shownText());
+        if (e.cause() == DbError::Cause::Other && e.text() != e.shownText())
+            print(stderr, e.text());
         print(stderr, QStringLiteral("Ничего не записано."));
         return 1;
     }

@@ -35,6 +35,7 @@ struct PostgresDatabase::Piece {
     int paramCount = 0;
     // An INSERT into a table with fId hands the new row's number back (the file's engine keeps it).
     bool returnsId = false;
+    QByteArray table;
     int preparedIn = -1;
     bool columnsKnown = false;
     QStringList names;
@@ -418,9 +419,34 @@ int PostgresDatabase::takeNotifications() {
 QString PostgresDatabase::description() const {
     if (!conn)
         return {};
-    return QStringLiteral("PostgreSQL: %1:%2/%3 (%4)")
-        .arg(QString::fromUtf8(PQhost(conn)), QString::fromUtf8(PQport(conn)), QString::fromUtf8(PQdb(conn)),
-             QString::fromUtf8(PQuser(conn)));
+    return QStringLiteral("PostgreSQL: %1/%2 (%3)")
+        .arg(serverList(), QString::fromUtf8(PQdb(conn)), QString::fromUtf8(PQuser(conn)));
+}
+
+QString PostgresDatabase::serverList() const {
+    // Every server the connection may use, not only the one in use: after a failover the database is the
+    // same one, and what was remembered for it (the open container) still belongs to it.
+    QString hosts;
+    QString ports;
+    PQconninfoOption* options = PQconninfo(conn);
+    for (const PQconninfoOption* option = options; option && option->keyword; ++option) {
+        if (std::strcmp(option->keyword, "host") == 0 && option->val)
+            hosts = QString::fromUtf8(option->val);
+        else if (std::strcmp(option->keyword, "port") == 0 && option->val)
+            ports = QString::fromUtf8(option->val);
+    }
+    PQconninfoFree(options);
+    const QStringList hostList = hosts.split(u',');
+    if (hostList.size() < 2)
+        return QString::fromUtf8(PQhost(conn)) + u':' + QString::fromUtf8(PQport(conn));
+    const QStringList portList = ports.split(u',');
+    QStringList servers;
+    for (qsizetype i = 0; i < hostList.size(); ++i) {
+        // One port stands for every host; none is the default.
+        const QString port = portList.size() == hostList.size() ? portList.at(i) : portList.value(0);
+        servers << hostList.at(i) + u':' + (port.isEmpty() ? QStringLiteral("5432") : port);
+    }
+    return servers.join(u',');
 }
 
 PostgresDatabase::Text& PostgresDatabase::textOf(const QString& sql) {
@@ -464,6 +490,7 @@ void PostgresDatabase::prepare(Piece& piece, const QString& sql) {
             if (succeeded(hasId.get()) && PQntuples(hasId.get()) == 1) {
                 piece.text += " RETURNING fId";
                 piece.returnsId = true;
+                piece.table = table;
             }
         }
     }
@@ -553,8 +580,11 @@ void PostgresDatabase::run(const QString& sql, const SqlParams& params, const QS
             }
             if (!piece.columnsKnown)
                 learnColumns(piece, result.get());
-            if (piece.returnsId && PQntuples(result.get()) > 0)
+            if (piece.returnsId && PQntuples(result.get()) > 0) {
                 lastRowId = integerOf(Int8Oid, PQgetvalue(result.get(), PQntuples(result.get()) - 1, 0));
+                if (transactionOpen && insertedRow.table.isEmpty())
+                    insertedRow = {piece.table, lastRowId};
+            }
             onResult(piece, result.get());
         }
         if (!lost)
@@ -690,6 +720,7 @@ void PostgresDatabase::begin() {
         throw DbError(QStringLiteral("Transaction already open"));
     exec(QStringLiteral("BEGIN"));
     transactionOpen = true;
+    insertedRow = {};
 }
 
 void PostgresDatabase::commit() {
@@ -720,7 +751,8 @@ void PostgresDatabase::commit() {
 }
 
 bool PostgresDatabase::committedAfterLoss(const QString& transaction) {
-    // A restarting server answers again within seconds; it is asked for as long as a statement may take.
+    // A restarting server answers again within seconds, a promoted standby as soon as it is promoted; it
+    // is asked for as long as a statement may take.
     using Clock = std::chrono::steady_clock;
     const Clock::time_point deadline =
         Clock::now() + std::chrono::milliseconds(statementTimeoutMs > 0 ? statementTimeoutMs : 10000);
@@ -735,9 +767,12 @@ bool PostgresDatabase::committedAfterLoss(const QString& transaction) {
             if (succeeded(result.get()) && PQntuples(result.get()) == 1) {
                 const QByteArray status(PQgetvalue(result.get(), 0, 0));
                 if (status == "committed")
-                    return true;
+                    return holdsInsertedRow(transaction);
                 if (status != "in progress")
                     return false;
+            } else if (QByteArray(PQresultErrorField(result.get(), PG_DIAG_SQLSTATE)) == "22023") {
+                // "In the future": this server (a standby promoted meanwhile) never saw the transaction.
+                return false;
             }
         }
         if (Clock::now() >= deadline) {
@@ -750,6 +785,21 @@ bool PostgresDatabase::committedAfterLoss(const QString& transaction) {
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
     }
+}
+
+bool PostgresDatabase::holdsInsertedRow(const QString& transaction) {
+    // A standby promoted after the loss may have given the lost transaction's number to another
+    // station's transaction: "committed" is ours only if the row it inserted is there, written by it.
+    if (insertedRow.table.isEmpty())
+        return true;
+    const QByteArray id = QByteArray::number(insertedRow.id);
+    const QByteArray xid = QByteArray::number(transaction.toULongLong() & 0xffffffffULL);
+    const char* const values[] = {id.constData(), xid.constData()};
+    const QByteArray sql = "SELECT 1 FROM " + insertedRow.table + " WHERE fId = $1 AND xmin = $2::xid";
+    const Result result(PQexecParams(conn, sql.constData(), 2, nullptr, values, nullptr, nullptr, 0));
+    if (!succeeded(result.get()))
+        fail(result.get(), conn, queryLine, QString::fromUtf8(sql), statementTimeoutMs);
+    return PQntuples(result.get()) == 1;
 }
 
 void PostgresDatabase::rollback() {

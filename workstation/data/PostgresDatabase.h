@@ -15,7 +15,9 @@ typedef struct pg_result PGresult;
 // are the same as for the file: "?" placeholders are turned into the server's numbered ones once per
 // text and prepared once per connection. A connection lost between statements is made again by the
 // next statement; one lost inside a transaction fails it, and the server keeps nothing of it. One lost
-// while the server commits is settled by asking the server how the transaction ended.
+// while the server commits is settled by asking the server how the transaction ended. A connection string
+// may name several servers (host=a,b … target_session_attrs=read-write): each new connection takes the
+// one that accepts writes, so a standby promoted after the primary is lost is found by itself.
 class PostgresDatabase final : public SqlDatabase {
 public:
     PostgresDatabase();
@@ -76,6 +78,9 @@ private:
     // After the connection was lost during COMMIT: true when the server committed the transaction of that
     // number, false when it did not; throws DbError when the server does not say so in time.
     bool committedAfterLoss(const QString& transaction);
+    // The committed transaction of that number is the lost one: it wrote the row it inserted first.
+    bool holdsInsertedRow(const QString& transaction);
+    QString serverList() const;
     [[noreturn]] void failConnection(const QString& sql);
 
     PGconn* conn = nullptr;
@@ -87,4 +92,9 @@ private:
     QHash<quint64, QByteArray> declaredTypes;
     bool transactionOpen = false;
     qint64 lastRowId = 0;
+    // The first row the open transaction inserted (table and fId), to recognise the transaction by.
+    struct InsertedRow {
+        QByteArray table;
+        qint64 id = 0;
+    } insertedRow;
 };

@@ -27,9 +27,32 @@ QStringList leadingFields(const QString& line) {
     return fields.mid(0, 4);
 }
 
-// libpq looks for "localhost" when no host is given.
-QString hostField(const ServerLogin& login) {
-    return login.host.isEmpty() ? QStringLiteral("localhost") : login.host;
+// One line for each server of the login: libpq looks the password up for the host it connects to, which
+// after a failover is the standby. No host is "localhost" to libpq.
+QStringList hostFields(const ServerLogin& login) {
+    QStringList hosts;
+    for (const QString& host : login.host.split(u','))
+        hosts << (host.trimmed().isEmpty() ? QStringLiteral("localhost") : host.trimmed());
+    return hosts;
+}
+
+// Replaces the key's line where it stands (libpq takes the first line that matches), or adds it.
+void putLine(QList<QByteArray>& lines, const QStringList& key, const QByteArray& line) {
+    for (QByteArray& old : lines) {
+        QByteArray body = old;
+        const bool cr = body.endsWith('\r');
+        if (cr)
+            body.chop(1);
+        if (!body.startsWith('#') && leadingFields(QString::fromUtf8(body)) == key) {
+            old = line + (cr ? "\r" : "");
+            return;
+        }
+    }
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.last() = line;
+    else
+        lines << line;
+    lines << QByteArray();
 }
 
 [[noreturn]] void fail(const QString& fileName, const QString& reason) {
@@ -45,7 +68,6 @@ QString PasswordFile::defaultPath() {
 }
 
 void PasswordFile::store(const QString& fileName, const ServerLogin& login, const QString& password) {
-    const QStringList key{hostField(login), QString::number(login.port), login.database, login.user};
     QByteArray text;
     QFile existing(fileName);
     if (existing.exists()) {
@@ -53,34 +75,16 @@ void PasswordFile::store(const QString& fileName, const ServerLogin& login, cons
             fail(fileName, existing.errorString());
         text = existing.readAll();
     }
-
-    QStringList fields;
-    for (const QString& field : key)
-        fields << escaped(field);
-    fields << escaped(password);
-    const QByteArray line = fields.join(u':').toUtf8();
-
-    // Lines are replaced in place, so the order the owner gave them (libpq takes the first match) holds.
     QList<QByteArray> lines = text.split('\n');
-    bool replaced = false;
-    for (QByteArray& old : lines) {
-        QByteArray body = old;
-        const bool cr = body.endsWith('\r');
-        if (cr)
-            body.chop(1);
-        if (!body.startsWith('#') && leadingFields(QString::fromUtf8(body)) == key) {
-            old = line + (cr ? "\r" : "");
-            replaced = true;
-            break;
-        }
+    for (const QString& host : hostFields(login)) {
+        const QStringList key{host, QString::number(login.port), login.database, login.user};
+        QStringList fields;
+        for (const QString& field : key)
+            fields << escaped(field);
+        fields << escaped(password);
+        putLine(lines, key, fields.join(u':').toUtf8());
     }
-    if (replaced) {
-        text = lines.join('\n');
-    } else {
-        if (!text.isEmpty() && !text.endsWith('\n'))
-            text += '\n';
-        text += line + '\n';
-    }
+    text = lines.join('\n');
 
     QSaveFile file(fileName);
     // The mode is set on the new file before the password is in it.

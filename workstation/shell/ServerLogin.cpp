@@ -69,7 +69,8 @@ ServerLogin ServerLogin::fromConnectionString(const QString& text) {
         if (key == QLatin1String("host"))
             login.host = value;
         else if (key == QLatin1String("port"))
-            login.port = value.toInt() > 0 ? value.toInt() : 5432;
+            // A list of ports (one per host) keeps its first: the dialog gives every host one port.
+            login.port = value.section(u',', 0, 0).toInt() > 0 ? value.section(u',', 0, 0).toInt() : 5432;
         else if (key == QLatin1String("dbname"))
             login.database = value;
         else if (key == QLatin1String("user"))

@@ -6,7 +6,9 @@
 // Where a database on a server is and who connects to it, as the operator types it in the connection
 // dialog. The password is not part of it: it goes to the server once, or to the password file.
 struct ServerLogin {
-    QString host; // a name, an address, or the folder of a Unix socket
+    // A name, an address, or the folder of a Unix socket; several, separated by commas, for a primary
+    // server and its standby (all on the one port).
+    QString host;
     int port = 5432;
     QString database;
     QString user;
@@ -19,6 +21,6 @@ struct ServerLogin {
     // The same with the password for this one connection; never stored or shown.
     QString connectionString(const QString& password) const;
     // The fields of a connection string the settings file holds, to start the dialog from; a port that is
-    // not a number gives the default.
+    // not a number gives the default, a list of ports its first.
     static ServerLogin fromConnectionString(const QString& text);
 };

@@ -7,6 +7,7 @@
 #include "support/TestServer.h"
 
 #include <QDateTime>
+#include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -135,6 +136,11 @@ TEST_F(ImportToolTest, CopiesTheWholeFileAndStationsGoOnNumbering) {
 // What is refused writes nothing and says why in one line.
 TEST_F(ImportToolTest, RefusalsAreExplainedAndWriteNothing) {
     const QString file = makeStation(QStringLiteral("a.sl3"), {{"Сыр:15"}, 1, 0});
+    const QString text = dir.filePath(QStringLiteral("notes.sl3"));
+    QFile notes(text);
+    ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
+    notes.write("not a database, a note someone named .sl3\n");
+    notes.close();
     const struct {
         const char* name;
         QStringList args;
@@ -144,6 +150,7 @@ TEST_F(ImportToolTest, RefusalsAreExplainedAndWriteNothing) {
          {file, "--server", server->connection(), "--merge"},
          "первый стол переносится без --merge"},
         {"missing file", {dir.filePath("none.sl3"), "--server", server->connection()}, "не найден"},
+        {"not a database", {text, "--server", server->connection()}, "не является базой данных"},
         {"no server", {file, "--server", server->connection() + " port=1"}, "Не удалось подключиться"},
     };
     for (const auto& c : cases) {
@@ -151,6 +158,8 @@ TEST_F(ImportToolTest, RefusalsAreExplainedAndWriteNothing) {
         const ToolRun run = import(c.args);
         EXPECT_EQ(run.exitCode, 1);
         EXPECT_TRUE(run.err.contains(QString::fromUtf8(c.reason))) << run.err.toStdString();
+        // The reason, and that nothing was written: no engine's English, no statement.
+        EXPECT_EQ(run.err.trimmed().split(u'\n').size(), 2) << run.err.toStdString();
         EXPECT_EQ(
             onServer(QStringLiteral(
                          "SELECT COUNT(*) FROM information_schema.tables WHERE table_schema = 'public'"))
@@ -195,6 +204,33 @@ TEST_F(ImportToolTest, MergeMatchesCataloguesAndRenumbersItems) {
                                                       "b.fId = o.fAcct ORDER BY o.fId DESC LIMIT 1"));
     EXPECT_EQ(boxed.value(0, 0), QStringLiteral("17"));
     EXPECT_EQ(boxed.value(0, 1), QStringLiteral("2"));
+}
+
+// The same file again, copied or merged before, would add its items a second time: it is refused with
+// one line, and a file with other content still goes in.
+TEST_F(ImportToolTest, AFileIsAddedOnlyOnce) {
+    const QString first = makeStation(QStringLiteral("a.sl3"), {{"Сыр:15"}, 2, 1});
+    const QString second = makeStation(QStringLiteral("b.sl3"), {{"Сыр:15"}, 1, 0});
+    const struct {
+        const char* what;
+        QStringList args;
+        int exitCode;
+        qint64 items;
+    } steps[] = {
+        {"the first file copied", {first, "--server", server->connection()}, 0, 3},
+        {"the copied file merged", {first, "--server", server->connection(), "--merge"}, 1, 3},
+        {"another file merged", {second, "--server", server->connection(), "--merge"}, 0, 4},
+        {"that file merged again", {second, "--server", server->connection(), "--merge"}, 1, 4},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        const ToolRun run = import(step.args);
+        EXPECT_EQ(run.exitCode, step.exitCode) << run.err.toStdString();
+        if (step.exitCode != 0) {
+            EXPECT_TRUE(run.err.contains(QString::fromUtf8("уже перенесён"))) << run.err.toStdString();
+        }
+        EXPECT_EQ(count(QStringLiteral("tblOperations")), step.items);
+    }
 }
 
 } // namespace

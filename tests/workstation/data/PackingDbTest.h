@@ -25,6 +25,19 @@ public:
     void writeDbPath(const QString&) override {}
 };
 
+// A press of one item of the good as a station makes it, without a label.
+inline PackedItemInput pressInput(const QString& box, const QString& good) {
+    PackedItemInput input;
+    input.boxId = box;
+    input.goodId = good;
+    input.qtty = QStringLiteral("1.25");
+    input.tara = QStringLiteral("0.01");
+    input.priceOut = QStringLiteral("25");
+    input.date = QStringLiteral("45366");
+    input.dateExpire = QStringLiteral("0");
+    return input;
+}
+
 // A new database file with its seed rows (service good 1, container type 1, operator 1 "Admin"), the data
 // store on it, and a second connection that reads what was really stored.
 class PackingDbTest : public testing::Test {

@@ -16,18 +16,6 @@
 
 namespace {
 
-PackedItemInput press(const QString& box, const QString& good) {
-    PackedItemInput input;
-    input.boxId = box;
-    input.goodId = good;
-    input.qtty = QStringLiteral("1.25");
-    input.tara = QStringLiteral("0.01");
-    input.priceOut = QStringLiteral("25");
-    input.date = QStringLiteral("45366");
-    input.dateExpire = QStringLiteral("0");
-    return input;
-}
-
 // A packing database on the test cluster, the data store connected to it, and a second connection.
 class ServerConnectionTest : public testing::Test {
 protected:
@@ -124,9 +112,9 @@ TEST_F(ServerConnectionTest, DescriptionNamesServerDatabaseAndUserButNeverThePas
 }
 
 TEST_F(ServerConnectionTest, ConnectionLostBetweenPressesIsMadeAgainByTheNextOne) {
-    const PackedItem first = bd.InsertPackedItem(press("0", "1"));
+    const PackedItem first = bd.InsertPackedItem(pressInput("0", "1"));
     dropStationSessions();
-    const PackedItem second = bd.InsertPackedItem(press("0", "1"));
+    const PackedItem second = bd.InsertPackedItem(pressInput("0", "1"));
     EXPECT_EQ(second.num2.toInt(), first.num2.toInt() + 1);
     dropStationSessions();
     GoodParameters good;
@@ -134,8 +122,28 @@ TEST_F(ServerConnectionTest, ConnectionLostBetweenPressesIsMadeAgainByTheNextOne
     EXPECT_EQ(items(), 2);
 }
 
+// A primary and its standby in one connection string: the station works on whichever takes writes, finds
+// it again after losing its session, and names the database by both, whichever it uses.
+TEST_F(ServerConnectionTest, AConnectionNamingSeveralServersWorksOnTheOneThatTakesWrites) {
+    static const QRegularExpression hostKey(QStringLiteral("host=(\\S+)"));
+    const QString cluster = hostKey.match(server->connection()).captured(1);
+    QString both = server->connection();
+    both.replace(hostKey, QStringLiteral("host=/nonexistent/primary,") + cluster);
+    both += QStringLiteral(" target_session_attrs=read-write");
+    TTSqlBD station;
+    station.setHost(&host);
+    station.OpenServer(both);
+    EXPECT_EQ(station.InsertPackedItem(pressInput("0", "1")).num2, "1");
+    dropStationSessions();
+    EXPECT_EQ(station.InsertPackedItem(pressInput("0", "1")).num2, "2");
+    EXPECT_TRUE(station.activeDescription().startsWith(
+        QStringLiteral("PostgreSQL: /nonexistent/primary:5432,%1:5432/qtest_").arg(cluster)))
+        << station.activeDescription().toStdString();
+    EXPECT_EQ(items(), 2);
+}
+
 TEST_F(ServerConnectionTest, ConnectionLostInsideThePressStoresNothingAndTheNextPressWorks) {
-    PackedItemInput input = press("0", "1");
+    PackedItemInput input = pressInput("0", "1");
     // The session ends after the item is written and before the commit.
     input.barCodeForId = [this](qint64) {
         dropStationSessions();
@@ -150,7 +158,7 @@ TEST_F(ServerConnectionTest, ConnectionLostInsideThePressStoresNothingAndTheNext
             << e.text().toStdString();
     }
     EXPECT_EQ(items(), 0);
-    const PackedItem next = bd.InsertPackedItem(press("0", "1"));
+    const PackedItem next = bd.InsertPackedItem(pressInput("0", "1"));
     EXPECT_EQ(next.num2, "1");
     EXPECT_EQ(items(), 1);
 }
@@ -175,7 +183,7 @@ TEST_F(ServerConnectionTest, ACommitWhoseAnswerIsLostIsSettledByAskingTheServer)
         const int before = items();
         cut.arm();
         if (!c.serverReturns) {
-            PackedItemInput input = press("0", "1");
+            PackedItemInput input = pressInput("0", "1");
             input.barCodeForId = [&cut](qint64) {
                 cut.refuseNewConnections();
                 return QStringLiteral("2600000000017");
@@ -188,12 +196,12 @@ TEST_F(ServerConnectionTest, ACommitWhoseAnswerIsLostIsSettledByAskingTheServer)
                     << e.text().toStdString();
             }
         } else {
-            const PackedItem stored = station.InsertPackedItem(press("0", "1"));
+            const PackedItem stored = station.InsertPackedItem(pressInput("0", "1"));
             EXPECT_EQ(
                 other->query("SELECT COUNT(*) FROM tblOperations WHERE fId = ?", {stored.id}).value(0, 0),
                 "1");
             // The station goes on working on its new session.
-            station.InsertPackedItem(press("0", "1"));
+            station.InsertPackedItem(pressInput("0", "1"));
         }
         EXPECT_TRUE(cut.cut()) << c.what;
         // Either way the server holds the press once: it was committed before the answer was lost.
@@ -213,7 +221,7 @@ TEST_F(ServerConnectionTest, AStatementWaitingLongerThanTheTimeoutFailsInsteadOf
     QElapsedTimer timer;
     timer.start();
     try {
-        bd.InsertPackedItem(press("0", "1"));
+        bd.InsertPackedItem(pressInput("0", "1"));
         FAIL() << "the press must time out";
     } catch (const DbError& e) {
         EXPECT_TRUE(e.text().startsWith(QString::fromUtf8("Сервер базы данных не ответил за 1 с")))
@@ -221,7 +229,7 @@ TEST_F(ServerConnectionTest, AStatementWaitingLongerThanTheTimeoutFailsInsteadOf
     }
     EXPECT_LT(timer.elapsed(), 5000);
     // Packing another good is not held up.
-    EXPECT_EQ(bd.InsertPackedItem(press("0", "2")).num2, "1");
+    EXPECT_EQ(bd.InsertPackedItem(pressInput("0", "2")).num2, "1");
 }
 
 // What the operator reads for each way the server fails him: one plain Russian line, without the
@@ -242,7 +250,7 @@ TEST_F(ServerConnectionTest, ServerFaultsAreToldInPlainRussian) {
     DatabaseEngineSettings quick;
     quick.engine = DatabaseEngineSettings::Engine::Postgres;
     quick.statementTimeoutSeconds = 1;
-    PackedItemInput cut = press("0", "1");
+    PackedItemInput cut = pressInput("0", "1");
     cut.barCodeForId = [this](qint64) {
         dropStationSessions();
         return QStringLiteral("2600000000017");
@@ -274,7 +282,7 @@ TEST_F(ServerConnectionTest, ServerFaultsAreToldInPlainRussian) {
              bd.OpenServer(server->connection());
              Transaction stuck(*other);
              other->exec("SELECT pg_advisory_xact_lock(2, 1)");
-             bd.InsertPackedItem(press("0", "1"));
+             bd.InsertPackedItem(pressInput("0", "1"));
          },
          "Сервер базы данных не ответил за 1 с, действие отменено, ничего не сохранено."},
     };
@@ -314,7 +322,7 @@ TEST_F(ServerConnectionTest, KeptLooseTotalsReadAsTheSumsWhateverWritesTheItems)
         case 0:
         case 1: {
             host.userId = QString::number(user);
-            PackedItemInput input = press("0", QString::number(good));
+            PackedItemInput input = pressInput("0", QString::number(good));
             input.qtty = qtty;
             input.priceOut = price;
             bd.InsertPackedItem(input);

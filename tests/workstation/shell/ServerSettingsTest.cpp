@@ -70,6 +70,15 @@ TEST_F(PasswordFileTest, ReplacesTheLoginsLineAndKeepsTheRest) {
     EXPECT_TRUE(content().endsWith("db.local:5433:other:packing:keep\ndb.local:5432:shop:packing:p2\n"));
 }
 
+// A primary and its standby: libpq looks the password up under the host it reaches, so each gets its line.
+TEST_F(PasswordFileTest, EachServerOfALoginGetsItsLine) {
+    writeFile("db1:5433:shop:packing:old\n", 0600);
+    const ServerLogin both{
+        QStringLiteral("db1,db2"), 5433, QStringLiteral("shop"), QStringLiteral("packing"), {}};
+    PasswordFile::store(path, both, QStringLiteral("pw"));
+    EXPECT_EQ(content(), QByteArray("db1:5433:shop:packing:pw\ndb2:5433:shop:packing:pw\n"));
+}
+
 // A folder that cannot be made (its parent is a file) fails for root too.
 TEST_F(PasswordFileTest, UnwritablePlaceIsReportedAndWritesNothing) {
     writeFile("not a folder", 0644);
@@ -99,6 +108,11 @@ TEST(ServerLoginTest, ConnectionStringRoundTrips) {
          QStringLiteral("o'neil"),
          {}},
         {QString(), 5432, QStringLiteral("a\\b"), QStringLiteral("x=y"), {}},
+        {QStringLiteral("db1,db2"),
+         5433,
+         QStringLiteral("shop"),
+         QStringLiteral("packing"),
+         {QStringLiteral("target_session_attrs=read-write")}},
     };
     for (const ServerLogin& login : cases) {
         const QString text = login.connectionString();
@@ -119,6 +133,7 @@ TEST(ServerLoginTest, ConnectionStringRoundTrips) {
     handWritten.host = QStringLiteral("db2");
     EXPECT_EQ(handWritten.connectionString(),
               QStringLiteral("host=db2 port=5432 dbname=b user=c service='my shop' sslmode=require"));
+    EXPECT_EQ(ServerLogin::fromConnectionString(QStringLiteral("host=db1,db2 port=5433,5434")).port, 5433);
     EXPECT_EQ(
         cases[0].connectionString(QStringLiteral("p w")),
         QStringLiteral("host=db.local port=5433 dbname=shop user=packing sslmode=require password='p w'"));
