@@ -13,10 +13,14 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <sqlite3.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -41,6 +45,10 @@ it builds a database by bulk inserts, prepares it as the workstation does when o
 kept totals; timed), and prints median and 99th percentile in ms of N presses (default 500) with the
 commit's flush off (synchronous=OFF: the program's own work) and of N/2 presses with it on
 (synchronous=FULL with the rollback journal, as the workstation runs).
+
+Then the file is switched to the write-ahead log ([DB] Journal=wal) and N/2 presses are timed again,
+ours and plain C, each commit synced; beside them the physical limit: one write of as many pages as a
+press adds to the log (counted on a plain connection) and one fdatasync, into a file of the same folder.
 
 The databases go to a new temporary folder, removed at the end, or into DIR (left there). Put DIR
 on tmpfs (/dev/shm) to see the work without any disk; on a disk the flush dominates.
@@ -138,6 +146,33 @@ public:
               "pragma");
     }
 
+    // The pages a commit adds to the write-ahead log, over a few presses on this connection (which then
+    // checkpoints no more by itself: the measuring needs the log's own count).
+    double logPagesPerPress(qint64 good, double day, int count) {
+        int pages = 0;
+        sqlite3_wal_hook(
+            db,
+            [](void* total, sqlite3*, const char*, int inLog) {
+                *static_cast<int*>(total) = inLog;
+                return SQLITE_OK;
+            },
+            &pages);
+        press(good, day);
+        const int first = pages;
+        for (int i = 0; i < count; ++i)
+            press(good, day);
+        sqlite3_wal_hook(db, nullptr, nullptr);
+        return double(pages - first) / count;
+    }
+
+    int pageSize() {
+        sqlite3_stmt* stmt = prepare("PRAGMA page_size");
+        check(db, sqlite3_step(stmt), "page_size");
+        const int size = sqlite3_column_int(stmt, 0);
+        sqlite3_finalize(stmt);
+        return size;
+    }
+
     void press(qint64 good, double day) {
         run(begin);
         sqlite3_bind_int64(next, 1, 0);
@@ -217,6 +252,8 @@ struct Row {
     double prepareMs = 0;
     Figures ours, plain, summed;                      // flush off
     Figures oursFlushed, plainFlushed, summedFlushed; // flush on
+    Figures oursLog, plainLog, syncedWrite;           // the write-ahead log, each commit synced
+    double logPages = 0;
 };
 
 template <typename Press> Figures timePresses(int count, Press press) {
@@ -233,6 +270,31 @@ template <typename Press> Figures timePresses(int count, Press press) {
     }
     Figures result = figures(samples);
     result.cpuMedian = figures(cpu).median;
+    return result;
+}
+
+// The least a durable press can cost: its pages written once and flushed once, as the log does (each
+// frame a page and a 24-byte header), into a file of the same folder whose blocks already exist.
+Figures timeSyncedWrites(const QString& folder, int bytes, int count) {
+    const QString path = QDir(folder).filePath(QStringLiteral("bench-data-synced-write"));
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0)
+        throw std::runtime_error("cannot create " + path.toStdString());
+    constexpr int Slots = 64;
+    const std::vector<char> page(size_t(bytes), 'p');
+    for (int i = 0; i < Slots; ++i) {
+        if (::pwrite(fd, page.data(), page.size(), off_t(i) * bytes) != bytes)
+            throw std::runtime_error("cannot write " + path.toStdString());
+    }
+    ::fsync(fd);
+    int next = 0;
+    const Figures result = timePresses(count, [&] {
+        if (::pwrite(fd, page.data(), page.size(), off_t(next++ % Slots) * bytes) != bytes ||
+            ::fdatasync(fd) != 0)
+            throw std::runtime_error("write or flush failed");
+    });
+    ::close(fd);
+    QFile::remove(path);
     return result;
 }
 
@@ -285,6 +347,20 @@ Row runSize(const QString& folder, qint64 history, int presses) {
         (durable ? row.summedFlushed : row.summed) =
             timePresses(summedCount, [&] { summed.press(good.id, day); });
     }
+
+    // The same file in the write-ahead log's mode, as a station opens it with Journal=wal.
+    DatabaseEngineSettings logged;
+    logged.journal = DatabaseEngineSettings::Journal::Wal;
+    bd.setEngineSettings(logged);
+    bd.OpenBD(path);
+    const int count = presses / 2;
+    timePresses(5, ours);
+    timePresses(5, [&] { plain.press(good.id, day); });
+    row.oursLog = timePresses(count, ours);
+    row.plainLog = timePresses(count, [&] { plain.press(good.id, day); });
+    row.logPages = summed.logPagesPerPress(good.id, day, 20);
+    const int frameBytes = int(std::ceil(row.logPages)) * (plain.pageSize() + 24);
+    row.syncedWrite = timeSyncedWrites(folder, frameBytes, count);
     return row;
 }
 
@@ -337,6 +413,12 @@ int main(int argc, char** argv) {
     }
     std::printf("one press in the mode without containers, ms (median / p99); databases in %s\n",
                 qPrintable(folder));
+    const auto printLoad = [] {
+        QFile load(QStringLiteral("/proc/loadavg"));
+        if (load.open(QIODevice::ReadOnly))
+            std::printf("load average: %s", load.readLine().constData());
+    };
+    printLoad();
     std::printf("| %-9s | %-17s | %-17s | %-17s | %-13s | %-17s | %-17s | %-17s |\n", "history",
                 "ours, no flush", "plain C, no flush", "summed, no flush", "ours/C (cpu)", "ours, flush",
                 "plain C, flush", "summed, flush");
@@ -365,12 +447,31 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
+    std::printf(
+        "\none press with each commit synced, ms (median / p99): rollback journal, write-ahead log, and "
+        "one write of the press's log pages with one fdatasync\n");
+    std::printf("| %-9s | %-17s | %-17s | %-17s | %-11s | %-17s | %-15s |\n", "history", "ours, rollback",
+                "ours, WAL", "plain C, WAL", "log pages", "write+fdatasync", "ours WAL/write");
+    std::printf(
+        "|-----------|-------------------|-------------------|-------------------|-------------|------"
+        "-------------|-----------------|\n");
+    for (const Row& r : rows) {
+        const auto cell = [](const Figures& f) {
+            return QStringLiteral("%1 / %2").arg(f.median, 0, 'f', 3).arg(f.p99, 0, 'f', 3);
+        };
+        std::printf("| %9lld | %17s | %17s | %17s | %11.1f | %17s | %6.2f / %6.2f |\n",
+                    static_cast<long long>(r.history), qPrintable(cell(r.oursFlushed)),
+                    qPrintable(cell(r.oursLog)), qPrintable(cell(r.plainLog)), r.logPages,
+                    qPrintable(cell(r.syncedWrite)), r.oursLog.median / r.syncedWrite.median,
+                    r.oursLog.p99 / r.syncedWrite.p99);
+    }
     std::printf("\n| %-9s | %-14s | %-28s |\n", "history", "built (bulk)",
                 "prepared on open (indexes, totals)");
     std::printf("|-----------|----------------|------------------------------|\n");
     for (const Row& r : rows)
         std::printf("| %9lld | %11.0f ms | %25.0f ms |\n", static_cast<long long>(r.history), r.buildMs,
                     r.prepareMs);
+    printLoad();
     if (rows.size() > 1) {
         const Row& first = rows.front();
         const Row& last = rows.back();

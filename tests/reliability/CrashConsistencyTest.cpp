@@ -1,6 +1,7 @@
 // A packing process killed at random moments never leaves the database damaged or an item half-stored:
 // after each kill the file passes the engine's integrity check, every item has its barcode and running
-// numbers, no running number is given twice, and the data store opens the file as usual.
+// numbers, no running number is given twice, and the data store opens the file as usual; with the rollback
+// journal and with the write-ahead log, whose committed items lie in the log beside the file at the kill.
 #include "PackingFile.h"
 #include "data/SqliteDatabase.h"
 #include "data/TTSqlBD.h"
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <string>
 
 namespace {
 
@@ -20,7 +22,9 @@ QString firstCell(SqlDatabase& db, const QString& sql) {
     return db.query(sql).value(0, 0);
 }
 
-TEST(CrashConsistency, KilledWhilePackingLeavesEveryStoredItemWhole) {
+class CrashConsistency : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(CrashConsistency, KilledWhilePackingLeavesEveryStoredItemWhole) {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("packing.sl3"));
     const QString goodId = createPackingFileWithOneGood(path);
@@ -28,7 +32,10 @@ TEST(CrashConsistency, KilledWhilePackingLeavesEveryStoredItemWhole) {
     constexpr int kKills = 50;
     for (int kill = 0; kill < kKills; ++kill) {
         QProcess child;
-        child.start(QStringLiteral(PACK_LOOP_PROGRAM), {path, goodId});
+        QStringList arguments{path, goodId};
+        if (QByteArrayView(GetParam()) == "wal")
+            arguments << QStringLiteral("--wal");
+        child.start(QStringLiteral(PACK_LOOP_PROGRAM), arguments);
         ASSERT_TRUE(child.waitForReadyRead(30000))
             << "kill " << kill << ": " << child.readAllStandardError().toStdString();
         QThread::msleep(QRandomGenerator::global()->bounded(1, 120));
@@ -38,6 +45,9 @@ TEST(CrashConsistency, KilledWhilePackingLeavesEveryStoredItemWhole) {
         SqliteDatabase db;
         db.open(path);
         ASSERT_EQ(firstCell(db, QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"))
+            << "kill " << kill;
+        ASSERT_EQ(firstCell(db, QStringLiteral("PRAGMA journal_mode")),
+                  QLatin1String(QByteArrayView(GetParam()) == "wal" ? "wal" : "delete"))
             << "kill " << kill;
         EXPECT_EQ(firstCell(db, QStringLiteral("SELECT COUNT(*) FROM tblOperations WHERE fOperType = 8 AND "
                                                "(fBarCode IS NULL OR fBarCode = '' OR fNumer1 IS NULL OR "
@@ -72,5 +82,8 @@ TEST(CrashConsistency, KilledWhilePackingLeavesEveryStoredItemWhole) {
     EXPECT_GE(stored, kKills);
     std::printf("%d kills, %d items stored, every one whole\n", kKills, stored);
 }
+
+INSTANTIATE_TEST_SUITE_P(Journal, CrashConsistency, ::testing::Values("rollback", "wal"),
+                         [](const auto& info) { return std::string(info.param); });
 
 } // namespace

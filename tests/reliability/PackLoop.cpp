@@ -1,7 +1,8 @@
 // Packs items of one good into a database file, one after another, the packing page's way: the next
 // running numbers read for the page to show, the label printed, then the next press storing the item,
 // its numbers and its numbered barcode in one transaction. The child process of the reliability tests:
-//   pack-loop DATABASE GOOD_ID                   into a container of its own until it is killed
+//   pack-loop DATABASE GOOD_ID [--wal]           into a container of its own until it is killed; with
+//                                                --wal the file keeps the write-ahead log
 //   pack-loop DATABASE GOOD_ID --box ID --items N   into container ID (0: outside containers), N items,
 //                                                   without the flush of commits (another station's
 //                                                   items, not the disk, are what is tested then)
@@ -171,14 +172,20 @@ int main(int argc, char** argv) {
         QGuiApplication app(argc, argv);
         return labelStation(args.at(0), drain ? QString() : args.at(1), args.mid(drain ? 2 : 3), !drain);
     }
-    if (args.size() != 2 && args.size() != 6) {
-        std::fprintf(stderr, "usage: pack-loop DATABASE GOOD_ID [--box ID --items N]\n"
+    const bool wal = args.size() == 3 && args.at(2) == QLatin1String("--wal");
+    if (args.size() != 2 && args.size() != 6 && !wal) {
+        std::fprintf(stderr, "usage: pack-loop DATABASE GOOD_ID [--wal | --box ID --items N]\n"
                              "       pack-loop --server CONNECTION GOOD_IDS --box ID --seconds S\n");
         return 2;
     }
     StillHost host;
     LoopStore bd;
     bd.setHost(&host);
+    if (wal) {
+        DatabaseEngineSettings settings;
+        settings.journal = DatabaseEngineSettings::Journal::Wal;
+        bd.setEngineSettings(settings);
+    }
     try {
         bd.OpenBD(args.at(0));
         const QString goodId = args.at(1);

@@ -13,4 +13,8 @@ struct DatabaseEngineSettings {
     // A statement on the server that runs longer is cancelled and the action fails with a message,
     // instead of the window waiting without end.
     int statementTimeoutSeconds = 10;
+    // The station's own file: the rollback journal, which stations sharing the file over the network need,
+    // or the write-ahead log, one sync per commit, for a file on this machine's own disk.
+    enum class Journal { Rollback, Wal };
+    Journal journal = Journal::Rollback;
 };

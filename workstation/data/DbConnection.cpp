@@ -9,13 +9,16 @@ DbConnection::DbConnection()
 DbConnection::~DbConnection() = default;
 
 void DbConnection::open(const QString& path) {
+    SqliteJournal::refuseWhereUnsafe(path, journal, fileSystemProbe);
     active->close();
     auto opened = std::make_unique<SqliteDatabase>();
     opened->setBusyTimeout(busyTimeoutMs);
     opened->setLockWaitObserver(lockWaitObserver);
     active = std::move(opened);
     server = false;
-    static_cast<SqliteDatabase&>(*active).open(path);
+    auto& file = static_cast<SqliteDatabase&>(*active);
+    file.open(path);
+    SqliteJournal::apply(file, journal);
 }
 
 void DbConnection::openServer(const QString& connection, int statementTimeoutSeconds) {

@@ -2,6 +2,7 @@
 
 #include "DatabaseEngineSettings.h"
 #include "SqlDatabase.h"
+#include "SqliteJournal.h"
 
 #include <memory>
 
@@ -12,8 +13,12 @@ public:
     DbConnection();
     ~DbConnection() override;
 
-    // Opens the database file (made when missing), closing what was open.
+    // Opens the database file (made when missing), closing what was open, in the journal mode chosen;
+    // a mode the file's place cannot take is refused before the file is touched (SqliteJournal).
     void open(const QString& path);
+    void setJournal(DatabaseEngineSettings::Journal chosen) { journal = chosen; }
+    // Tells the file system a path lies on; statfs when not set.
+    void setFileSystemProbe(SqliteJournal::FileSystemProbe probe) { fileSystemProbe = std::move(probe); }
     // Connects to a database on a server (PostgresDatabase::open), then closes what was open; a failed
     // connection leaves it open.
     void openServer(const QString& connection, int statementTimeoutSeconds);
@@ -50,5 +55,7 @@ private:
     std::unique_ptr<SqlDatabase> active;
     bool server = false;
     int busyTimeoutMs = defaultBusyTimeoutMs;
+    DatabaseEngineSettings::Journal journal = DatabaseEngineSettings::Journal::Rollback;
+    SqliteJournal::FileSystemProbe fileSystemProbe;
     std::function<void(const LockWait&)> lockWaitObserver;
 };

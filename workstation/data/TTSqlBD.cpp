@@ -7,6 +7,7 @@
 #include "PostgresDatabase.h"
 #include "SqlDialect.h"
 #include "SqliteDatabase.h"
+#include "SqliteJournal.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -62,7 +63,7 @@ void TTSqlBD::returnTo(const Place& previous, const QString& madeFile) {
     db.close();
     // A file the failed operation made goes again; one that was there keeps what it had.
     if (!madeFile.isEmpty())
-        QFile::remove(madeFile);
+        SqliteJournal::removeDatabaseFile(madeFile);
     pathToDb = previous.name;
     looseTotalsKept = false;
     if (previous.name.isEmpty())
@@ -189,7 +190,7 @@ int TTSqlBD::CreateClearBDWithNomenklatures(const QString& sName) {
             DatabaseTables::copyCatalogues(db.path(), getVersionDB(), target);
     } catch (...) {
         if (!targetExisted)
-            QFile::remove(sName);
+            SqliteJournal::removeDatabaseFile(sName);
         throw;
     }
     OpenBD(sName);

@@ -48,8 +48,12 @@ public:
     // settings file. Throws DbError with one Russian line and the server's reason; the database open
     // before stays active then. Always 0.
     int OpenServer(const QString& connectionString);
-    // The engine settings (statement timeout) for the server connections made from now on.
-    void setEngineSettings(const DatabaseEngineSettings& settings) { engineSettings = settings; }
+    // The engine settings for the connections made from now on: the statement timeout on a server, the
+    // journal of a file.
+    void setEngineSettings(const DatabaseEngineSettings& settings) {
+        engineSettings = settings;
+        db.setJournal(settings.journal);
+    }
     bool IsServer() const { return db.isOpen() && db.isServer(); }
     // Where the active data lives, as "Показать путь" shows it: the file's path, or
     // "PostgreSQL: host:port/database (user)"; never a password. Empty when none is open.

@@ -8,6 +8,7 @@ const QString DB = QStringLiteral("DB");
 const QString Engine = QStringLiteral("Engine");
 const QString Server = QStringLiteral("Server");
 const QString StatementTimeout = QStringLiteral("StatementTimeout");
+const QString Journal = QStringLiteral("Journal");
 constexpr int DefaultTimeoutSeconds = 10;
 
 bool namesServer(const QString& engine) {
@@ -24,6 +25,8 @@ DatabaseEngineSettings DatabaseEngineIni::read(const QString& file) {
     settings.server = IniReadString(DB, Server, file);
     const int timeout = IniReadInteger(DB, StatementTimeout, DefaultTimeoutSeconds, file);
     settings.statementTimeoutSeconds = timeout >= 1 ? timeout : DefaultTimeoutSeconds;
+    if (IniReadString(DB, Journal, file).trimmed().compare(u"wal", Qt::CaseInsensitive) == 0)
+        settings.journal = DatabaseEngineSettings::Journal::Wal;
     return settings;
 }
 

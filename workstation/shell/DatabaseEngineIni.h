@@ -6,7 +6,8 @@
 
 // The [DB] keys that choose the engine: Engine=sqlite (the default: the station's own file, PathToDB) or
 // Engine=postgresql with Server= a libpq connection string or "service=name", and StatementTimeout= in
-// seconds. The settings file never holds a password.
+// seconds; for the file, Journal=wal (the write-ahead log) or anything else (the rollback journal). The
+// settings file never holds a password.
 namespace DatabaseEngineIni {
 
 // A missing or unknown Engine is the file; a StatementTimeout that is missing, not a number or below one

@@ -140,19 +140,22 @@ TEST(ServerLoginTest, ConnectionStringRoundTrips) {
 }
 
 // Only "postgresql" chooses the server; a timeout that is missing, not a number or below a second would
-// let a statement wait without end, so it reads as the default.
-TEST(DatabaseEngineIniTest, ReadsEngineAndTimeout) {
+// let a statement wait without end, so it reads as the default. Only "wal" chooses the write-ahead log:
+// anything else keeps the journal that stations sharing the file need.
+TEST(DatabaseEngineIniTest, ReadsEngineTimeoutAndJournal) {
     using Engine = DatabaseEngineSettings::Engine;
+    using Journal = DatabaseEngineSettings::Journal;
     const struct {
         const char* lines;
         Engine engine;
         int timeout;
+        Journal journal;
     } cases[] = {
-        {"", Engine::Sqlite, 10},
-        {"Engine=sqlite\nStatementTimeout=3\n", Engine::Sqlite, 3},
-        {"Engine=PostgreSQL\nStatementTimeout=abc\n", Engine::Postgres, 10},
-        {"Engine=postgres\nStatementTimeout=0\n", Engine::Postgres, 10},
-        {"Engine=oracle\nStatementTimeout=-5\n", Engine::Sqlite, 10},
+        {"", Engine::Sqlite, 10, Journal::Rollback},
+        {"Engine=sqlite\nStatementTimeout=3\nJournal=wal\n", Engine::Sqlite, 3, Journal::Wal},
+        {"Engine=PostgreSQL\nStatementTimeout=abc\nJournal= WAL \n", Engine::Postgres, 10, Journal::Wal},
+        {"Engine=postgres\nStatementTimeout=0\nJournal=delete\n", Engine::Postgres, 10, Journal::Rollback},
+        {"Engine=oracle\nStatementTimeout=-5\nJournal=wall\n", Engine::Sqlite, 10, Journal::Rollback},
     };
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("settings.ini"));
@@ -165,6 +168,7 @@ TEST(DatabaseEngineIniTest, ReadsEngineAndTimeout) {
         const DatabaseEngineSettings settings = DatabaseEngineIni::read(file);
         EXPECT_EQ(settings.engine, c.engine);
         EXPECT_EQ(settings.statementTimeoutSeconds, c.timeout);
+        EXPECT_EQ(settings.journal, c.journal);
         EXPECT_EQ(settings.server, QStringLiteral("service=shop"));
     }
 }
