@@ -1,5 +1,7 @@
 #pragma once
 
+#include "CExportEventSink.h"
+
 #include <CScalesManager.h>
 
 #include <atomic>
@@ -22,6 +24,7 @@ public:
     void UnlockServer();
 
     CScalesManager& ExportScales() { return m_exportScales; }
+    CExportEventSink& ExportEvents() { return m_exportEvents; }
 
     CAddInApp() = default;
     // Closes every scale of the exports' list: links are closed and reader threads joined before the
@@ -31,5 +34,6 @@ public:
 private:
     std::atomic<int> m_references{0};
     std::atomic<int> m_serverLocks{0};
+    CExportEventSink m_exportEvents; // outlives the scales that call it
     CScalesManager m_exportScales;
 };

@@ -63,11 +63,20 @@
 //   int32_t gw1(int32_t number, double* weight, double* price, double* cost, int32_t* stable)
 //   int32_t pp1(int32_t number, int32_t priceInHundredths)
 //   int32_t pt1(int32_t number)
-//       Weigh, set the price, press tare on the scale whose settings number is `number`; the result
-//       code of the driver (0 success, 8 no such scale, …). gw1 writes weight, price and cost on every
-//       outcome; `stable` only when the scale reports it. Null output pointers are skipped.
-//   The library-wide list behind vr1/gw1/pp1/pt1 is created when the library is loaded and emptied
-//   (every link closed, every reader thread joined) when it is unloaded. It sends no events.
+//   int32_t pz1(int32_t number)
+//       Weigh, set the price, press tare, set zero on the scale whose settings number is `number`; the
+//       result code of the driver (0 success, 5 the type has no such command, 8 no such scale, …). gw1
+//       writes weight, price and cost on every outcome; `stable` only when the scale reports it. Null
+//       output pointers are skipped. Zero is sent by types 5, 8 and 16 only.
+//   int32_t se1(PFN_ScalesEventCallback callback, void* context)
+//       From the next vr1 on, the reader-thread scales of the list (types 5 and 15, whose weight gw1
+//       cannot give) call callback(context, number, message, data) from their reader threads, with the
+//       messages and data of the events below (UTF-8). A null callback stops the calls; once se1
+//       returns, the previous callback is not running and is never called again. The callback must
+//       only queue the data and return: it must not call se1 itself. Returns 0.
+//   The library-wide list behind vr1/gw1/pp1/pt1/pz1 is created when the library is loaded and emptied
+//   (every link closed, every reader thread joined) when it is unloaded. It sends no events unless
+//   se1 gave it a callback.
 //
 // Settings
 //   The driver reads one settings.ini, the first of these that exists (files are not merged):
@@ -190,7 +199,7 @@
 //   handler that waits for the thread making one of those calls deadlocks it.
 //   Let the handler queue the data and return.
 //
-// Events (types 5 and 15 only; the plain exports send none)
+// Events (types 5 and 15 only; the plain exports only to a callback set with se1)
 //   ExternalEvent(source "EventScales", message "NewData", data), once per valid frame, at most one
 //   about every 100 ms per scale. A scale that sends faster has its older frames dropped: each event
 //   carries the newest whole frame received, never one that waited behind newer ones.
@@ -573,6 +582,10 @@ using PFN_vr1 = int32_t (*)();
 using PFN_gw1 = int32_t (*)(int32_t number, double* weight, double* price, double* cost, int32_t* stable);
 using PFN_pp1 = int32_t (*)(int32_t number, int32_t price);
 using PFN_pt1 = int32_t (*)(int32_t number);
+using PFN_pz1 = int32_t (*)(int32_t number);
+using PFN_ScalesEventCallback = void (*)(void* context, int32_t number, const char* message,
+                                         const char* data);
+using PFN_se1 = int32_t (*)(PFN_ScalesEventCallback callback, void* context);
 
 // ---------------------------------------------------------------------------------------------------
 // Allocation helpers. Both sides of the interface must use these (or code doing exactly the same),

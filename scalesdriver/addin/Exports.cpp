@@ -147,3 +147,22 @@ VESOKOM_EXPORT int32_t pp1(int32_t number, int32_t price) {
 VESOKOM_EXPORT int32_t pt1(int32_t number) {
     return OnExportScale(number, [](IScalesObject* scale) { return CScalesManager::PressTOn(scale); });
 }
+
+// The list takes its sink when its scales are opened; the sink itself stays, only its callback changes.
+VESOKOM_EXPORT int32_t se1(PFN_ScalesEventCallback callback, void* context) {
+    return NoThrow(
+        [&] {
+            CAddInApp& app = CAddInApp::Instance();
+            app.ExportEvents().Set(callback, context);
+            if (callback != nullptr) {
+                CScalesListGate::ReloadTurn turn(exportGate);
+                app.ExportScales().SetEventSink(&app.ExportEvents());
+            }
+            return int32_t{0};
+        },
+        kOutOfMemoryResult);
+}
+
+VESOKOM_EXPORT int32_t pz1(int32_t number) {
+    return OnExportScale(number, [](IScalesObject* scale) { return CScalesManager::SetZeroOn(scale); });
+}

@@ -256,8 +256,7 @@ ScalesResult CScalesManager::PressT(const char* text) {
 }
 
 ScalesResult CScalesManager::SetZero(const char* text) {
-    IScalesObject* scale = FindScales(text);
-    return scale ? scale->SetZero() : ScalesResult::NotFound;
+    return SetZeroOn(FindScales(text));
 }
 
 ScalesResult CScalesManager::WeighOn(IScalesObject* scale, double& weight, double& price, double& cost,
@@ -273,6 +272,10 @@ ScalesResult CScalesManager::SetPriceOn(IScalesObject* scale, int price) {
 
 ScalesResult CScalesManager::PressTOn(IScalesObject* scale) {
     return scale ? scale->PressT() : ScalesResult::NotFound;
+}
+
+ScalesResult CScalesManager::SetZeroOn(IScalesObject* scale) {
+    return scale ? scale->SetZero() : ScalesResult::NotFound;
 }
 
 IScalesObject* CScalesManager::Slot(int index) const {

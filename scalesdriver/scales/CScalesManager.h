@@ -55,6 +55,7 @@ public:
                                 int& stable);
     static ScalesResult SetPriceOn(IScalesObject* scale, int price); // NegativePrice before anything else
     static ScalesResult PressTOn(IScalesObject* scale);
+    static ScalesResult SetZeroOn(IScalesObject* scale);
     // For the scales created from now on.
     void SetEventSink(IScalesEventSink* sink) { m_eventSink = sink; }
     IScalesEventSink* EventSink() const { return m_eventSink; }

@@ -9,4 +9,11 @@ public:
     virtual ~IScalesEventSink() = default;
     virtual void ExternalEvent(const std::string& source, const std::string& message,
                                const std::string& data) = 0;
+    // The same, with the settings number of the scale that raised it (empty for a scale opened by name).
+    // The platform's scripts tell scales apart by the source, so their sinks keep this default.
+    virtual void NumberedEvent(const std::string& num, const std::string& source, const std::string& message,
+                               const std::string& data) {
+        (void)num;
+        ExternalEvent(source, message, data);
+    }
 };

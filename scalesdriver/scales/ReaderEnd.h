@@ -11,7 +11,8 @@
 // readings stopped coming must never look like a scale whose weight does not change. Reopening the scale
 // starts a new reader.
 template <typename Loop>
-void RunReaderLoop(Loop loop, std::atomic<bool>& ended, IScalesEventSink* sink, const std::string& source) {
+void RunReaderLoop(Loop loop, std::atomic<bool>& ended, IScalesEventSink* sink, const std::string& num,
+                   const std::string& source) {
     std::string failure;
     try {
         loop();
@@ -25,7 +26,7 @@ void RunReaderLoop(Loop loop, std::atomic<bool>& ended, IScalesEventSink* sink, 
     if (sink == nullptr)
         return;
     try {
-        sink->ExternalEvent(source, "ReaderStopped", failure);
+        sink->NumberedEvent(num, source, "ReaderStopped", failure);
     } catch (...) {
         // The host could not take the news either; GetWeight still tells it.
     }

@@ -160,7 +160,7 @@ bool IsVn220Frame(const std::uint8_t* frame) {
 } // namespace
 
 void ScalesVN_220_Thread_v1107::ReadLoop() {
-    RunReaderLoop([this] { ReadFrames(); }, m_readerEnded, EventSink(), EventSource());
+    RunReaderLoop([this] { ReadFrames(); }, m_readerEnded, EventSink(), Num(), EventSource());
     CAutoLockMutex hold(m_lock);
     m_stop = true;
     m_link->Close();
@@ -203,7 +203,7 @@ void ScalesVN_220_Thread_v1107::ReadFrames() {
             continue;
         }
         if (IScalesEventSink* sink = EventSink())
-            sink->ExternalEvent(EventSource(), "NewData",
+            sink->NumberedEvent(Num(), EventSource(), "NewData",
                                 std::to_string(static_cast<long long>(decoded.reading.weight)));
         PauseUnlessStopped(kPauseMs);
     }

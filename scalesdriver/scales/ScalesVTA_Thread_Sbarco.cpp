@@ -104,7 +104,7 @@ bool IsSbarcoFrame(const std::uint8_t* frame) {
 } // namespace
 
 void ScalesVTA_Thread_Sbarco::ReadLoop() {
-    RunReaderLoop([this] { ReadFrames(); }, m_readerEnded, EventSink(), EventSource());
+    RunReaderLoop([this] { ReadFrames(); }, m_readerEnded, EventSink(), Num(), EventSource());
     Disconnect();
 }
 
@@ -136,7 +136,7 @@ void ScalesVTA_Thread_Sbarco::ReadFrames() {
             continue;
         }
         if (IScalesEventSink* sink = EventSink())
-            sink->ExternalEvent(EventSource(), "NewData",
+            sink->NumberedEvent(Num(), EventSource(), "NewData",
                                 AnsiToUtf8(*textframes::sbarcoEventText(frame->data(), frame->size())));
         PauseUnlessStopped(kPauseMs);
     }

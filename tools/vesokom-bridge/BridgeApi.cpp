@@ -7,9 +7,12 @@
 #include <boost/algorithm/string/predicate.hpp>
 #include <boost/beast/websocket/rfc6455.hpp>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <ctime>
+#include <string_view>
 
 namespace http = boost::beast::http;
 using nlohmann::json;
@@ -62,6 +65,43 @@ std::string IsoTime(std::chrono::system_clock::time_point when) {
     const std::size_t n = std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &utc);
     std::snprintf(text + n, sizeof text - n, ".%03dZ", static_cast<int>(ms % 1000));
     return text;
+}
+
+// A reading as every answer and stream message shows it; `stable` is null where the scale does not say.
+std::string ReadingBody(int num, double weight, const json& stable, const json& price, const json& sum,
+                        std::chrono::system_clock::time_point taken) {
+    const auto age =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now() - taken);
+    return json{{"num", num},
+                {"weight", weight},
+                {"unit", "kg"},
+                {"stable", stable},
+                {"price", price},
+                {"sum", sum},
+                {"time", IsoTime(taken)},
+                {"age_ms", std::max<long long>(0, age.count())},
+                {"state", "ok"}}
+        .dump();
+}
+
+// A type 15 scale's fields as it shows them, each closed by ';': weight;price;cost; (kilograms, money).
+std::optional<std::vector<double>> DisplayedFields(const std::string& data) {
+    std::vector<double> fields;
+    std::size_t start = 0;
+    for (std::size_t end = data.find(';'); end != std::string::npos; end = data.find(';', start)) {
+        const std::string field = data.substr(start, end - start);
+        char* parsed = nullptr;
+        const double value = std::strtod(field.c_str(), &parsed);
+        if (parsed == field.c_str() ||
+            std::string_view(parsed).find_first_not_of(' ') != std::string_view::npos ||
+            !std::isfinite(value))
+            return std::nullopt;
+        fields.push_back(value);
+        start = end + 1;
+    }
+    if (fields.empty())
+        return std::nullopt;
+    return fields;
 }
 
 // Compares without stopping at the first difference, so the time taken tells nothing of the token.
@@ -279,8 +319,10 @@ BridgeApi::Outcome BridgeApi::Route(const Request& request) {
 
 BridgeApi::Outcome BridgeApi::Weight(const BridgeScale& scale, const Request& request) {
     if (WeighsByEvents(scale.type)) {
-        const WeightMessage message = EventsOnlyMessage(scale);
-        return {Json(http::status::service_unavailable, message.body, request), {}};
+        const WeightMessage message = EventReading(scale);
+        return {Json(message.state == "ok" ? http::status::ok : http::status::service_unavailable,
+                     message.body, request),
+                {}};
     }
     return {std::nullopt, [this, scale, request](DriverLibrary& driver) {
                 const DriverLibrary::Reading reading = driver.Weigh(scale.num);
@@ -322,32 +364,55 @@ BridgeApi::WeightMessage BridgeApi::Weighed(const BridgeScale& scale, const Driv
     const double weight = WeighsInThousandths(scale.type) ? reading.weight / 1000.0 : reading.weight;
     const bool priced = HasPrice(scale.type);
     message.body =
-        json{{"num", scale.num},
-             {"weight", weight},
-             {"unit", "kg"},
-             {"stable", reading.stable},
-             {"price", priced ? json(reading.price) : json(nullptr)},
-             {"sum", priced ? json(reading.cost) : json(nullptr)},
-             {"time", IsoTime(taken)},
-             {"age_ms",
-              std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now() - taken)
-                  .count()},
-             {"state", message.state}}
-            .dump();
+        ReadingBody(scale.num, weight, reading.stable, priced ? json(reading.price) : json(nullptr),
+                    priced ? json(reading.cost) : json(nullptr), taken);
     message.change = json{weight, reading.stable}.dump();
     return message;
 }
 
-BridgeApi::WeightMessage BridgeApi::EventsOnlyMessage(const BridgeScale& scale) {
+void BridgeApi::EventArrived(int num, const std::string& message, const std::string& data,
+                             std::chrono::system_clock::time_point when) {
+    std::lock_guard lock(m_statesMutex);
+    m_events[num] = EventState{message, data, when};
+}
+
+BridgeApi::WeightMessage BridgeApi::EventReading(const BridgeScale& scale) {
+    std::optional<EventState> event;
+    {
+        std::lock_guard lock(m_statesMutex);
+        const auto found = m_events.find(scale.num);
+        if (found != m_events.end())
+            event = found->second;
+    }
+    const auto now = std::chrono::system_clock::now();
+    std::optional<std::vector<double>> fields;
+    std::string why;
+    if (!event || now - event->when > kEventSilence) {
+        why = "the scale has sent no reading for " + std::to_string(kEventSilence.count()) + " ms";
+    } else if (event->message != "NewData") {
+        why = "the scale's reader stopped: " + event->data;
+    } else {
+        // Type 5 sends thousandths as a whole number, type 15 its displayed fields.
+        fields = scale.type == 15 ? DisplayedFields(event->data) : DisplayedFields(event->data + ";");
+        if (!fields)
+            why = "the scale sent a reading that is no number";
+    }
     WeightMessage message;
-    message.state = "unknown";
-    message.change = message.state;
-    message.body =
-        json{{"error", "this scale type reports its weight only by events, which the bridge does not "
-                       "receive yet"},
-             {"num", scale.num},
-             {"state", message.state}}
-            .dump();
+    if (!fields) {
+        message.state = "no-answer";
+        message.change = message.state;
+        message.body = json{{"error", why}, {"num", scale.num}, {"state", message.state}}.dump(
+            -1, ' ', false, json::error_handler_t::replace);
+    } else {
+        const std::vector<double>& f = *fields;
+        const double weight = WeighsInThousandths(scale.type) ? f[0] / 1000.0 : f[0];
+        const bool priced = f.size() >= 3;
+        message.state = "ok";
+        message.body = ReadingBody(scale.num, weight, nullptr, priced ? json(f[1]) : json(nullptr),
+                                   priced ? json(f[2]) : json(nullptr), event->when);
+        message.change = json{weight, priced ? json(f[1]) : json(nullptr)}.dump();
+    }
+    RememberState(scale.num, message.state);
     return message;
 }
 
@@ -357,10 +422,6 @@ bool BridgeApi::WeighsByEvents(int type) {
 
 BridgeApi::Outcome BridgeApi::Command(const BridgeScale& scale, const std::string& command,
                                       const Request& request) {
-    if (command == "zero")
-        return {Error(http::status::conflict, "the driver's plain interface has no zero command",
-                      request.version()),
-                {}};
     int hundredths = 0;
     if (command == "price") {
         const json body = json::parse(request.body(), nullptr, false);
@@ -377,8 +438,9 @@ BridgeApi::Outcome BridgeApi::Command(const BridgeScale& scale, const std::strin
     }
     return {
         std::nullopt, [this, scale, command, hundredths, request](DriverLibrary& driver) {
-            const int result =
-                command == "tare" ? driver.Tare(scale.num) : driver.SetPrice(scale.num, hundredths);
+            const int result = command == "tare"   ? driver.Tare(scale.num)
+                               : command == "zero" ? driver.Zero(scale.num)
+                                                   : driver.SetPrice(scale.num, hundredths);
             if (result == 0)
                 return Json(http::status::ok, json{{"num", scale.num}, {"result", "done"}}.dump(), request);
             if (result == 5)

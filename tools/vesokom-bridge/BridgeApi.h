@@ -51,9 +51,16 @@ public:
     // Also remembers the state for the scale list.
     WeightMessage Weighed(const BridgeScale& scale, const DriverLibrary::Reading& reading,
                           std::chrono::system_clock::time_point taken);
-    static WeightMessage EventsOnlyMessage(const BridgeScale& scale);
-    // The reader-thread types give their weight only by events, which the plain exports do not deliver.
+    // The reader-thread types send their readings by themselves, as events; a weighing cannot get them.
     static bool WeighsByEvents(int type);
+    // An event of such a scale (from the driver's reader thread): "NewData" with the reading's text, or
+    // "ReaderStopped" when its reader gave up.
+    void EventArrived(int num, const std::string& message, const std::string& data,
+                      std::chrono::system_clock::time_point when);
+    // The newest reading such a scale sent; one that has sent nothing for kEventSilence does not answer.
+    WeightMessage EventReading(const BridgeScale& scale);
+    // A streaming scale sends several readings a second; a second or two without one means it is gone.
+    static constexpr std::chrono::milliseconds kEventSilence{2000};
 
     // A request for the driver waits behind at most this many others; more means clients ask faster
     // than the scales answer, and waiting longer would only hand out old readings.
@@ -85,4 +92,10 @@ private:
     unsigned short m_listenPort = 0;
     std::mutex m_statesMutex;
     std::map<int, std::string> m_states; // the state of each scale's last weighing
+    struct EventState {
+        std::string message; // of the newest event
+        std::string data;
+        std::chrono::system_clock::time_point when;
+    };
+    std::map<int, EventState> m_events; // under m_statesMutex
 };

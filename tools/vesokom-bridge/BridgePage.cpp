@@ -56,7 +56,7 @@ function show(reading) {
   const ok = reading.state === "ok";
   row.className = ok ? "ok" : "bad";
   cell(row, "weight").textContent = ok ? reading.weight.toFixed(3) : "—";
-  cell(row, "stable").textContent = ok ? (reading.stable ? "да" : "нет") : "—";
+  cell(row, "stable").textContent = ok && reading.stable !== null ? (reading.stable ? "да" : "нет") : "—";
   cell(row, "state").textContent = stateNames[reading.state] || reading.state;
   readAt.set(reading.num, ok ? Date.parse(reading.time) : null);
 }

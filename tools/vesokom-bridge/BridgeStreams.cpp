@@ -24,7 +24,9 @@ void BridgeStreams::Subscribe(const std::shared_ptr<BridgeSocket>& listener,
         watched.scale = scale;
         watched.listeners.push_back(listener);
         if (BridgeApi::WeighsByEvents(scale.type)) {
-            listener->Send(BridgeApi::EventsOnlyMessage(scale).body);
+            // (A change goes to every listener, this one included.)
+            if (!TellEventReading(watched))
+                listener->Send(watched.message);
         } else if (!watched.message.empty()) {
             listener->Send(watched.message);
         } else if (!watched.weighing) {
@@ -58,7 +60,9 @@ void BridgeStreams::Tick() {
             continue;
         }
         anyone = true;
-        if (!watched.weighing && !BridgeApi::WeighsByEvents(watched.scale.type))
+        if (BridgeApi::WeighsByEvents(watched.scale.type))
+            TellEventReading(watched);
+        else if (!watched.weighing)
             Weigh(watched);
     }
     if (!anyone) {
@@ -94,6 +98,20 @@ void BridgeStreams::Weighed(int num, const DriverLibrary::Reading& reading,
     if (message.change == watched.change && !watched.message.empty())
         return;
     Tell(watched, message);
+}
+
+void BridgeStreams::EventArrived(int num) {
+    const auto found = m_watched.find(num);
+    if (found != m_watched.end() && !found->second.listeners.empty())
+        TellEventReading(found->second);
+}
+
+bool BridgeStreams::TellEventReading(Watched& watched) {
+    const BridgeApi::WeightMessage message = m_api.EventReading(watched.scale);
+    if (message.change == watched.change && !watched.message.empty())
+        return false;
+    Tell(watched, message);
+    return true;
 }
 
 void BridgeStreams::Tell(Watched& watched, const BridgeApi::WeightMessage& message) {

@@ -14,10 +14,10 @@
 
 class BridgeSocket;
 
-// The scales someone listens to, weighed every poll interval while anyone does, and the listeners told
-// of each change of weight, stability or state. Everything here runs on the network thread; only the
-// weighing itself goes to the driver's thread, one at a time per scale, so a slow scale is never asked
-// again before it answered.
+// The scales someone listens to, weighed every poll interval while anyone does (the reader-thread types
+// send their readings by themselves), and the listeners told of each change of weight, stability or state.
+// Everything here runs on the network thread; only the weighing itself goes to the driver's thread, one at a
+// time per scale, so a slow scale is never asked again before it answered.
 class BridgeStreams {
 public:
     BridgeStreams(boost::asio::io_context& io, DriverLibrary& driver, BridgeApi& api,
@@ -29,6 +29,8 @@ public:
     // The listener gets the newest message of each scale at once (or after its first weighing).
     void Subscribe(const std::shared_ptr<BridgeSocket>& listener, const std::vector<BridgeScale>& scales);
     void Unsubscribe(const BridgeSocket* listener);
+    // A reader-thread scale sent a reading (already handed to the BridgeApi): its listeners hear of it.
+    void EventArrived(int num);
 
 private:
     struct Watched {
@@ -43,6 +45,9 @@ private:
     void Weigh(Watched& watched);
     void Weighed(int num, const DriverLibrary::Reading& reading, std::chrono::system_clock::time_point taken);
     void Tell(Watched& watched, const BridgeApi::WeightMessage& message);
+    // Tells the newest event reading of a reader-thread scale when it changed (also when it fell silent);
+    // false when nothing was told.
+    bool TellEventReading(Watched& watched);
 
     boost::asio::io_context& m_io;
     DriverLibrary& m_driver;

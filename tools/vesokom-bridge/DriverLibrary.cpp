@@ -19,6 +19,8 @@ template <typename T> bool Bind(void* handle, const char* name, T& target, std::
 } // namespace
 
 void DriverLibrary::Stop() {
+    if (m_se1 != nullptr)
+        m_se1(nullptr, nullptr);
     {
         std::lock_guard lock(m_mutex);
         m_stopping = true;
@@ -75,14 +77,29 @@ bool DriverLibrary::Open(const std::string& libraryPath, const std::string& sett
     PFN_GetVersionScalesDLL version = nullptr;
     if (!Bind(m_handle, "GetVersionScalesDLL", version, error) || !Bind(m_handle, "vr1", m_vr1, error) ||
         !Bind(m_handle, "gw1", m_gw1, error) || !Bind(m_handle, "pp1", m_pp1, error) ||
-        !Bind(m_handle, "pt1", m_pt1, error))
+        !Bind(m_handle, "pt1", m_pt1, error) || !Bind(m_handle, "pz1", m_pz1, error) ||
+        !Bind(m_handle, "se1", m_se1, error))
         return false;
     char text[64] = {};
     if (version(text, sizeof text) == 0)
         m_version = text;
+    // Before the list is loaded: its scales take their event sink when they are opened.
+    m_se1(&DriverLibrary::OnEvent, this);
     m_vr1();
     m_thread = std::thread([this] { Run(); });
     return true;
+}
+
+void DriverLibrary::SetEventHandler(EventHandler handler) {
+    std::lock_guard lock(m_eventMutex);
+    m_eventHandler = std::move(handler);
+}
+
+void DriverLibrary::OnEvent(void* self, int32_t num, const char* message, const char* data) {
+    auto& driver = *static_cast<DriverLibrary*>(self);
+    std::lock_guard lock(driver.m_eventMutex);
+    if (driver.m_eventHandler)
+        driver.m_eventHandler(num, message != nullptr ? message : "", data != nullptr ? data : "");
 }
 
 bool DriverLibrary::Submit(std::function<void(DriverLibrary&)> job, std::size_t maxQueued) {

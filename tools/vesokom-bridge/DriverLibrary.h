@@ -34,19 +34,26 @@ public:
     const std::string& LibraryFolder() const { return m_folder; }
     const std::string& Version() const { return m_version; }
 
+    // Where the reader-thread scales' events go: called on their threads, so it must only hand them on.
+    using EventHandler = std::function<void(int num, const std::string& message, const std::string& data)>;
+    void SetEventHandler(EventHandler handler);
+
     // Runs `job` on the driver's thread; false when `maxQueued` jobs are already waiting.
     bool Submit(std::function<void(DriverLibrary&)> job, std::size_t maxQueued);
 
-    // Ends the driver's thread; jobs still waiting are dropped. Before anything they answer to goes.
+    // Ends the driver's thread and the events; jobs still waiting are dropped. Before anything they
+    // answer to goes.
     void Stop();
 
     // On the driver's thread only.
     Reading Weigh(int num);
     int Tare(int num) { return m_pt1(num); }
     int SetPrice(int num, int hundredths) { return m_pp1(num, hundredths); }
+    int Zero(int num) { return m_pz1(num); }
 
 private:
     void Run();
+    static void OnEvent(void* self, int32_t num, const char* message, const char* data);
 
     void* m_handle = nullptr;
     std::string m_folder;
@@ -56,6 +63,11 @@ private:
     PFN_gw1 m_gw1 = nullptr;
     PFN_pp1 m_pp1 = nullptr;
     PFN_pt1 m_pt1 = nullptr;
+    PFN_pz1 m_pz1 = nullptr;
+    PFN_se1 m_se1 = nullptr;
+
+    std::mutex m_eventMutex;
+    EventHandler m_eventHandler;
 
     std::mutex m_mutex;
     std::condition_variable m_wake;

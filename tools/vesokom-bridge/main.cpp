@@ -6,7 +6,9 @@
 #include "BridgeServer.h"
 #include "BridgeStreams.h"
 #include "DriverLibrary.h"
+#include "ProgramVersion.h"
 
+#include <boost/asio/post.hpp>
 #include <boost/asio/signal_set.hpp>
 
 #include <csignal>
@@ -16,9 +18,6 @@
 
 #ifndef VESOKOM_BRIDGE_DRIVER
 #define VESOKOM_BRIDGE_DRIVER "libVesokom.so"
-#endif
-#ifndef VESOKOM_BRIDGE_VERSION
-#define VESOKOM_BRIDGE_VERSION "0"
 #endif
 
 namespace {
@@ -65,7 +64,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (options.version) {
-        std::cout << "vesokom-bridge " << VESOKOM_BRIDGE_VERSION << "\n";
+        printProgramVersion("vesokom-bridge");
         return 0;
     }
     if (!IsLoopbackAddress(options.address) && options.tokenFile.empty()) {
@@ -103,6 +102,13 @@ int main(int argc, char** argv) {
     // With port 0 the port is known only once bound, and the Host check must name it.
     api.SetListenPort(server.Port());
     std::cout << "listening on " << options.address << ":" << server.Port() << "\n" << std::flush;
+    // Readings the reader-thread scales send by themselves: kept at once, their listeners told on the
+    // network thread. Set only now, so nothing they reach can be gone while the driver still calls.
+    driver.SetEventHandler(
+        [&api, &streams, &io](int num, const std::string& message, const std::string& data) {
+            api.EventArrived(num, message, data, std::chrono::system_clock::now());
+            boost::asio::post(io, [&streams, num] { streams.EventArrived(num); });
+        });
     boost::asio::signal_set signals(io, SIGINT, SIGTERM);
     signals.async_wait([&](const boost::system::error_code&, int) { io.stop(); });
     io.run();

@@ -9,9 +9,12 @@
 #include <atomic>
 #include <chrono>
 #include <climits>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -22,12 +25,14 @@ struct Exports {
         , vr1(addIn.Export<PFN_vr1>("vr1"))
         , gw1(addIn.Export<PFN_gw1>("gw1"))
         , pp1(addIn.Export<PFN_pp1>("pp1"))
-        , pt1(addIn.Export<PFN_pt1>("pt1")) {}
+        , pt1(addIn.Export<PFN_pt1>("pt1"))
+        , pz1(addIn.Export<PFN_pz1>("pz1")) {}
     PFN_GetVersionScalesDLL version;
     PFN_vr1 vr1;
     PFN_gw1 gw1;
     PFN_pp1 pp1;
     PFN_pt1 pt1;
+    PFN_pz1 pz1;
 };
 
 std::unique_ptr<HostedAddIn> Loaded(const std::string& settings = {}) {
@@ -86,6 +91,7 @@ TEST(PlainExports, UnknownNumbersAndNegativePrices) {
     EXPECT_EQ(stable, 77) << "stability is written only by a scale that reports it";
     EXPECT_EQ(x.pp1(3, -5), 4);
     EXPECT_EQ(x.pt1(3), 8);
+    EXPECT_EQ(x.pz1(3), 8);
 
     EXPECT_EQ(x.vr1(), 0);
     EXPECT_EQ(x.pp1(3, -5), 4);
@@ -211,6 +217,95 @@ std::unique_ptr<SimEndpoint> CasScale(SimFault fault = SimFault::None) {
 constexpr int kEmulatorNumber = 2;
 
 } // namespace
+
+// Zero goes out only to the types that have the command, in their own bytes; the others say so (5).
+TEST(PlainExports, ZeroReachesTheScalesThatHaveIt) {
+    struct Case {
+        int type;
+        std::string sent; // empty: the type has no zero command
+    };
+    const Case cases[] = {{8, "Z"}, {16, std::string("\x02\x45\x03", 3)}, {2, ""}, {13, ""}};
+    std::vector<std::unique_ptr<SimEndpoint>> scales;
+    std::string settings;
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        scales.push_back(SimEndpoint::ListenTcp(makeSimProtocol(cases[i].type), 9600));
+        settings +=
+            TcpSection(static_cast<int>(i), static_cast<int>(i) + 1, cases[i].type, scales.back()->Port());
+    }
+    auto addIn = Loaded(settings + "[SCALES4]\nfNum=5\nfType=20\nfComPortName=EMU\n");
+    Exports x(*addIn);
+    ASSERT_EQ(x.vr1(), 0);
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].type);
+        scales[i]->ClearReceived();
+        EXPECT_EQ(x.pz1(static_cast<int32_t>(i) + 1), cases[i].sent.empty() ? 5 : 0);
+        if (!cases[i].sent.empty()) {
+            ASSERT_TRUE(scales[i]->WaitReceived(cases[i].sent.size(), 10000));
+            const auto received = scales[i]->Received();
+            EXPECT_EQ(std::string(received.begin(), received.end()), cases[i].sent);
+        } else {
+            EXPECT_TRUE(scales[i]->Received().empty());
+        }
+    }
+    EXPECT_EQ(x.pz1(5), 5) << "the emulator has no zero";
+}
+
+// Readings of the scales that only stream reach a program through its callback, each with the scale's
+// number; once the callback is taken back, it is never called again.
+TEST(PlainExports, StreamingScalesCallTheProgramsCallback) {
+    struct Heard {
+        std::mutex mutex;
+        std::condition_variable arrived;
+        std::vector<std::tuple<int32_t, std::string, std::string>> events;
+    } heard;
+    const auto callback = [](void* context, int32_t number, const char* message, const char* data) {
+        auto* into = static_cast<Heard*>(context);
+        std::lock_guard lock(into->mutex);
+        into->events.emplace_back(number, message, data);
+        into->arrived.notify_all();
+    };
+    std::vector<std::unique_ptr<SimEndpoint>> scales;
+    std::string settings;
+    for (const int type : {15, 5}) {
+        auto protocol = makeSimProtocol(type);
+        SimReading reading;
+        reading.weight = 1.25;
+        protocol->SetReading(reading);
+        scales.push_back(SimEndpoint::OpenPty(std::move(protocol), 9600));
+        const int index = static_cast<int>(scales.size()) - 1;
+        settings += "[SCALES" + std::to_string(index) + "]\nfNum=" + std::to_string(40 + index) +
+                    "\nfType=" + std::to_string(type) + "\nfComPortName=" + scales.back()->SlavePath() +
+                    "\nfComBaudRate=9600\n";
+    }
+    auto addIn = Loaded(settings);
+    auto se1 = addIn->Export<PFN_se1>("se1");
+    ASSERT_NE(se1, nullptr);
+    Exports x(*addIn);
+    ASSERT_EQ(se1(callback, &heard), 0);
+    ASSERT_EQ(x.vr1(), 0);
+    const auto has = [&](int32_t number, const std::string& data) {
+        return std::any_of(heard.events.begin(), heard.events.end(), [&](const auto& event) {
+            return std::get<0>(event) == number && std::get<1>(event) == "NewData" &&
+                   std::get<2>(event) == data;
+        });
+    };
+    {
+        std::unique_lock lock(heard.mutex);
+        ASSERT_TRUE(
+            heard.arrived.wait_for(lock, std::chrono::seconds(20),
+                                   [&] { return has(40, "  1.250;   0.00;   0.00;") && has(41, "1250"); }))
+            << heard.events.size() << " events, none of both scales";
+    }
+    ASSERT_EQ(se1(nullptr, nullptr), 0);
+    std::size_t count = 0;
+    {
+        std::lock_guard lock(heard.mutex);
+        count = heard.events.size();
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    std::lock_guard lock(heard.mutex);
+    EXPECT_EQ(heard.events.size(), count) << "called after the callback was taken back";
+}
 
 // While one thread polls a scale that never answers, another thread's calls on another scale take no
 // longer than their own exchange: each scale has its own turn, not one shared with others.

@@ -12,20 +12,23 @@ class BridgeHttpTest(unittest.TestCase):
         cls.folder = temp_folder()
         d = cls.folder.name
         cls.sim = Sim(d, "scale1", 2, "--baud", "9600", "--weight", "1.5")
+        # Type 8 has a zero command, type 2 has none.
+        cls.zeroing = Sim(d, "scale4", 8, "--baud", "9600")
         cls.settings = write_settings(d, [(1, 2, cls.sim.link), (2, 2, os.path.join(d, "absent")),
-                                          (3, 15, os.path.join(d, "absent"))])
+                                          (3, 15, os.path.join(d, "absent")), (4, 8, cls.zeroing.link)])
         cls.bridge = Bridge(cls.settings, "--allow-origin", "https://pos.example")
 
     @classmethod
     def tearDownClass(cls):
         cls.bridge.stop()
         cls.sim.unplug()
+        cls.zeroing.unplug()
         cls.folder.cleanup()
 
     def test_routes(self):
         # (method, path, body, status, fields the answer must hold)
         cases = [
-            ("GET", "/api/v1/health", None, 200, {"status": "ok", "scales": 3, "driver": "3.4.1 (03.04.2016)"}),
+            ("GET", "/api/v1/health", None, 200, {"status": "ok", "scales": 4, "driver": "3.4.1 (03.04.2016)"}),
             ("GET", "/api/v1/scales/1/weight", None, 200,
              {"num": 1, "weight": 1.5, "unit": "kg", "state": "ok", "price": None, "sum": None}),
             ("GET", "/api/v1/scales/2/weight", None, 503, {"num": 2, "state": "disconnected"}),
@@ -35,6 +38,8 @@ class BridgeHttpTest(unittest.TestCase):
             ("POST", "/api/v1/scales/1/tare", None, 200, {"num": 1}),
             ("POST", "/api/v1/scales/1/price", '{"price": 12.5}', 409, {}),
             ("POST", "/api/v1/scales/1/zero", None, 409, {}),
+            ("POST", "/api/v1/scales/4/zero", None, 200, {"num": 4, "result": "done"}),
+            ("POST", "/api/v1/scales/2/zero", None, 409, {}),
             ("POST", "/api/v1/scales/1/price", '{"price": "cheap"}', 400, {}),
             ("POST", "/api/v1/scales/1/price", '{"price": 1e300}', 400, {}),
             ("POST", "/api/v1/scales/1/price", "[", 400, {}),
@@ -62,7 +67,7 @@ class BridgeHttpTest(unittest.TestCase):
         self.bridge.request("GET", "/api/v1/scales/2/weight")
         status, scales, _ = self.bridge.request("GET", "/api/v1/scales")
         self.assertEqual(status, 200)
-        self.assertEqual([(s["num"], s["type"]) for s in scales], [(1, 2), (2, 2), (3, 15)])
+        self.assertEqual([(s["num"], s["type"]) for s in scales], [(1, 2), (2, 2), (3, 15), (4, 8)])
         self.assertEqual(scales[0]["port"], self.sim.link)
         self.assertEqual({s["num"]: s["state"] for s in scales}[2], "disconnected")
 

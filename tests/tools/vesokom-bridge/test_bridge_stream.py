@@ -6,7 +6,7 @@ import unittest
 
 import websockets
 
-from bridge_fixture import Bridge, Sim, temp_folder, write_settings
+from bridge_fixture import Bridge, Sim, temp_folder, wait_until, write_settings
 
 LIVENESS = 30  # seconds; only proves that a message comes at all
 
@@ -60,7 +60,7 @@ class BridgeStreamTest(unittest.TestCase):
                 while len(states) < 3:
                     message = json.loads(await asyncio.wait_for(ws.recv(), LIVENESS))
                     states[message["num"]] = message["state"]
-                self.assertEqual(states, {1: "ok", 2: "disconnected", 3: "unknown"})
+                self.assertEqual(states, {1: "ok", 2: "disconnected", 3: "no-answer"})
         asyncio.run(run())
 
     def test_refused_streams(self):
@@ -79,6 +79,56 @@ class BridgeStreamTest(unittest.TestCase):
             with self.subTest(path=path, headers=headers):
                 self.assertEqual(asyncio.run(handshake(path, headers)), status)
         self.assertEqual(self.bridge.request("GET", "/api/v1/scales/1/stream")[0], 426)
+
+
+class ReaderScaleTest(unittest.TestCase):
+    """Types 15 and 5 send their readings by themselves; the bridge has them from the driver's events."""
+
+    def test_readings_come_by_events_over_http_and_streams_and_survive_unplugging(self):
+        with temp_folder() as d:
+            streaming = Sim(d, "scale15", 15, "--baud", "9600", "--weight", "1.25", "--price", "150",
+                            "--cost", "187.5")
+            packed = Sim(d, "scale5", 5, "--baud", "9600", "--weight", "2.5")
+            bridge = Bridge(write_settings(d, [(1, 15, streaming.link), (2, 5, packed.link)]))
+            try:
+                # (num, fields of the newest reading); type 15 shows its price and sum, neither says stability.
+                for num, fields in ((1, {"weight": 1.25, "price": 150, "sum": 187.5, "stable": None}),
+                                    (2, {"weight": 2.5, "price": None, "sum": None, "stable": None})):
+                    with self.subTest(num=num):
+                        answer = wait_until(lambda: (lambda a: a if a[0] == 200 else None)(
+                            bridge.request("GET", f"/api/v1/scales/{num}/weight")))
+                        self.assertIsNotNone(answer, f"scale {num} never read")
+                        for key, value in fields.items():
+                            self.assertEqual(answer[1][key], value, key)
+                        self.assertEqual(answer[1]["state"], "ok")
+                        self.assertGreaterEqual(answer[1]["age_ms"], 0)
+
+                async def run():
+                    seen = []
+                    async with websockets.connect(f"ws://127.0.0.1:{bridge.port}/api/v1/scales/1/stream") as ws:
+                        async def until(predicate):
+                            while True:
+                                message = json.loads(await asyncio.wait_for(ws.recv(), LIVENESS))
+                                seen.append(message)
+                                if predicate(message):
+                                    return message
+                        await until(lambda m: m.get("weight") == 1.25)
+                        streaming.command("weight 3.5")
+                        await until(lambda m: m.get("weight") == 3.5)
+                        streaming.unplug()
+                        gone = await until(lambda m: m["state"] != "ok")
+                        self.assertEqual(gone["state"], "no-answer")
+                        streaming.plug()
+                        streaming.command("weight 0.5")
+                        await until(lambda m: m["state"] == "ok" and m["weight"] == 0.5)
+                    # A scale streaming the same reading makes no messages: only changes are sent.
+                    keys = [(m["state"], m.get("weight"), m.get("price")) for m in seen]
+                    self.assertTrue(all(a != b for a, b in zip(keys, keys[1:])), keys)
+                asyncio.run(run())
+            finally:
+                bridge.stop()
+                streaming.unplug()
+                packed.unplug()
 
 
 class BridgeStreamTokenTest(unittest.TestCase):
