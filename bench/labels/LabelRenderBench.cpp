@@ -1,4 +1,5 @@
 // Times the item label as the workstation prints it, from the press to the label's bytes handed over:
+// first the PDF bytes alone, by the program's own writer beside Qt's QPdfWriter for the same page; then
 // into a PDF folder, in ZPL and TSPL to a printer on a loopback port (status asked, graphic sent), and,
 // given a CUPS queue as the argument, through CUPS. For each: the first label after start (template
 // read, fonts found, printer asked) and the median, 90th percentile and worst of 500 labels with
@@ -16,9 +17,14 @@
 #include "labels/PdfLabelOutput.h"
 #include "labels/PrinterLabelOutput.h"
 
+#include <QBuffer>
+#include <QFile>
 #include <QGuiApplication>
 #include <QImage>
+#include <QPageLayout>
+#include <QPageSize>
 #include <QPainter>
+#include <QPdfWriter>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -56,10 +62,56 @@ void fillItem(ItemPrintFields& item, int n) {
     item.sPrintBarCode = ean13(230000000000LL + n * 7919LL % 100000000LL);
 }
 
-void printRow(const char* name, double firstMs, std::vector<double> times) {
+// The label's PDF bytes, made and dropped: the writer alone, without the file.
+class PdfBytes : public LabelOutput {
+public:
+    explicit PdfBytes(int dpi)
+        : dpi(dpi) {}
+    QString print(const Job& job, const DrawPage& drawPage) override {
+        QString error;
+        return PdfLabelOutput::render(dpi, job, drawPage, &error).isEmpty() ? error : QString();
+    }
+
+private:
+    int dpi;
+};
+
+// The same page through Qt's own PDF writer, which builds and embeds a subset of every font in each file.
+class QtPdfBytes : public LabelOutput {
+public:
+    explicit QtPdfBytes(int dpi)
+        : dpi(dpi) {}
+    QString print(const Job& job, const DrawPage& drawPage) override {
+        QBuffer bytes;
+        bytes.open(QIODevice::WriteOnly);
+        QPdfWriter pdf(&bytes);
+        pdf.setResolution(dpi);
+        pdf.setPageLayout(
+            QPageLayout(QPageSize(job.paperMm, QPageSize::Millimeter, QString(), QPageSize::ExactMatch),
+                        QPageLayout::Portrait, QMarginsF()));
+        QPainter painter(&pdf);
+        return drawPage(painter, 0);
+    }
+
+private:
+    int dpi;
+};
+
+// The median, 99th percentile and worst of the times, with the first apart.
+struct Times {
+    double first = 0;
+    double median = 0;
+    double p90 = 0;
+    double p99 = 0;
+    double worst = 0;
+};
+
+Times printRow(const char* name, double firstMs, std::vector<double> times) {
     std::sort(times.begin(), times.end());
-    std::printf("%-28s %10.2f %10.2f %10.2f %10.2f\n", name, firstMs, times[times.size() / 2],
-                times[times.size() * 9 / 10], times.back());
+    const Times t{firstMs, times[times.size() / 2], times[times.size() * 9 / 10],
+                  times[times.size() * 99 / 100], times.back()};
+    std::printf("%-28s %10.2f %10.2f %10.2f %10.2f %10.2f\n", name, t.first, t.median, t.p90, t.p99, t.worst);
+    return t;
 }
 
 } // namespace
@@ -95,14 +147,19 @@ int main(int argc, char** argv) {
         const char* name;
         LabelOutput* output;
     };
-    QList<Run> runs = {{"PDF file, 203 dpi", &pdf203},
-                       {"PDF file, 300 dpi", &pdf300},
-                       {"ZPL to a socket, 203 dpi", &zpl},
-                       {"TSPL to a socket, 203 dpi", &tspl}};
+    PdfBytes ownBytes(203);
+    QtPdfBytes qtBytes(203);
+    QList<Run> runs = {{"PDF bytes, QPdfWriter, 203", &qtBytes}, {"PDF bytes, own writer, 203", &ownBytes},
+                       {"PDF file, 203 dpi", &pdf203},           {"PDF file, 300 dpi", &pdf300},
+                       {"ZPL to a socket, 203 dpi", &zpl},       {"TSPL to a socket, 203 dpi", &tspl}};
     if (!queue.isEmpty())
         runs.append({"CUPS queue (argument)", &cups});
-    std::printf("%-28s %10s %10s %10s %10s\n", "press to label bytes", "first ms", "median ms", "p90 ms",
-                "worst ms");
+    QFile load(QStringLiteral("/proc/loadavg"));
+    if (load.open(QIODevice::ReadOnly))
+        std::printf("load average: %s", load.readLine().constData());
+    std::printf("%-28s %10s %10s %10s %10s %10s\n", "press to label bytes", "first ms", "median ms", "p90 ms",
+                "p99 ms", "worst ms");
+    std::vector<Times> measured;
     for (const Run& run : runs) {
         LabelOutput::Job job;
         job.fileStem = QStringLiteral("item");
@@ -133,11 +190,13 @@ int main(int argc, char** argv) {
                 return 1;
             }
         }
-        printRow(run.name, firstMs, times);
+        measured.push_back(printRow(run.name, firstMs, times));
     }
+    std::printf("own writer / QPdfWriter, the same label's bytes: median %.2f, p99 %.2f\n",
+                measured[1].median / measured[0].median, measured[1].p99 / measured[0].p99);
 
     // Where the time goes: filling the values (barcode encoded) and drawing the page into a 203-dpi
-    // image, without any PDF; the rest of a PDF label is Qt embedding its fonts in every new file.
+    // image, without any PDF.
     const auto report = Fr3Reader::readFile(templatePath);
     LabelRenderer renderer(*report);
     QImage page(480, 320, QImage::Format_RGB32);

@@ -12,6 +12,7 @@ PAGES = [
     ("packing", "Фасовка", "ButtonFasovka", "TFrameFasovkaGood"),
     ("containers", "Фасовка", "ButtonConteyners", "TFrameBoxesList"),
     ("journal", "Фасовка", "ButtonJurnal", "TFrameJurnal"),
+    ("overview", "Фасовка", "ButtonOverview", "TFrameOverview"),
     ("goods", "Справочники", "ButtonGoods", "TFrameGoods"),
     ("container-types", "Справочники", "ButtonBoxNames", "TFrameBoxNames"),
     ("operators", "Справочники", "ButtonUsers", "TFrameUsers"),

@@ -24,12 +24,19 @@ TFrameUsers::TFrameUsers(TFMain& main, QWidget* parent)
     ui->sListView1->setColumnWidth(0, 30);
     ui->sListView1->setColumnWidth(1, 166);
 
-    QCheckBox* boxes[] = {ui->sCheckBoxFas,          ui->sCheckBoxContList,
-                          ui->sCheckBoxGoodsInCont,  ui->sCheckBoxOperationsList,
-                          ui->sCheckBoxDelGood,      ui->sCheckBoxOpenClosedCont,
-                          ui->sCheckBoxGoodsList,    ui->sCheckBoxOperList,
-                          ui->sCheckBoxContNameList, ui->sCheckBoxVesEdit,
-                          ui->sCheckBoxAllUsersCont, ui->sCheckBoxSettings};
+    QCheckBox* boxes[] = {ui->sCheckBoxFas,
+                          ui->sCheckBoxContList,
+                          ui->sCheckBoxGoodsInCont,
+                          ui->sCheckBoxOperationsList,
+                          ui->sCheckBoxOverview,
+                          ui->sCheckBoxDelGood,
+                          ui->sCheckBoxOpenClosedCont,
+                          ui->sCheckBoxGoodsList,
+                          ui->sCheckBoxOperList,
+                          ui->sCheckBoxContNameList,
+                          ui->sCheckBoxVesEdit,
+                          ui->sCheckBoxAllUsersCont,
+                          ui->sCheckBoxSettings};
     for (size_t i = 0; i < UserRoles::PageRights.size(); ++i) {
         rightBoxes.push_back({boxes[i], UserRoles::PageRights[i]});
         connect(boxes[i], &QCheckBox::toggled, this, &TFrameUsers::sCheckBoxGoodsInContClick);

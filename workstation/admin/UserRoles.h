@@ -7,18 +7,11 @@
 // The rights the operators page shows, one check box each in this order, and its four ready roles.
 namespace UserRoles {
 
-constexpr std::array<UserRights::Right, 12> PageRights = {
-    UserRights::WriteOperations,
-    UserRights::ReadConteynerList,
-    UserRights::ReadConteyner,
-    UserRights::ReadReport,
-    UserRights::WriteDeleteFromOpenCont,
-    UserRights::WriteDoOpenedCont,
-    UserRights::WriteGoods,
-    UserRights::WriteUsers,
-    UserRights::WriteConteynersName,
-    UserRights::WriteScales,
-    UserRights::WriteAllConteyners,
+constexpr std::array<UserRights::Right, 13> PageRights = {
+    UserRights::WriteOperations,     UserRights::ReadConteynerList, UserRights::ReadConteyner,
+    UserRights::ReadReport,          UserRights::ReadOverview,      UserRights::WriteDeleteFromOpenCont,
+    UserRights::WriteDoOpenedCont,   UserRights::WriteGoods,        UserRights::WriteUsers,
+    UserRights::WriteConteynersName, UserRights::WriteScales,       UserRights::WriteAllConteyners,
     UserRights::WriteSettings,
 };
 

@@ -268,24 +268,29 @@ QString ContainerData::GetActivBarCodeBox(qint64 pId, const QString& pEAN13, con
     return BarCodeTemplate::composeBox(pShablonBarCode, pEAN13, pId, vesForSave, pCost);
 }
 
-int ContainerData::refreshConteyner(StringGrid& grid, const QDateTime& pDateFrom, const QDateTime& pDateTo,
-                                    qint64 pId, bool showAll, const QString& pUserId) {
+QString ContainerData::containerListStatement(bool showAll, bool oneUser) {
     QString sql = QStringLiteral(
         "SELECT t1.fId, ( t2.fBoxName  ) as fNameBoxCompl, t1.fDateTime, t1.fIsClose, t1.fDateClose, "
         "t1.fVes, "
         "t1.fCount, t3.fLogin, t1.fBoxDesc as fBoxGoodName FROM tblBox t1  LEFT JOIN tblUsers t3 ON t3.fId = "
         "t1.fUserId  LEFT JOIN tblBoxName t2 ON t2.fId = t1.fNameId ");
+    if (!showAll)
+        sql += QStringLiteral("WHERE (fDateTime >= ?) AND ( fDateTime <= ?)");
+    if (oneUser)
+        sql += showAll ? QStringLiteral("WHERE t1.fUserId=?") : QStringLiteral(" AND (t1.fUserId=?)");
+    return sql + u';';
+}
+
+int ContainerData::refreshConteyner(StringGrid& grid, const QDateTime& pDateFrom, const QDateTime& pDateTo,
+                                    qint64 pId, bool showAll, const QString& pUserId) {
     SqlParams params;
     if (!showAll) {
-        sql += QStringLiteral("WHERE (fDateTime >= ?) AND ( fDateTime <= ?)");
         params.push_back(NumberText::toSqlSerial(pDateFrom));
         params.push_back(NumberText::toSqlSerial(pDateTo));
     }
-    if (!pUserId.isEmpty()) {
-        sql += showAll ? QStringLiteral("WHERE t1.fUserId=?") : QStringLiteral(" AND (t1.fUserId=?)");
+    if (!pUserId.isEmpty())
         params.push_back(NumberText::toSqlNumber(pUserId));
-    }
-    const QueryResult rows = session.db.query(sql + u';', params);
+    const QueryResult rows = session.db.query(containerListStatement(showAll, !pUserId.isEmpty()), params);
     if (rows.isEmpty()) {
         GridRows::leaveOneEmptyRow(grid);
         return 0;

@@ -57,6 +57,9 @@ public:
     // not listed).
     int refreshConteyner(StringGrid& grid, const QDateTime& pDateFrom, const QDateTime& pDateTo, qint64 pId,
                          bool showAll, const QString& pUserId);
+    // The container list's statement: with the period's first and last moment as parameters unless
+    // showAll, then the operator's id when oneUser.
+    static QString containerListStatement(bool showAll, bool oneUser);
 
 protected:
     DbSession& session;

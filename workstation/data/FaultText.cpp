@@ -61,6 +61,11 @@ QString serverState(const QByteArray& sqlstate) {
 }
 
 QString serverConnection(const QString& libpqMessage) {
+    // A connection pooler passes the server's refusal of a database on under its own state 08P01 (a
+    // protocol fault, read as "no connection"); the server's words still name the cause.
+    static const QRegularExpression missingDatabase(QStringLiteral("\\bdatabase \"[^\"]*\" does not exist"));
+    if (missingDatabase.match(libpqMessage).hasMatch())
+        return serverState("3D000");
     // "FATAL:  57P03:  the database system is starting up" in verbose form.
     static const QRegularExpression state(
         QStringLiteral("\\b(?:FATAL|ERROR|ВАЖНО|ОШИБКА):\\s+([0-9A-Z]{5}):"));

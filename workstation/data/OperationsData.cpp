@@ -9,6 +9,9 @@
 #include "SqlDialect.h"
 #include "UsersData.h"
 
+#include <optional>
+#include <utility>
+
 namespace {
 
 // Labels show whole weights and prices with a decimal part: 1 -> 1.0, 25 -> 25.00.
@@ -288,23 +291,46 @@ void OperationsData::ReadJurnal(JournalRows& rows, const QDateTime& pDateFrom, c
     ReadJurnal(session.db, rows, pDateFrom, pDateTo);
 }
 
+QString OperationsData::journalStatement() {
+    return QStringLiteral(
+        "SELECT t1.fId, t1.fAcct, t1.fQtty, t1.fTara,(t1.fQtty+t1.fTara)as fGross,  round(t1.fQtty * "
+        "t1.fPriceOut, 2) as fCost, t1.fPriceOut, t1.fDate, t1.fDateExpire, t1.fNote, t1.fBarCode,  "
+        "tGood.fCode, tGood.fName, tGood.fDesc,  tTypes.fName AS OperTypeName, tBox.fDateTime As "
+        "BoxDateTime,tBox.fDateClose As BoxDateClose,  tBoxName.fBoxName AS BoxName, t1.fUserRealTime, "
+        "tU.fId "
+        "AS UserId, tU.fLogin as UserName, tBox.fBarCode AS fBarCodeBox FROM tblOperations t1  LEFT JOIN "
+        "tblGoodName tGood ON tGood.fId = t1.fGoodId  LEFT JOIN tblOperTypes tTypes ON tTypes.fId = "
+        "t1.fOperType  LEFT JOIN tblBox tBox ON tBox.fId = t1.fAcct  LEFT JOIN tblBoxName tBoxName ON "
+        "tBoxName.fId = tBox.fNameID  LEFT JOIN tblUsers tU ON tU.fId = t1.fOperatorID  WHERE "
+        "(t1.fUserRealTime >= ? AND t1.fUserRealTime <=?);");
+}
+
 void OperationsData::ReadJurnal(SqlDatabase& connection, JournalRows& rows, const QDateTime& pDateFrom,
                                 const QDateTime& pDateTo) {
     JournalRows::Reader reader(rows);
-    connection.forEachRow(
-        QStringLiteral(
-            "SELECT t1.fId, t1.fAcct, t1.fQtty, t1.fTara,(t1.fQtty+t1.fTara)as fGross,  round(t1.fQtty * "
-            "t1.fPriceOut, 2) as fCost, t1.fPriceOut, t1.fDate, t1.fDateExpire, t1.fNote, t1.fBarCode,  "
-            "tGood.fCode, tGood.fName, tGood.fDesc,  tTypes.fName AS OperTypeName, tBox.fDateTime As "
-            "BoxDateTime,tBox.fDateClose As BoxDateClose,  tBoxName.fBoxName AS BoxName, t1.fUserRealTime, "
-            "tU.fId "
-            "AS UserId, tU.fLogin as UserName, tBox.fBarCode AS fBarCodeBox FROM tblOperations t1  LEFT JOIN "
-            "tblGoodName tGood ON tGood.fId = t1.fGoodId  LEFT JOIN tblOperTypes tTypes ON tTypes.fId = "
-            "t1.fOperType  LEFT JOIN tblBox tBox ON tBox.fId = t1.fAcct  LEFT JOIN tblBoxName tBoxName ON "
-            "tBoxName.fId = tBox.fNameID  LEFT JOIN tblUsers tU ON tU.fId = t1.fOperatorID  WHERE "
-            "(t1.fUserRealTime >= ? AND t1.fUserRealTime <=?);"),
-        {NumberText::toSqlSerial(pDateFrom), NumberText::toSqlSerial(pDateTo)},
-        [&reader](const RawRow& row) { reader.add(row); });
+    connection.forEachRow(journalStatement(),
+                          {NumberText::toSqlSerial(pDateFrom), NumberText::toSqlSerial(pDateTo)},
+                          [&reader](const RawRow& row) { reader.add(row); });
+}
+
+void OperationsData::ReadJurnalPeriods(SqlDatabase& connection,
+                                       const std::vector<std::pair<QDateTime, QDateTime>>& periods,
+                                       const std::function<bool(JournalRows&&)>& onPeriod) {
+    std::vector<SqlParams> each;
+    each.reserve(periods.size());
+    for (const auto& [from, to] : periods)
+        each.push_back({NumberText::toSqlSerial(from), NumberText::toSqlSerial(to)});
+    JournalRows rows;
+    // A reader a period: the first row of each statement decides how its expression columns read.
+    std::optional<JournalRows::Reader> reader(std::in_place, rows);
+    connection.forEachRowOfEach(
+        journalStatement(), each, [&reader](const RawRow& row) { reader->add(row); },
+        [&](size_t) {
+            reader.reset();
+            const bool more = onPeriod(std::exchange(rows, JournalRows()));
+            reader.emplace(rows);
+            return more;
+        });
 }
 
 void OperationsData::ShowJurnal(StringGrid& grid, const QDateTime& pDateFrom, const QDateTime& pDateTo) {

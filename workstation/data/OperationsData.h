@@ -9,6 +9,8 @@
 #include <QDateTime>
 
 #include <functional>
+#include <utility>
+#include <vector>
 
 // Packed items (tblOperations rows of type 8): recording, barcode, running numbers, deletion, the two
 // label reads, a container's contents and the journal.
@@ -49,6 +51,13 @@ public:
     // The same on any connection to the database, so the journal can be read ahead on one of its own.
     static void ReadJurnal(SqlDatabase& connection, JournalRows& rows, const QDateTime& pDateFrom,
                            const QDateTime& pDateTo);
+    // Reads the journal of each period in turn on the connection, each into rows of its own handed to
+    // onPeriod, which ends the reading by answering false. Each period is a statement of its own.
+    static void ReadJurnalPeriods(SqlDatabase& connection,
+                                  const std::vector<std::pair<QDateTime, QDateTime>>& periods,
+                                  const std::function<bool(JournalRows&&)>& onPeriod);
+    // The journal's statement, its two parameters the period's first and last moment as day serials.
+    static QString journalStatement();
 
 protected:
     DbSession& session;

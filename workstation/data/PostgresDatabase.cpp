@@ -9,7 +9,6 @@
 #include <libpq-fe.h>
 
 #include <QRegularExpression>
-#include <QStringEncoder>
 
 #include <poll.h>
 
@@ -210,10 +209,7 @@ public:
         if (kind(column) != Kind::Text)
             return QByteArrayView(text, PQgetlength(result, row, column));
         // Texts the server holds but the code page lacks read with a substitute: reading never fails.
-        thread_local QStringEncoder encoder("windows-1251");
-        encoder.resetState();
-        scratch = encoder.encode(QString::fromUtf8(text, PQgetlength(result, row, column)));
-        return scratch;
+        return AnsiText::fromUtf8(QByteArrayView(text, PQgetlength(result, row, column)), scratch);
     }
     QByteArrayView declaredType(int column) const override { return columns[size_t(column)].declared; }
 
@@ -249,6 +245,30 @@ QString readValue(const PostgresDatabase::Column& column, RawRow::Kind firstRowK
     }
     return {};
 }
+
+// The parameters as the server takes them: texts, a null pointer for none.
+struct ParamTexts {
+    explicit ParamTexts(const SqlParams& params)
+        : values(params.size())
+        , pointers(params.size(), nullptr) {
+        for (size_t i = 0; i < params.size(); ++i) {
+            if (const auto* number = std::get_if<qint64>(&params[i])) {
+                values[i] = QByteArray::number(*number);
+            } else if (const auto* real = std::get_if<double>(&params[i])) {
+                values[i] = QString::number(*real, 'g', QLocale::FloatingPointShortest).toLatin1();
+            } else if (const auto* string = std::get_if<QString>(&params[i])) {
+                // The same texts as the file takes, so that the data can go back into one and into CSV.
+                AnsiText::encode(*string);
+                values[i] = string->toUtf8();
+            } else {
+                continue;
+            }
+            pointers[i] = values[i].constData();
+        }
+    }
+    std::vector<QByteArray> values;
+    std::vector<const char*> pointers;
+};
 
 [[noreturn]] void tooFewOrMany(const QString& sql, size_t given, size_t needed) {
     throw DbError(
@@ -534,22 +554,8 @@ void PostgresDatabase::run(const QString& sql, const SqlParams& params, const QS
     Text& text = textOf(sql);
     if (size_t(text.paramCount) != params.size())
         tooFewOrMany(sql, params.size(), size_t(text.paramCount));
-    std::vector<QByteArray> values(params.size());
-    std::vector<const char*> pointers(params.size(), nullptr);
-    for (size_t i = 0; i < params.size(); ++i) {
-        if (const auto* number = std::get_if<qint64>(&params[i])) {
-            values[i] = QByteArray::number(*number);
-        } else if (const auto* real = std::get_if<double>(&params[i])) {
-            values[i] = QString::number(*real, 'g', QLocale::FloatingPointShortest).toLatin1();
-        } else if (const auto* string = std::get_if<QString>(&params[i])) {
-            // The same texts as the file takes, so that the data can go back into one and into CSV.
-            AnsiText::encode(*string);
-            values[i] = string->toUtf8();
-        } else {
-            continue;
-        }
-        pointers[i] = values[i].constData();
-    }
+    const ParamTexts texts(params);
+    const std::vector<const char*>& pointers = texts.pointers;
     for (int attempt = 0;; ++attempt) {
         if (PQstatus(conn) != CONNECTION_OK) {
             if (transactionOpen)
@@ -631,6 +637,75 @@ void PostgresDatabase::forEachRow(const QString& sql, const SqlParams& params,
         for (int r = 0; r < rowCount; ++r)
             onRow(PostgresRow(result, r, piece.columns));
     });
+}
+
+void PostgresDatabase::forEachRowOfEach(const QString& sql, const std::vector<SqlParams>& each,
+                                        const std::function<void(const RawRow&)>& onRow,
+                                        const std::function<bool(size_t)>& afterEach) {
+    // One at a time from `from` on, as forEachRow runs them: it connects again after a loss and says
+    // what failed.
+    const auto oneAtATime = [&](size_t from) {
+        for (size_t i = from; i < each.size(); ++i) {
+            forEachRow(sql, each[i], onRow);
+            if (!afterEach(i))
+                return;
+        }
+    };
+    if (!conn || PQstatus(conn) != CONNECTION_OK || transactionOpen || each.size() < 2)
+        return oneAtATime(0);
+    Text& text = textOf(sql);
+    if (text.pieces.size() != 1 || size_t(text.paramCount) != each.front().size())
+        return oneAtATime(0);
+    Piece& piece = text.pieces.front();
+    if (piece.preparedIn != session)
+        prepare(piece, sql);
+    const auto send = [&](size_t i) {
+        if (piece.preparedIn != session || each[i].size() != size_t(piece.paramCount))
+            return false;
+        const ParamTexts texts(each[i]);
+        return PQsendQueryPrepared(conn, piece.name.constData(), piece.paramCount, texts.pointers.data(),
+                                   nullptr, nullptr, 0) == 1;
+    };
+    // The answer of the statement sent last, whole; the connection is free for the next one after it.
+    bool inFlight = false;
+    const auto receive = [&] {
+        Result result(PQgetResult(conn));
+        while (PGresult* more = PQgetResult(conn))
+            PQclear(more);
+        inFlight = false;
+        return result;
+    };
+    // A statement sent ahead is answered before the connection is given back, however the reading ends.
+    struct Drain {
+        const std::function<Result()> drain;
+        const bool& inFlight;
+        ~Drain() {
+            if (inFlight)
+                drain();
+        }
+    } drainOnExit{receive, inFlight};
+    if (!send(0))
+        return oneAtATime(0);
+    inFlight = true;
+    for (size_t i = 0; i < each.size(); ++i) {
+        const Result result = receive();
+        if (!succeeded(result.get())) {
+            if (PQstatus(conn) == CONNECTION_OK)
+                fail(result.get(), conn, queryLine, sql, statementTimeoutMs);
+            return oneAtATime(i);
+        }
+        if (!piece.columnsKnown)
+            learnColumns(piece, result.get());
+        const bool sentNext = i + 1 < each.size() && send(i + 1);
+        inFlight = sentNext;
+        const int rowCount = PQntuples(result.get());
+        for (int r = 0; r < rowCount; ++r)
+            onRow(PostgresRow(result.get(), r, piece.columns));
+        if (!afterEach(i))
+            return;
+        if (i + 1 < each.size() && !sentNext)
+            return oneAtATime(i + 1);
+    }
 }
 
 bool PostgresDatabase::tableExists(const QString& name) {

@@ -43,6 +43,11 @@ public:
     QueryResult query(const QString& sql, const SqlParams& params = {}) override;
     void forEachRow(const QString& sql, const SqlParams& params,
                     const std::function<void(const RawRow&)>& onRow) override;
+    // Sends the next statement before handing over the rows of one, so the server reads the next day of a
+    // journal while this one is turned into rows.
+    void forEachRowOfEach(const QString& sql, const std::vector<SqlParams>& each,
+                          const std::function<void(const RawRow&)>& onRow,
+                          const std::function<bool(size_t)>& afterEach) override;
     qint64 lastInsertRowId() const override { return lastRowId; }
     bool tableExists(const QString& name) override;
 

@@ -43,3 +43,13 @@ void Transaction::commit() {
     db.commit();
     done = true;
 }
+
+void SqlDatabase::forEachRowOfEach(const QString& sql, const std::vector<SqlParams>& each,
+                                   const std::function<void(const RawRow&)>& onRow,
+                                   const std::function<bool(size_t)>& afterEach) {
+    for (size_t i = 0; i < each.size(); ++i) {
+        forEachRow(sql, each[i], onRow);
+        if (!afterEach(i))
+            return;
+    }
+}

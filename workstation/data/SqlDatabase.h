@@ -81,6 +81,13 @@ public:
     // Hands each row of the statement to onRow as the engine holds it, converting nothing.
     virtual void forEachRow(const QString& sql, const SqlParams& params,
                             const std::function<void(const RawRow&)>& onRow) = 0;
+    // Runs the statement once for each set of parameters in turn, handing the rows to onRow and then the
+    // set's index to afterEach, which ends the reading by answering false. An engine may run the next
+    // statement while the rows of one are being handed over; each is a statement of its own, so no lock
+    // or snapshot is held from one to the next. By default one forEachRow after another.
+    virtual void forEachRowOfEach(const QString& sql, const std::vector<SqlParams>& each,
+                                  const std::function<void(const RawRow&)>& onRow,
+                                  const std::function<bool(size_t)>& afterEach);
     // The row number the connection's last INSERT gave its table's fId (kept across other statements).
     virtual qint64 lastInsertRowId() const = 0;
     // One write in a transaction of its own, rolled back on failure; returns the connection's last inserted

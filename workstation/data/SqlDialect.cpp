@@ -33,6 +33,10 @@ public:
     QString announceWrite() const override { return {}; }
     // The engine reads the container's own columns beside the sums without grouping by them.
     QString containerSummary() const override { return summaryColumns + u';'; }
+    // Cutting a real to an integer drops its fraction here.
+    QString wholePart(const QString& expression) const override {
+        return QStringLiteral("CAST((%1) AS INTEGER)").arg(expression);
+    }
 };
 
 class PostgresDialect final : public SqlDialect {
@@ -72,6 +76,10 @@ public:
     // Columns beside sums must be grouped by; the keys of their rows make them one group.
     QString containerSummary() const override {
         return summaryColumns + QStringLiteral(" GROUP BY t0.fId, t2.fId, t3.fId");
+    }
+    // A cast to an integer rounds here, so the fraction is dropped first.
+    QString wholePart(const QString& expression) const override {
+        return QStringLiteral("CAST(floor(%1) AS bigint)").arg(expression);
     }
 };
 

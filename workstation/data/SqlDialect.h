@@ -49,6 +49,9 @@ public:
     // The values of a container's summary label, with the container's id as the one parameter: no row
     // or a row with an empty fEtiketka when the container has no items.
     virtual QString containerSummary() const = 0;
+
+    // The whole part of a number that is never negative (a step's index counted from a period's start).
+    virtual QString wholePart(const QString& expression) const = 0;
 };
 
 const SqlDialect& sqliteDialect();

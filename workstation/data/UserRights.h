@@ -20,6 +20,7 @@ enum Right : qint32 {
     WriteConteynersName = 1 << 11,
     WriteScales = 1 << 12,
     WriteSettings = 1 << 13,
+    ReadOverview = 1 << 14,
 };
 
 // Every new operator and the seeded "Admin".

@@ -1,34 +1,11 @@
 #include "PdfLabelOutput.h"
 
-#include <QBuffer>
+#include "LabelPdfWriter.h"
+
 #include <QDir>
 #include <QFileInfo>
-#include <QPageLayout>
-#include <QPageSize>
 #include <QPainter>
-#include <QPdfWriter>
 #include <QSaveFile>
-
-namespace {
-
-// Qt writes page sizes in whole points ("/MediaBox [0 0 170.000000 113.000000]" for 60x40 mm), 0.35 mm
-// off at worst. The exact size is written over it in the same number of bytes, so the file's object
-// offsets stay true; a file in any other form is left as Qt wrote it.
-void giveExactPageSize(QByteArray& pdf, const QSize& wholePoints, const QSizeF& paperMm) {
-    const auto number = [](double value) {
-        return QByteArray::number(value, 'f', 6);
-    };
-    const QByteArray written =
-        "/MediaBox [0 0 " + number(wholePoints.width()) + ' ' + number(wholePoints.height()) + ']';
-    QByteArray exact = "/MediaBox [0 0 " + number(paperMm.width() / 25.4 * 72) + ' ' +
-                       number(paperMm.height() / 25.4 * 72) + ']';
-    if (exact.size() > written.size())
-        return;
-    exact.insert(exact.indexOf(']'), QByteArray(written.size() - exact.size(), ' '));
-    pdf.replace(written, exact);
-}
-
-} // namespace
 
 PdfLabelOutput::PdfLabelOutput(QString folder, int dpi)
     : folder(std::move(folder))
@@ -57,42 +34,22 @@ QString PdfLabelOutput::print(const Job& job, const DrawPage& drawPage) {
 }
 
 QByteArray PdfLabelOutput::render(int dpi, const Job& job, const DrawPage& drawPage, QString* error) {
-    const QPageSize pageSize(job.paperMm, QPageSize::Millimeter, QString(), QPageSize::ExactMatch);
-    QBuffer pdfBytes;
-    pdfBytes.open(QIODevice::WriteOnly);
-    {
-        QPdfWriter pdf(&pdfBytes);
-        pdf.setResolution(dpi);
-        pdf.setTitle(job.title);
-        pdf.setCreator(QStringLiteral("Quorvel"));
-        // The label's own size, not the nearest named sheet, and no margins: the template places everything.
-        pdf.setPageLayout(QPageLayout(pageSize, QPageLayout::Portrait, QMarginsF()));
+    // The label's own size, not the nearest named sheet, and no margins: the template places everything.
+    LabelPdfWriter pdf(job.paperMm, dpi);
+    for (int page = 0; page < job.labels * job.copies; ++page) {
         QPainter painter;
-        if (!painter.begin(&pdf)) {
+        if (!painter.begin(&pdf.newPage())) {
             *error = QStringLiteral("PDF не создаётся");
             return {};
         }
-        // Qt lays the page out in whole points from its top edge; once the page gets its exact height
-        // below, the drawing moves up by the difference so it stays anchored at the true top edge.
-        const double exactHeightPt = job.paperMm.height() / 25.4 * 72;
-        const double shiftDots = (pageSize.sizePoints().height() - exactHeightPt) * dpi / 72.0;
-        for (int page = 0; page < job.labels * job.copies; ++page) {
-            if (page > 0)
-                pdf.newPage();
-            painter.save();
-            painter.translate(0, shiftDots);
-            const QString refused = drawPage(painter, page / job.copies);
-            painter.restore();
-            if (!refused.isEmpty()) {
-                *error = refused;
-                return {};
-            }
-        }
+        const QString refused = drawPage(painter, page / job.copies);
         painter.end();
+        if (!refused.isEmpty()) {
+            *error = refused;
+            return {};
+        }
     }
-    QByteArray bytes = pdfBytes.data();
-    giveExactPageSize(bytes, pageSize.sizePoints(), job.paperMm);
-    return bytes;
+    return pdf.finish(job.title, QStringLiteral("Quorvel"));
 }
 
 QString PdfLabelOutput::writeFile(const QString& path, int dpi, const Job& job, const DrawPage& drawPage) {

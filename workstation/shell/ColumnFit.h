@@ -14,7 +14,8 @@ constexpr int WidestColumn = 400;
 // Widens the columns that are narrower than their contents, now.
 void fit(QTableView& view);
 
-// Widens them after every reset of the model and every new row, once the view has taken the change.
+// Widens them after every reset of the model and every new row, once the view has taken the change, a few
+// columns each turn of the event loop.
 void keepFitted(QTableView& view);
 
 } // namespace ColumnFit

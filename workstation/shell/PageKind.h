@@ -5,6 +5,7 @@ enum class PageKind {
     Fasovka,   // packing
     BoxesList, // containers
     Jurnal,    // operations journal
+    Overview,  // production overview
     Goods,
     BoxNames, // container types
     Users,    // operators

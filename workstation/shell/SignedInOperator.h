@@ -21,6 +21,7 @@ struct SignedInOperator {
     static qint32 getPermissionReadConteyner() { return UserRights::ReadConteyner; }
     static qint32 getPermissionReadConteynerList() { return UserRights::ReadConteynerList; }
     static qint32 getPermissionReadReport() { return UserRights::ReadReport; }
+    static qint32 getPermissionReadOverview() { return UserRights::ReadOverview; }
     static qint32 getPermissionWriteAllConteyners() { return UserRights::WriteAllConteyners; }
     static qint32 getPermissionReadUsers() { return UserRights::ReadUsers; }
     static qint32 getPermissionReadConteynerNames() { return UserRights::ReadConteynerNames; }
@@ -45,6 +46,9 @@ struct SignedInOperator {
         return IfPermission(UserRights::ReadConteynerList, pMask);
     }
     bool IfPermissionReadReport(qint32 pMask) const { return IfPermission(UserRights::ReadReport, pMask); }
+    bool IfPermissionReadOverview(qint32 pMask) const {
+        return IfPermission(UserRights::ReadOverview, pMask);
+    }
     bool IfPermissionWriteAllConteyners(qint32 pMask) const {
         return IfPermission(UserRights::WriteAllConteyners, pMask);
     }

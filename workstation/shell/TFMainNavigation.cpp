@@ -47,6 +47,8 @@ bool rightHeld(const SignedInOperator& user, PageKind kind) {
         return user.IfPermissionReadConteynerList(-1);
     case PageKind::Jurnal:
         return user.IfPermissionReadReport(-1);
+    case PageKind::Overview:
+        return user.IfPermissionReadOverview(-1);
     case PageKind::Goods:
         return user.IfPermissionWriteGoods(-1);
     case PageKind::BoxNames:
@@ -93,6 +95,7 @@ QWidget* TFMain::sFrameLookBar1Items0CreateFrame(QWidget* parent) {
     wireButton(panel->form()->ButtonFasovka, PageKind::Fasovka);
     wireButton(panel->form()->ButtonConteyners, PageKind::BoxesList);
     wireButton(panel->form()->ButtonJurnal, PageKind::Jurnal);
+    wireButton(panel->form()->ButtonOverview, PageKind::Overview);
     return panel;
 }
 

@@ -9,6 +9,7 @@
 #include "packing/TFrameFasovkaGood.h"
 #include "views/TFrameBoxesList.h"
 #include "views/TFrameJurnal.h"
+#include "views/TFrameOverview.h"
 
 void registerWorkstationPages(PageFactory& factory) {
     factory.registerPage(
@@ -54,5 +55,12 @@ void registerWorkstationPages(PageFactory& factory) {
                           // Opened, it shows today's operations at once, as "Обновить" would.
                           [](TFMain&, TFramePage& page) {
                               static_cast<TFrameJurnal&>(page).sBitBtn2Click();
+                          }});
+    factory.registerPage(PageKind::Overview,
+                         {[](TFMain& main) { return new TFrameOverview(main.SqlBD(), &main); },
+                          {},
+                          // Opened, it shows today at once.
+                          [](TFMain&, TFramePage& page) {
+                              static_cast<TFrameOverview&>(page).refresh();
                           }});
 }

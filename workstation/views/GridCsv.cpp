@@ -8,10 +8,10 @@
 
 namespace GridCsv {
 
-QString fileNameFor(const QString& chosen) {
+QString fileNameFor(const QString& chosen, const QString& extension) {
     if (chosen.contains(u'.'))
         return chosen;
-    return chosen + QStringLiteral(".csv");
+    return chosen + extension;
 }
 
 namespace {

@@ -10,8 +10,9 @@
 // grid row (the header row first) ended by CR LF, every cell followed by ";", the last one included.
 namespace GridCsv {
 
-// The dialog's name, with ".csv" appended when it holds no "." anywhere (a dot in a folder name counts).
-QString fileNameFor(const QString& chosen);
+// The dialog's name, with the extension (".csv") appended when it holds no "." anywhere (a dot in a folder
+// name counts).
+QString fileNameFor(const QString& chosen, const QString& extension = QStringLiteral(".csv"));
 
 // A cell as written: as shown, or in double quotes with inner quotes doubled when it holds ";", a
 // double quote, CR or LF, so that such a cell does not split its line. A cell that begins with "=", "+",

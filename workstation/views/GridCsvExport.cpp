@@ -25,6 +25,11 @@ private:
 
 } // namespace
 
+void showExportFailure(const QString& path, const QString& reason) {
+    Messages::current().error(QStringLiteral("Не удалось сохранить файл \"%1\":\r\n%2")
+                                  .arg(QDir::toNativeSeparators(path), reason));
+}
+
 bool exportGridToCsv(QWidget& grid, QProgressBar& progressBar, StringGrid rows, const QString& doneText) {
     GridCsv::Source source;
     source.rows = rows.rowCount();
@@ -54,8 +59,7 @@ bool exportGridToCsv(QWidget& grid, QProgressBar& progressBar, const GridCsv::So
     });
     if (!failure.isEmpty()) {
         progressBar.hide();
-        Messages::current().error(QStringLiteral("Не удалось сохранить файл \"%1\":\r\n%2")
-                                      .arg(QDir::toNativeSeparators(path), failure));
+        showExportFailure(path, failure);
         return false;
     }
     Messages::current().informationCaptioned(QStringLiteral("Сохранено!"), doneText);

@@ -14,6 +14,8 @@ class QWidget;
 // cannot be written is reported with its name and the reason, and leaves an earlier file of that name as it
 // was. True when a file was written.
 bool exportGridToCsv(QWidget& grid, QProgressBar& progressBar, StringGrid rows, const QString& doneText);
+// The box that tells an export's file could not be written: its name and the reason.
+void showExportFailure(const QString& path, const QString& reason);
 // The same for cells made as they are written (the journal's); source must not change while it runs.
 bool exportGridToCsv(QWidget& grid, QProgressBar& progressBar, const GridCsv::Source& source,
                      const QString& doneText);

@@ -39,29 +39,33 @@ std::unique_ptr<SqlDatabase> JournalReadAhead::connectionWhenDone() {
 }
 
 void JournalReadAhead::readDays(QDateTime from, QDateTime to) {
-    std::exception_ptr stoppedBy;
+    std::vector<std::pair<QDateTime, QDateTime>> days;
     for (QDate day = from.date(); day <= to.date(); day = day.addDays(1)) {
-        {
-            const std::lock_guard lock(mutex);
-            if (cancelled)
-                break;
-        }
         // The day ends at its last millisecond, where the next one begins; the period's own bounds win.
         const bool lastDay = day == to.date();
-        const QDateTime dayFrom = std::max(from, QDateTime(day, QTime(0, 0)));
-        const QDateTime dayTo = lastDay ? to : QDateTime(day, QTime(23, 59, 59, 999));
-        JournalRows dayRows;
+        days.emplace_back(std::max(from, QDateTime(day, QTime(0, 0))),
+                          lastDay ? to : QDateTime(day, QTime(23, 59, 59, 999)));
+    }
+    std::exception_ptr stoppedBy;
+    size_t read = 0;
+    const bool cancelledFirst = [this] {
+        const std::lock_guard lock(mutex);
+        return cancelled;
+    }();
+    if (!cancelledFirst && !days.empty()) {
         try {
-            OperationsData::ReadJurnal(*connection, dayRows, dayFrom, dayTo);
+            OperationsData::ReadJurnalPeriods(*connection, days, [&](JournalRows&& dayRows) {
+                const std::lock_guard lock(mutex);
+                ready.push_back(std::move(dayRows));
+                // The last day comes together with the end, so a window that takes it knows at once that
+                // it is all.
+                finished = ++read == days.size();
+                dayRead.notify_one();
+                return !cancelled;
+            });
         } catch (...) {
             stoppedBy = std::current_exception();
-            break;
         }
-        const std::lock_guard lock(mutex);
-        ready.push_back(std::move(dayRows));
-        // The last day comes together with the end, so a window that takes it knows at once that it is all.
-        finished = lastDay;
-        dayRead.notify_one();
     }
     const std::lock_guard lock(mutex);
     finished = true;

@@ -40,8 +40,13 @@ const QStringList Headers = {QStringLiteral("№"),
                              QStringLiteral("Имя оператора"),
                              QStringLiteral("Штрих-код контейнера")};
 
-// The window repaints once in this time while the days come in.
+// The window takes the days read so far once in this time while they come in, and appends and repaints
+// them at once; between two takes it answers the operator.
 constexpr std::chrono::milliseconds Frame{15};
+
+// A column is as wide as the texts of the first screens of rows need: measuring a cell lays its text out,
+// and a thousand rows of 22 columns would keep the window from answering for a long moment.
+constexpr int MeasuredRows = 100;
 
 } // namespace
 
@@ -58,10 +63,10 @@ TFrameJurnal::TFrameJurnal(TTSqlBD& sqlBD, QWidget* parent)
     const int rowHeight = ui->StringGrid1->fontMetrics().height() + 8;
     GridTable::setUp(*ui->StringGrid1, *model, {41, 76, 98, 95, 107}, rowHeight);
     ui->StringGrid1->horizontalHeader()->setFixedHeight(rowHeight);
+    ui->StringGrid1->horizontalHeader()->setResizeContentsPrecision(MeasuredRows);
     connect(ui->sBitBtn2, &QPushButton::clicked, this, [this] { runHandler([this] { sBitBtn2Click(); }); });
-    dayTimer.setInterval(0);
-    connect(&dayTimer, &QTimer::timeout, this,
-            [this] { showReadDays(JournalReadAhead::Clock::now() + Frame); });
+    dayTimer.setInterval(Frame);
+    connect(&dayTimer, &QTimer::timeout, this, [this] { showReadDays(); });
     connect(ui->sBitBtn1, &QPushButton::clicked, this, [this] { runHandler([this] { sBitBtn1Click(); }); });
 }
 
@@ -78,8 +83,6 @@ void TFrameJurnal::OnCreated() {
 // it has: the first rows show at once, the window stays responsive and repaints once a frame rather than
 // once a day. Rows come in the order of the days.
 void TFrameJurnal::sBitBtn2Click() {
-    // The first frame counts from the press: the rows read by its end show at once.
-    const JournalReadAhead::Clock::time_point firstFrameEnd = JournalReadAhead::Clock::now() + Frame;
     dayTimer.stop();
     // The reading of the previous press ends first, so none of its rows appear in this one.
     readAhead.reset();
@@ -93,11 +96,13 @@ void TFrameJurnal::sBitBtn2Click() {
     readAhead = std::make_unique<JournalReadAhead>(
         std::move(connection), ViewPeriod::from(ui->eDateFrom->date()), ViewPeriod::to(ui->eDateTo->date()));
     readAhead->waitForDay();
-    showReadDays(firstFrameEnd);
+    showReadDays();
 }
 
-void TFrameJurnal::showReadDays(JournalReadAhead::Clock::time_point frameEnd) {
-    JournalReadAhead::Taken taken = readAhead->take(frameEnd);
+void TFrameJurnal::showReadDays() {
+    // Takes without waiting: a window thread that waits for the reader, even a frame's time, is woken
+    // late on a busy machine and answers nobody meanwhile.
+    JournalReadAhead::Taken taken = readAhead->take(JournalReadAhead::Clock::now());
     for (JournalRows& day : taken.days)
         model->appendRows(std::move(day));
     if (!taken.finished) {

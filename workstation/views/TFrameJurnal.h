@@ -6,7 +6,6 @@
 #include <QString>
 #include <QTimer>
 
-#include <chrono>
 #include <functional>
 #include <memory>
 
@@ -43,9 +42,8 @@ public:
     const JournalModel& gridModel() const { return *model; }
 
 private:
-    // Appends the days read ahead by the frame's end; the last day shows one empty row when the whole
-    // period had none.
-    void showReadDays(std::chrono::steady_clock::time_point frameEnd);
+    // Appends the days read ahead so far; the last day shows one empty row when the whole period had none.
+    void showReadDays();
     void finishLoading();
 
     // The connection of the last reading that finished whole, and the database it was opened to: the next

@@ -66,10 +66,12 @@ class Bridge:
         self.port = int(line.rsplit(":", 1)[1])
 
     def stop(self):
+        """Ends the bridge as its service manager does. It must end cleanly: under the sanitizers a leak
+        or a bad access found on the way out shows as a non-zero status."""
         self.process.terminate()
-        self.process.wait(10)
-        self.process.stdout.close()
-        self.process.stderr.close()
+        _, errors = self.process.communicate(timeout=60)
+        if self.process.returncode != 0:
+            raise AssertionError(f"the bridge ended with status {self.process.returncode}: {errors[-4000:]}")
 
     def request(self, method, path, body=None, headers=None):
         """(status, parsed JSON or text, response headers)."""

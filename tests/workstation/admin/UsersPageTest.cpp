@@ -25,12 +25,19 @@ protected:
     QString selected() const { return ReportList::selectedCaption(ui().sListView1); }
     QString selectedLogin() const { return ReportList::selectedText(ui().sListView1, 1); }
     QList<QCheckBox*> rightBoxes() const {
-        return {ui().sCheckBoxFas,          ui().sCheckBoxContList,
-                ui().sCheckBoxGoodsInCont,  ui().sCheckBoxOperationsList,
-                ui().sCheckBoxDelGood,      ui().sCheckBoxOpenClosedCont,
-                ui().sCheckBoxGoodsList,    ui().sCheckBoxOperList,
-                ui().sCheckBoxContNameList, ui().sCheckBoxVesEdit,
-                ui().sCheckBoxAllUsersCont, ui().sCheckBoxSettings};
+        return {ui().sCheckBoxFas,
+                ui().sCheckBoxContList,
+                ui().sCheckBoxGoodsInCont,
+                ui().sCheckBoxOperationsList,
+                ui().sCheckBoxOverview,
+                ui().sCheckBoxDelGood,
+                ui().sCheckBoxOpenClosedCont,
+                ui().sCheckBoxGoodsList,
+                ui().sCheckBoxOperList,
+                ui().sCheckBoxContNameList,
+                ui().sCheckBoxVesEdit,
+                ui().sCheckBoxAllUsersCont,
+                ui().sCheckBoxSettings};
     }
     int checkedCount() const {
         int n = 0;
@@ -83,9 +90,9 @@ TEST_F(UsersPageTest, RolesAndBoxesGiveTheStoredMasks) {
         int role;
         QString stored;
     } cases[] = {
-        {"administrator", 0, QStringLiteral("16335")},
+        {"administrator", 0, QStringLiteral("32719")},
         {"packing operator", 1, QStringLiteral("195")},
-        {"production manager", 2, QStringLiteral("7119")},
+        {"production manager", 2, QStringLiteral("23503")},
         {"accountant", 3, QStringLiteral("7")},
     };
     for (const auto& c : cases) {
@@ -127,12 +134,12 @@ TEST_F(UsersPageTest, GrayedAllBoxChecksEverythingThenClearsEverything) {
     EXPECT_FALSE(buttonsEnabled());
     ui().sCheckBox1->click();
     EXPECT_EQ(ui().sCheckBox1->checkState(), Qt::Checked);
-    EXPECT_EQ(checkedCount(), 12);
+    EXPECT_EQ(checkedCount(), 13);
     ui().sCheckBox1->click();
     EXPECT_EQ(ui().sCheckBox1->checkState(), Qt::Unchecked);
     EXPECT_EQ(checkedCount(), 0);
     ui().sCheckBox1->click();
-    EXPECT_EQ(checkedCount(), 12);
+    EXPECT_EQ(checkedCount(), 13);
 
     // "Отменить" brings back the stored name and rights.
     ui().sEditName->setText(QStringLiteral("Другой"));
@@ -152,7 +159,7 @@ TEST_F(UsersPageTest, NewOperatorIsSelectedWithEveryRightAndRenamingResorts) {
     ui().ToolButtonNew->click();
     EXPECT_EQ(selectedLogin(), QStringLiteral("Новый оператор"));
     EXPECT_EQ(ui().sEditName->text(), QStringLiteral("Новый оператор"));
-    EXPECT_EQ(checkedCount(), 12);
+    EXPECT_EQ(checkedCount(), 13);
     const QString id = selected();
 
     ui().sEditName->setText(QStringLiteral("Аверин"));

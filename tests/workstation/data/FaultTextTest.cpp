@@ -40,6 +40,11 @@ TEST(FaultText, EveryCodeReadsAsPlainRussian) {
              "connection to server on socket \"/tmp/x/.s.PGSQL.5432\" failed: FATAL:  "
              "57P03:  the database system is starting up"),
          "Сервер базы данных запускается, подождите немного."},
+        {"a pooler relays a missing database",
+         FaultText::serverConnection(
+             "connection to server on socket \"/tmp/p/.s.PGSQL.5432\" failed: FATAL:  "
+             "08P01:  database \"shop\" does not exist"),
+         "На сервере нет такой базы данных."},
         {"nobody listens",
          FaultText::serverConnection("connection to server at \"10.0.0.5\", port 5432 failed: "
                                      "Connection refused\n\tIs the server running on that host?"),

@@ -113,6 +113,17 @@ TEST(ServerPooling, StationsPackAndHearEachOtherThroughASessionPooler) {
     EXPECT_EQ(
         admin.query(QStringLiteral("SELECT COUNT(*), COUNT(DISTINCT fNumer2) FROM tblOperations")).row(0),
         QStringList({"7", "7"}));
+
+    // The pooler passes the server's refusal on under a state of its own: the operator still reads why.
+    try {
+        PostgresDatabase missing;
+        missing.open(QString(pooled).replace(QRegularExpression(QStringLiteral("dbname=\\S+")),
+                                             QStringLiteral("dbname=nosuchshop")));
+        ADD_FAILURE() << "no such database";
+    } catch (const DbError& e) {
+        EXPECT_TRUE(e.shownText().endsWith(QString::fromUtf8("На сервере нет такой базы данных.")))
+            << e.shownText().toStdString() << " / " << e.text().toStdString();
+    }
 }
 
 } // namespace

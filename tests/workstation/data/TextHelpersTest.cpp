@@ -6,6 +6,7 @@
 
 #include <QRandomGenerator>
 #include <QStringDecoder>
+#include <QStringEncoder>
 
 #include <cmath>
 
@@ -89,6 +90,33 @@ TEST(AnsiText, DecodesEveryByteAsQtsConverter) {
     }
     EXPECT_EQ(AnsiText::decode(everyByte), reference.decode(everyByte));
     EXPECT_EQ(AnsiText::decode(QByteArray()), QString());
+}
+
+// A server's UTF-8 texts become the bytes Qt's converter makes of them, without the converter's cost for
+// the usual texts: ASCII handed back as it is, every character of the code page by a table.
+TEST(AnsiText, ReadsUtf8AsQtsConverter) {
+    const auto reference = [](const QByteArray& utf8) {
+        QStringEncoder encoder("windows-1251");
+        return QByteArray(encoder.encode(QString::fromUtf8(utf8)));
+    };
+    QByteArray scratch;
+    const QByteArray texts[] = {"",
+                                "plain 123",
+                                "Сыр «Российский» №5, 1 кг",
+                                "ЁёЇїҐґ€™…–—",
+                                "日本 é λ",
+                                "emoji \xF0\x9F\x98\x80 and text",
+                                "bad \xFF\xFE bytes",
+                                "cut \xD0",
+                                "overlong \xC0\xAF"};
+    for (const QByteArray& text : texts)
+        EXPECT_EQ(AnsiText::fromUtf8(text, scratch).toByteArray(), reference(text)) << text.constData();
+    const QByteArray ascii("no copy");
+    EXPECT_EQ(AnsiText::fromUtf8(ascii, scratch).data(), ascii.constData());
+    for (char32_t character = 0x80; character < 0x2300; ++character) {
+        const QByteArray utf8 = QString::fromUcs4(&character, 1).toUtf8();
+        ASSERT_EQ(AnsiText::fromUtf8(utf8, scratch).toByteArray(), reference(utf8)) << int(character);
+    }
 }
 
 TEST(QuoteSqlText, DoublesSingleQuotesAndKeepsCyrillic) {

@@ -35,6 +35,14 @@ QStringList LabelPdfProbe::barcodes(const QString& pdf, int dpi) {
     return found;
 }
 
+QImage LabelPdfProbe::firstPage(const QString& pdf, int dpi) {
+    QTemporaryDir dir;
+    run(QStringLiteral("pdftoppm"),
+        {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-gray"), QStringLiteral("-png"),
+         QStringLiteral("-singlefile"), pdf, dir.filePath(QStringLiteral("page"))});
+    return QImage(dir.filePath(QStringLiteral("page.png")));
+}
+
 int LabelPdfProbe::pages(const QString& pdf) {
     static const QRegularExpression pages(QStringLiteral("Pages:\\s+(\\d+)"));
     return pages.match(pdfInfo(pdf)).captured(1).toInt();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QImage>
 #include <QSizeF>
 #include <QString>
 #include <QStringList>
@@ -10,5 +11,6 @@ namespace LabelPdfProbe {
 QString text(const QString& pdf);
 QStringList barcodes(const QString& pdf, int dpi); // "EAN-13:...", one per symbol found on any page
 int pages(const QString& pdf);
-QSizeF pageSizeMm(const QString& pdf); // of the first page
+QSizeF pageSizeMm(const QString& pdf);         // of the first page
+QImage firstPage(const QString& pdf, int dpi); // rasterised in grey, as a printer of that resolution would
 } // namespace LabelPdfProbe

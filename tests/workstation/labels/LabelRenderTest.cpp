@@ -108,21 +108,11 @@ TEST_F(RenderFixture, Code128InBandsAndTurnedAQuarterScans) {
     }
 }
 
-TEST_F(RenderFixture, BarsFallOnWholeDotsAndKeepTheirQuietZones) {
-    // Drawn straight into an image at 203 dpi: every column is pure black or pure white, and the
-    // 11 modules left of the first bar are white.
-    LabelRenderer renderer = load(formats("good-format-60x40.fr3"));
-    renderer.setBarcodeText(QStringLiteral("BarCode1"), QStringLiteral("4600000000008"));
-    const auto values = renderer.fill([this](const QString& n) { return vars.value(n); });
-    ASSERT_TRUE(values);
-    QImage image(int(60 / 25.4 * 203 + 0.5), int(40 / 25.4 * 203 + 0.5), QImage::Format_RGB32);
-    image.setDotsPerMeterX(int(203 / 0.0254 + 0.5));
-    image.setDotsPerMeterY(int(203 / 0.0254 + 0.5));
-    image.fill(Qt::white);
-    {
-        QPainter painter(&image);
-        renderer.draw(painter, *values);
-    }
+namespace {
+
+// Along a row through the bars every dot is pure black or pure white, each bar and gap a whole number
+// of 3-dot modules (zoom 1.5 at 203 dpi), and the 11 modules left of the first bar are white.
+void expectWholeDotBars(const QImage& image) {
     const int row = int(30 / 25.4 * 203); // through the bars, above the digits
     QList<int> runs;                      // widths of alternating white/black runs along the row
     QRgb last = image.pixel(0, row);
@@ -138,11 +128,37 @@ TEST_F(RenderFixture, BarsFallOnWholeDotsAndKeepTheirQuietZones) {
             last = p;
         }
     }
-    // Zoom 1.5 at 203 dpi: 3 dots a module; EAN-13 has 30 bars, every one a whole number of modules.
+    // EAN-13 has 30 bars, every one a whole number of modules.
     ASSERT_GE(runs.size(), 60);
     for (int i = 1; i < 60; ++i)
         EXPECT_EQ(runs[i] % 3, 0) << "run " << i << " is " << runs[i] << " dots";
     EXPECT_GE(runs[0], 6 * 203 / 25.4 + 11 * 3 - 1); // the frame's left edge plus the quiet zone
+}
+
+} // namespace
+
+TEST_F(RenderFixture, BarsFallOnWholeDotsAndKeepTheirQuietZones) {
+    // Drawn straight into an image at 203 dpi, and into the PDF rasterised at 203 dpi as a printer would.
+    LabelRenderer renderer = load(formats("good-format-60x40.fr3"));
+    renderer.setBarcodeText(QStringLiteral("BarCode1"), QStringLiteral("4600000000008"));
+    const auto values = renderer.fill([this](const QString& n) { return vars.value(n); });
+    ASSERT_TRUE(values);
+    QImage image(int(60 / 25.4 * 203 + 0.5), int(40 / 25.4 * 203 + 0.5), QImage::Format_RGB32);
+    image.setDotsPerMeterX(int(203 / 0.0254 + 0.5));
+    image.setDotsPerMeterY(int(203 / 0.0254 + 0.5));
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        renderer.draw(painter, *values);
+    }
+    {
+        SCOPED_TRACE("painted");
+        expectWholeDotBars(image);
+    }
+    const QImage page = LabelPdfProbe::firstPage(render(renderer, 203), 203);
+    ASSERT_FALSE(page.isNull());
+    SCOPED_TRACE("PDF");
+    expectWholeDotBars(page.convertToFormat(QImage::Format_RGB32));
 }
 
 TEST_F(RenderFixture, CopiesAreOnePageEach) {

@@ -13,11 +13,13 @@
 #include "shell/TFormConfirmCreateNewE.h"
 #include "shell/TFramePage.h"
 #include "views/TFormConteynerEdit.h"
+#include "views/TFrameOverview.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QPushButton>
 #include <QScreen>
+#include <QTest>
 #include <QToolBar>
 
 #include <ostream>
@@ -84,19 +86,23 @@ TEST_P(EveryPage, FitsTheScreen) {
     // The journal lists nothing until asked.
     if (page.kind == PageKind::Jurnal)
         main.CurrentFrame->findChild<QPushButton*>(QStringLiteral("sBitBtn2"))->click();
+    // The overview draws its charts once its sums are in.
+    if (auto* overview = qobject_cast<TFrameOverview*>(main.CurrentFrame)) {
+        ASSERT_TRUE(QTest::qWaitFor([overview] { return !overview->computing(); }, 20000));
+    }
     EXPECT_EQ(look(main, QString::fromLatin1(page.name)), QStringList());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Pages, EveryPage,
-    ::testing::Values(PageCase{"packing", PageKind::Fasovka, false},
-                      PageCase{"packing-containers", PageKind::Fasovka, true},
-                      PageCase{"containers", PageKind::BoxesList, false},
-                      PageCase{"journal", PageKind::Jurnal, false}, PageCase{"goods", PageKind::Goods, false},
-                      PageCase{"container-types", PageKind::BoxNames, false},
-                      PageCase{"operators", PageKind::Users, false},
-                      PageCase{"settings", PageKind::Settings, false},
-                      PageCase{"access-denied", PageKind::PermissDen, false}),
+    ::testing::Values(
+        PageCase{"packing", PageKind::Fasovka, false},
+        PageCase{"packing-containers", PageKind::Fasovka, true},
+        PageCase{"containers", PageKind::BoxesList, false}, PageCase{"journal", PageKind::Jurnal, false},
+        PageCase{"overview", PageKind::Overview, false}, PageCase{"goods", PageKind::Goods, false},
+        PageCase{"container-types", PageKind::BoxNames, false}, PageCase{"operators", PageKind::Users, false},
+        PageCase{"settings", PageKind::Settings, false},
+        PageCase{"access-denied", PageKind::PermissDen, false}),
     [](const ::testing::TestParamInfo<PageCase>& info) {
         return QString::fromLatin1(info.param.name).replace(QLatin1Char('-'), QLatin1Char('_')).toStdString();
     });

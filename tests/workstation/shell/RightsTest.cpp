@@ -38,6 +38,8 @@ const Right rights[] = {
      &SignedInOperator::IfPermissionWriteScales},
     {"WriteSettings", 8192, &SignedInOperator::getPermissionWriteSettings,
      &SignedInOperator::IfPermissionWriteSettings},
+    {"ReadOverview", 16384, &SignedInOperator::getPermissionReadOverview,
+     &SignedInOperator::IfPermissionReadOverview},
 };
 
 TEST(RightsTest, EachRightHasItsBitAndIsTestedAgainstTheRightMask) {
