@@ -94,7 +94,10 @@ TEST_F(ServerConnectTest, ConnectingCreatesTheTablesAndRecordsTheServerWithoutTh
     const QByteArray settings = fileBytes(path(QStringLiteral("settings.ini")));
     EXPECT_TRUE(settings.contains("Engine=postgresql\r\n"));
     EXPECT_TRUE(settings.endsWith("[GLOBAL]\r\nPrintCount=2\r\n"));
-    EXPECT_FALSE(settings.contains("pa"));
+    // The settings hold temporary paths with random letters, so the password is looked for in every
+    // form it could be written in, not by a fragment a path may contain.
+    for (const char* written : {"password", "pa:ss", "pa\\:ss", "pa%3Ass", "pa%3ass"})
+        EXPECT_FALSE(settings.contains(written)) << written;
     // The station's open container names its database as shown, not by the connection's text.
     main.packing.ConteinerID = 1;
     main.packing.ConteinerOpened = true;
