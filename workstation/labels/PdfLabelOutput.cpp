@@ -1,11 +1,11 @@
 #include "PdfLabelOutput.h"
 
 #include "LabelPdfWriter.h"
+#include "data/FileReplacement.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QPainter>
-#include <QSaveFile>
 
 PdfLabelOutput::PdfLabelOutput(QString folder, int dpi)
     : folder(std::move(folder))
@@ -61,13 +61,6 @@ QString PdfLabelOutput::writeFile(const QString& path, int dpi, const Job& job, 
 }
 
 QString PdfLabelOutput::writeBytes(const QString& path, const QByteArray& bytes) {
-    // Unbuffered: a buffered QSaveFile reports a full disk nowhere and commits the short file.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || file.write(bytes) != bytes.size() ||
-        !file.flush() || !file.commit()) {
-        const QString why = file.errorString();
-        file.cancelWriting();
-        return QStringLiteral("файл «%1» не создаётся: %2").arg(path, why);
-    }
-    return {};
+    const QString why = replaceFile(path, bytes);
+    return why.isEmpty() ? QString() : QStringLiteral("файл «%1» не создаётся: %2").arg(path, why);
 }
