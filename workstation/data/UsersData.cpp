@@ -5,19 +5,14 @@
 #include "PasswordDigest.h"
 #include "SqlDialect.h"
 #include "UserRights.h"
+#include "UsersStatements.h"
 
 #include <algorithm>
-
-namespace {
-
-const QString listQuery = QStringLiteral("SELECT fId, fLogin FROM tblUsers ORDER BY fLogin;");
-
-} // namespace
 
 void UsersData::selectUsersToList(StringGrid& list, qint64 selectPos) {
     list.clear();
     list.setColumnCount(2);
-    const QueryResult rows = session.db.query(listQuery);
+    const QueryResult rows = session.db.query(UsersStatements::list);
     const QString selectText = QString::number(selectPos);
     for (int r = 0; r < rows.rowCount(); ++r) {
         list.appendRow({rows.value(r, 0), rows.value(r, 1)});
@@ -27,7 +22,7 @@ void UsersData::selectUsersToList(StringGrid& list, qint64 selectPos) {
 }
 
 QStringList UsersData::selectUsersToListComboBox(qint64) {
-    const QueryResult rows = session.db.query(listQuery);
+    const QueryResult rows = session.db.query(UsersStatements::list);
     QStringList logins;
     for (int r = 0; r < rows.rowCount(); ++r)
         logins << rows.value(r, 1);
@@ -36,8 +31,7 @@ QStringList UsersData::selectUsersToListComboBox(qint64) {
 
 int UsersData::GetUserParameters(const QString& pId, QString& pLogin, QString& pFullName, QString& pPass,
                                  QString& pRights) {
-    const QueryResult rows = session.db.query(QStringLiteral("SELECT * FROM tblUsers WHERE fId = ?;"),
-                                              {NumberText::toSqlNumber(pId)});
+    const QueryResult rows = session.db.query(UsersStatements::user, {NumberText::toSqlNumber(pId)});
     if (rows.isEmpty()) {
         pLogin.clear();
         pFullName.clear();
@@ -56,9 +50,7 @@ bool UsersData::isValidUser(const QString& pUser, const QString& pPass, QString&
                             QString& pRights) {
     // The login still compares by the column's NOCASE collation; the digest is checked here, since an
     // Argon2id string carries its own salt and cannot be compared in the statement.
-    const QueryResult rows = session.db.query(
-        QStringLiteral("SELECT fId, fLogin, fRights, fPass  FROM tblUsers  WHERE fLogin=? ORDER BY fId"),
-        {pUser});
+    const QueryResult rows = session.db.query(UsersStatements::byLogin, {pUser});
     for (int r = 0; r < rows.rowCount(); ++r) {
         const QString stored = rows.value(r, "fPass");
         if (PasswordDigest::exceedsCostLimits(stored))
@@ -96,9 +88,7 @@ int UsersData::signInFailures(const QStringList& ids, qint64 now, int& waitSecon
         return 0;
     int failures = 0;
     for (const QString& id : ids) {
-        const QueryResult rows = session.db.query(
-            QStringLiteral("SELECT fFailures, fLastFailure FROM tblSignInFailures WHERE fUserId = ?;"),
-            {NumberText::toSqlNumber(id)});
+        const QueryResult rows = session.db.query(UsersStatements::failures, {NumberText::toSqlNumber(id)});
         if (rows.isEmpty())
             continue;
         const int count = rows.value(0, 0).toInt();
@@ -116,11 +106,7 @@ int UsersData::recordSignInFailure(const QStringList& ids, qint64 now) {
     session.db.exec(session.db.dialect().signInFailuresTable());
     Transaction t(session.db);
     for (const QString& id : ids)
-        session.db.exec(
-            QStringLiteral("INSERT INTO tblSignInFailures (fUserId, fFailures, fLastFailure) VALUES "
-                           "(?, 1, ?) ON CONFLICT (fUserId) DO UPDATE SET fFailures = "
-                           "tblSignInFailures.fFailures + 1, fLastFailure = excluded.fLastFailure;"),
-            {NumberText::toSqlNumber(id), now});
+        session.db.exec(UsersStatements::recordFailure, {NumberText::toSqlNumber(id), now});
     t.commit();
     int waitSeconds = 0;
     return signInFailures(ids, now, waitSeconds);
@@ -128,15 +114,13 @@ int UsersData::recordSignInFailure(const QStringList& ids, qint64 now) {
 
 void UsersData::clearSignInFailures(const QString& id) {
     if (session.db.tableExists(QStringLiteral("tblSignInFailures")))
-        session.db.writeInTransaction(QStringLiteral("DELETE FROM tblSignInFailures WHERE fUserId = ?;"),
-                                      {NumberText::toSqlNumber(id)});
+        session.db.writeInTransaction(UsersStatements::clearFailures, {NumberText::toSqlNumber(id)});
 }
 
 SignInResult UsersData::signIn(const QString& pUser, const QString& pPass, qint64 nowSecondsSinceEpoch) {
     SignInResult result;
     QStringList ids;
-    const QueryResult rows =
-        session.db.query(QStringLiteral("SELECT fId FROM tblUsers WHERE fLogin=? ORDER BY fId"), {pUser});
+    const QueryResult rows = session.db.query(UsersStatements::idsByLogin, {pUser});
     for (int r = 0; r < rows.rowCount(); ++r)
         ids << rows.value(r, 0);
     result.failures = signInFailures(ids, nowSecondsSinceEpoch, result.waitSeconds);
@@ -169,15 +153,11 @@ SignInResult UsersData::signIn(const QString& pUser, const QString& pPass, qint6
 }
 
 bool UsersData::userExists(const QString& pId) {
-    return !session.db
-                .query(QStringLiteral("SELECT fId FROM tblUsers WHERE fId = ?;"),
-                       {NumberText::toSqlNumber(pId)})
-                .isEmpty();
+    return !session.db.query(UsersStatements::exists, {NumberText::toSqlNumber(pId)}).isEmpty();
 }
 
 bool UsersData::IsAutoLogin(QString& sUserId, QString& sLogin) {
-    const QueryResult rows =
-        session.db.query(QStringLiteral("SELECT fId, fLogin, fPass FROM tblUsers ORDER BY fLogin;"));
+    const QueryResult rows = session.db.query(UsersStatements::passwords);
     if (rows.rowCount() != 1 || !PasswordDigest::matches(rows.value(0, "fPass"), QString()))
         return false;
     sUserId = rows.value(0, "fId");
@@ -186,47 +166,38 @@ bool UsersData::IsAutoLogin(QString& sUserId, QString& sLogin) {
 }
 
 bool UsersData::hasLegacyPassword(const QString& pId) {
-    const QueryResult rows = session.db.query(QStringLiteral("SELECT fPass FROM tblUsers WHERE fId = ?;"),
-                                              {NumberText::toSqlNumber(pId)});
+    const QueryResult rows = session.db.query(UsersStatements::password, {NumberText::toSqlNumber(pId)});
     return !rows.isEmpty() && PasswordDigest::isLegacy(rows.value(0, 0));
 }
 
 qint64 UsersData::SetUserPassword(const QString& pId, const QString& pPass) {
     const SqlValue id = NumberText::toSqlNumber(pId);
     const QString digest = PasswordDigest::make(pPass);
-    return session.db.writeInTransaction(QStringLiteral("UPDATE  tblUsers SET fPass=? WHERE fId = ?;"),
-                                         {digest, id});
+    return session.db.writeInTransaction(UsersStatements::setPassword, {digest, id});
 }
 
 void UsersData::SetUserParams(const QString& pId, const QString& userName, qint32 pMask) {
     const SqlValue id = NumberText::toSqlNumber(pId);
     Transaction t(session.db);
-    session.db.exec(QStringLiteral("UPDATE  tblUsers SET  fLogin=? ,fFullName=? ,fRights=? WHERE fId = ?;"),
-                    {userName, userName, qint64(pMask), id});
+    session.db.exec(UsersStatements::setParams, {userName, userName, qint64(pMask), id});
     t.commit();
 }
 
 qint64 UsersData::CreateNewUser() {
     const QString digest = PasswordDigest::make(QString());
     return session.db.writeInTransaction(
-        QStringLiteral("INSERT INTO tblUsers(fLogin, fFullName, fPass, fRights) VALUES (?, ?, ?, ?);"),
+        UsersStatements::insert,
         {QStringLiteral("Новый оператор"), QString(), digest, qint64(UserRights::AllRights)});
 }
 
 int UsersData::DeleteUser(const QString& pId) {
     const SqlValue id = NumberText::toSqlNumber(pId);
-    // One row answers each question; an operator's journal may hold thousands of items.
-    if (!session.db
-             .query(QStringLiteral(
-                        "SELECT fId FROM tblOperations WHERE fOperatorID = ? OR fUserId = ? LIMIT 1;"),
-                    {id, id})
-             .isEmpty())
+    if (!session.db.query(UsersStatements::packedOnce, {id, id}).isEmpty())
         return 1;
-    if (!session.db.query(QStringLiteral("SELECT fId FROM tblBox WHERE fUserId = ? LIMIT 1;"), {id})
-             .isEmpty())
+    if (!session.db.query(UsersStatements::openedContainer, {id}).isEmpty())
         return 1;
     Transaction t(session.db);
-    session.db.exec(QStringLiteral("DELETE FROM tblUsers WHERE fId =?;"), {id});
+    session.db.exec(UsersStatements::remove, {id});
     t.commit();
     return 0;
 }
