@@ -31,7 +31,9 @@ PackedItem BenchStation::pressOnce(const PackedItemInput& input) {
     Transaction transaction(db);
     if (box != 0 && ifConteynerClosed(box))
         throw DbError(QStringLiteral("Контейнер %1 закрыт, товар в него не добавлен.").arg(box));
-    GetNextNumerators(box, input.goodId, item.num1, item.num2);
+    const NextNumbers numbers = GetNextNumerators(box, input.goodId);
+    item.num1 = numbers.num1;
+    item.num2 = numbers.num2;
     const SqlValue operatorId = NumberText::toSqlNumber(host->GlobalUserId());
     db.exec(OperationsStatements::insertItem,
             {box, NumberText::toSqlNumber(input.goodId), operatorId, NumberText::toSqlNumber(input.qtty),
@@ -48,11 +50,9 @@ PackedItem BenchStation::pressOnce(const PackedItemInput& input) {
     }
     item.nextNum2 = QString::number(item.num2.toLongLong() + 1);
     item.nextNum1 = box == 0 ? item.nextNum2 : QString::number(item.num1.toLongLong() + 1);
-    if (box == 0)
-        GetConteinerStateCont0(host->GlobalUserId(), input.goodId, item.state);
-    else
-        GetConteinerState(box, item.state);
-    GetPrintParams(QString::number(item.id), item.label);
+    item.state =
+        box == 0 ? GetConteinerStateCont0(host->GlobalUserId(), input.goodId) : GetConteinerState(box);
+    item.label = GetPrintParams(QString::number(item.id)).value_or(ItemPrintFields());
     item.label.sPrintNumer0 = QString::number(item.id);
     transaction.commit();
     return item;

@@ -30,17 +30,17 @@ QString orZero(const QString& text) {
     return text.isEmpty() ? QStringLiteral("0") : text;
 }
 
-int readTotals(SqlDatabase& db, const QString& statement, const SqlParams& params, ContainerState& state) {
-    state.sCount = state.sVesNetto = state.sVesGross = state.sCost = QStringLiteral("0");
-    const QueryResult totals = db.query(statement, params);
-    if (totals.isEmpty())
-        return 0;
+// Sets the totals of state from the first row of a totals statement (count, net, gross, cost); "0" for
+// each when it reads none.
+void setTotals(ContainerState& state, const QueryResult& totals) {
     // SUM over no items reads empty; the totals of an empty container are "0".
-    state.sCount = orZero(totals.value(0, 0));
-    state.sVesNetto = orZero(totals.value(0, 1));
-    state.sVesGross = orZero(totals.value(0, 2));
-    state.sCost = orZero(totals.value(0, 3));
-    return 1;
+    const auto total = [&totals](int column) {
+        return totals.isEmpty() ? QStringLiteral("0") : orZero(totals.value(0, column));
+    };
+    state.sCount = total(0);
+    state.sVesNetto = total(1);
+    state.sVesGross = total(2);
+    state.sCost = total(3);
 }
 
 } // namespace
@@ -52,9 +52,9 @@ qint64 ContainerData::createBoxName(const QString& pName, const QString& pDec, c
     return session.db.writeInTransaction(ContainerStatements::insertType, values);
 }
 
-qint64 ContainerData::updateBoxName(const QString& pId, const QString& pName, const QString& pDec,
-                                    const QString& pFile, const QString& pTypeBC, const QString& pShablonBC,
-                                    const QString& pTara) {
+void ContainerData::updateBoxName(const QString& pId, const QString& pName, const QString& pDec,
+                                  const QString& pFile, const QString& pTypeBC, const QString& pShablonBC,
+                                  const QString& pTara) {
     const SqlParams values{pName,
                            pDec,
                            pFile,
@@ -62,7 +62,7 @@ qint64 ContainerData::updateBoxName(const QString& pId, const QString& pName, co
                            pShablonBC,
                            NumberText::toSqlNumber(pTara),
                            NumberText::toSqlNumber(pId)};
-    return session.db.writeInTransaction(ContainerStatements::updateType, values);
+    session.db.writeInTransaction(ContainerStatements::updateType, values);
 }
 
 void ContainerData::selectBoxNameToList(StringGrid& list, qint64 selectPos) {
@@ -78,23 +78,21 @@ void ContainerData::selectBoxNameToList(StringGrid& list, qint64 selectPos) {
     }
 }
 
-void ContainerData::selectBoxNameToMeny(QVector<MenuEntry>& pPopupMenu1) {
-    pPopupMenu1.clear();
+QVector<MenuEntry> ContainerData::selectBoxNameToMeny() {
     const QueryResult rows = session.db.query(ContainerStatements::typeMenu);
+    QVector<MenuEntry> entries;
     for (int r = 0; r < rows.rowCount(); ++r)
-        pPopupMenu1.append({rows.value(r, 0), rows.value(r, 1).toLongLong()});
+        entries.append({rows.value(r, 0), rows.value(r, 1).toLongLong()});
+    return entries;
 }
 
-double ContainerData::GetConteinerTaraAndBC(const QString& pContainerNameId, double& pTara, QString& pBCType,
-                                            QString& pBCShablon) {
+std::optional<ContainerData::TypeBarCode>
+ContainerData::GetConteinerTaraAndBC(const QString& pContainerNameId) {
     const QueryResult rows = session.db.query(ContainerStatements::typeTareAndBarCode,
                                               {NumberText::toSqlNumber(pContainerNameId)});
-    if (!rows.isEmpty()) {
-        pTara = numberOf(rows.value(0, 0));
-        pBCType = rows.value(0, 1);
-        pBCShablon = rows.value(0, 2);
-    }
-    return 0;
+    if (rows.isEmpty())
+        return std::nullopt;
+    return TypeBarCode{numberOf(rows.value(0, 0)), rows.value(0, 1), rows.value(0, 2)};
 }
 
 qint64 ContainerData::createBox(const QString& pIdName) {
@@ -104,39 +102,36 @@ qint64 ContainerData::createBox(const QString& pIdName) {
     return session.db.writeInTransaction(ContainerStatements::insertContainer, values);
 }
 
-qint64 ContainerData::createBoxForGoodId(const QString& pIdGood, const QString& pIdName,
-                                         QString& psShablonBarCode) {
-    psShablonBarCode.clear();
-    GoodParameters good;
-    GoodsData goods(session);
-    if (goods.GetGoodParameters(pIdGood, good))
-        psShablonBarCode = good.sShablonBarCode;
+ContainerData::GoodContainer ContainerData::createBoxForGoodId(const QString& pIdGood,
+                                                               const QString& pIdName) {
+    GoodContainer made;
+    const GoodParameters good = GoodsData(session).GetGoodParameters(pIdGood).value_or(GoodParameters());
+    made.goodBarCodeTemplate = good.sShablonBarCode;
     // The label names the good by its tenth print field when it has one.
     const QString description = good.sMemo10.isEmpty() ? good.sName : good.sMemo10;
     const SqlParams values{NumberText::toSqlSerial(QDateTime::currentDateTime()),
                            NumberText::toSqlNumber(pIdName),
                            NumberText::toSqlNumber(signedInOperator(session)), description};
-    return session.db.writeInTransaction(ContainerStatements::insertContainerForGood, values);
+    made.id = session.db.writeInTransaction(ContainerStatements::insertContainerForGood, values);
+    return made;
 }
 
-qint64 ContainerData::UpdateGoodInNewConteyner0(const QString& pUserId, const QString& pGoodId,
-                                                const QString& pContainerId) {
+void ContainerData::UpdateGoodInNewConteyner0(const QString& pUserId, const QString& pGoodId,
+                                              const QString& pContainerId) {
     const SqlParams values{NumberText::toSqlNumber(pContainerId), NumberText::toSqlNumber(orZero(pGoodId)),
                            NumberText::toSqlNumber(pUserId)};
-    return session.db.writeInTransaction(ContainerStatements::moveLooseItems, values);
+    session.db.writeInTransaction(ContainerStatements::moveLooseItems, values);
 }
 
-int ContainerData::CloseConteyner(qint64 pId, const QString& sShablonBarCode) {
+void ContainerData::CloseConteyner(qint64 pId, const QString& sShablonBarCode) {
     // The totals are read and stored in one transaction with the container locked: an item another
     // station packs meanwhile goes in before (and is counted) or is refused as closed.
     Transaction transaction(session.db);
     lockNumberedScope(session.db, pId, 0);
-    ContainerState state;
-    GetConteinerState(pId, state);
-    double typeTare = 0;
-    QString kind;
-    QString barcodeTemplate;
-    GetConteinerTaraAndBC(QString::number(state.containerNameId), typeTare, kind, barcodeTemplate);
+    const ContainerState state = GetConteinerState(pId);
+    const TypeBarCode type =
+        GetConteinerTaraAndBC(QString::number(state.containerNameId)).value_or(TypeBarCode());
+    QString barcodeTemplate = type.pattern;
     if (barcodeTemplate == BarCodeTemplate::CopyKeyword)
         barcodeTemplate = sShablonBarCode;
     if (!session.host)
@@ -144,12 +139,13 @@ int ContainerData::CloseConteyner(qint64 pId, const QString& sShablonBarCode) {
     const QDateTime closingTime = session.host->containerClosingTime();
 
     const double net = numberOf(state.sVesNetto);
-    const QString barCode = barcodeTemplate.isEmpty()
-                                ? QString()
-                                : GetActivBarCodeBox(pId, kind, barcodeTemplate, net, numberOf(state.sCost));
+    const QString barCode =
+        barcodeTemplate.isEmpty()
+            ? QString()
+            : BarCodeTemplate::composeBox(barcodeTemplate, type.kind, pId, net, numberOf(state.sCost));
     // The container's own tare is counted once, on top of the items' tares.
     const double totalTare =
-        double(BarCodeTemplate::roundHalfEven((numberOf(state.sVesGross) + typeTare - net) * 10000)) / 10000;
+        double(BarCodeTemplate::roundHalfEven((numberOf(state.sVesGross) + type.tare - net) * 10000)) / 10000;
 
     const SqlParams values{NumberText::toSqlNumber(state.sCount),
                            NumberText::toSqlNumber(state.sVesNetto),
@@ -160,14 +156,12 @@ int ContainerData::CloseConteyner(qint64 pId, const QString& sShablonBarCode) {
     session.db.exec(ContainerStatements::close, values);
     announceWrite(session.db);
     transaction.commit();
-    return 1;
 }
 
-int ContainerData::OpenConteyner(qint64 pId) {
+void ContainerData::OpenConteyner(qint64 pId) {
     Transaction transaction(session.db);
     session.db.exec(ContainerStatements::reopen, {pId});
     transaction.commit();
-    return 1;
 }
 
 bool ContainerData::ifConteynerClosed(qint64 pId) {
@@ -181,51 +175,31 @@ bool ContainerData::ifGoodInConteynerClosed(const QString& pId) {
     return !rows.isEmpty() && rows.value(0, 0) != u"0";
 }
 
-int ContainerData::GetConteinerStateNames(qint64 containerId, QString& sName, qint64& containerNameId,
-                                          bool& isOpened, QString& sDateOpen) {
-    sName.clear();
-    isOpened = false;
-    containerNameId = 0;
+ContainerState ContainerData::GetConteinerState(qint64 containerId) {
+    ContainerState state;
     const QueryResult rows = session.db.query(ContainerStatements::names, {containerId});
-    if (rows.isEmpty())
-        return 0;
-    sName = rows.value(0, 1);
-    isOpened = rows.value(0, 0) != u"1";
-    containerNameId = rows.value(0, 2).toLongLong();
-    sDateOpen = DisplayText::dateTime(rows.value(0, 3));
-    return 1;
-}
-
-int ContainerData::GetConteinerState(qint64 containerId, ContainerState& state) {
-    GetConteinerStateNames(containerId, state.sName, state.containerNameId, state.isOpened, state.sDateOpen);
-    return readTotals(session.db, ContainerStatements::totals, {containerId}, state);
-}
-
-int ContainerData::GetConteinerStateCont0(const QString& pUserId, const QString& pGoodId,
-                                          ContainerState& state) {
-    state.sName.clear();
-    state.containerNameId = 0;
-    state.isOpened = false;
-    const SqlParams params{NumberText::toSqlNumber(orZero(pGoodId)), NumberText::toSqlNumber(pUserId)};
-    if (!session.looseTotalsKept)
-        return readTotals(session.db, ContainerStatements::looseTotalsSummed, params, state);
-    // The file keeps these totals up to date with every write, so a good packed a million times reads
-    // them as quickly as a new one. They read as the sums above would: whole millionths and kopecks
-    // rounded as the sums are; no row is no item yet.
-    state.sCount = state.sVesNetto = state.sVesGross = state.sCost = QStringLiteral("0");
-    const QueryResult totals = session.db.query(ContainerStatements::looseTotalsKept, params);
-    if (!totals.isEmpty() && totals.value(0, 0) != u"0") {
-        state.sCount = totals.value(0, 0);
-        state.sVesNetto = totals.value(0, 1);
-        state.sVesGross = totals.value(0, 2);
-        state.sCost = totals.value(0, 3);
+    if (!rows.isEmpty()) {
+        state.sName = rows.value(0, 1);
+        state.isOpened = rows.value(0, 0) != u"1";
+        state.containerNameId = rows.value(0, 2).toLongLong();
+        state.sDateOpen = DisplayText::dateTime(rows.value(0, 3));
     }
-    return 1;
+    setTotals(state, session.db.query(ContainerStatements::totals, {containerId}));
+    return state;
 }
 
-QString ContainerData::GetActivBarCodeBox(qint64 pId, const QString& pEAN13, const QString& pShablonBarCode,
-                                          double vesForSave, double pCost) {
-    return BarCodeTemplate::composeBox(pShablonBarCode, pEAN13, pId, vesForSave, pCost);
+ContainerState ContainerData::GetConteinerStateCont0(const QString& pUserId, const QString& pGoodId) {
+    ContainerState state;
+    const SqlParams params{NumberText::toSqlNumber(orZero(pGoodId)), NumberText::toSqlNumber(pUserId)};
+    if (!session.looseTotalsKept) {
+        setTotals(state, session.db.query(ContainerStatements::looseTotalsSummed, params));
+        return state;
+    }
+    // The file keeps these totals up to date with every write, so a good packed a million times reads
+    // them as quickly as a new one; no row is no item yet.
+    const QueryResult totals = session.db.query(ContainerStatements::looseTotalsKept, params);
+    setTotals(state, totals.isEmpty() || totals.value(0, 0) == u"0" ? QueryResult() : totals);
+    return state;
 }
 
 QString ContainerData::containerListStatement(bool showAll, bool oneUser) {
@@ -261,7 +235,8 @@ int ContainerData::refreshConteyner(StringGrid& grid, const QDateTime& pDateFrom
         // An open container shows what is in it so far, so the list follows the packing tables.
         ContainerState running;
         if (!closed)
-            readTotals(session.db, ContainerStatements::totals, {rows.value(r, 0).toLongLong()}, running);
+            setTotals(running,
+                      session.db.query(ContainerStatements::totals, {rows.value(r, 0).toLongLong()}));
         const QString weight = closed ? rows.value(r, 5) : running.sVesNetto;
         const QString count = closed ? rows.value(r, 6) : running.sCount;
         totalWeight += weight.toDouble();

@@ -59,10 +59,11 @@ QHash<QString, QString> GoodsData::goodIdsByCode() {
     return ids;
 }
 
-int GoodsData::GetGoodParameters(const QString& pId, GoodParameters& good) {
+std::optional<GoodParameters> GoodsData::GetGoodParameters(const QString& pId) {
     const QueryResult rows = session.db.query(GoodsStatements::good, {NumberText::toSqlNumber(pId)});
     if (rows.isEmpty())
-        return 0;
+        return std::nullopt;
+    GoodParameters good;
     auto column = [&](const char* name) {
         return rows.value(0, QString::fromLatin1(name));
     };
@@ -83,7 +84,7 @@ int GoodsData::GetGoodParameters(const QString& pId, GoodParameters& good) {
     good.sEan132 = column("fTypeBC2");
     good.sShablonBarCode2 = column("fFormatBC2");
     good.sANumType = column("fANumType");
-    return 1;
+    return good;
 }
 
 qint64 GoodsData::NewGoodParameters(const GoodParameters& good) {
@@ -92,10 +93,10 @@ qint64 GoodsData::NewGoodParameters(const GoodParameters& good) {
     return session.db.writeInTransaction(GoodsStatements::insert, values);
 }
 
-qint64 GoodsData::UpdateGoodParameters(const QString& pId, const GoodParameters& good) {
+void GoodsData::UpdateGoodParameters(const QString& pId, const GoodParameters& good) {
     SqlParams values = goodValues(good, good.sDate);
     values.push_back(NumberText::toSqlNumber(pId));
-    return session.db.writeInTransaction(GoodsStatements::update, values);
+    session.db.writeInTransaction(GoodsStatements::update, values);
 }
 
 int GoodsData::DeleteGoods(const QString& pId) {

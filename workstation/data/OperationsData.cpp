@@ -88,7 +88,9 @@ PackedItem OperationsData::InsertPackedItem(const PackedItemInput& input) {
                       DbError::Cause::OperatorGone);
     if (box != 0 && ContainerData(session).ifConteynerClosed(box))
         throw DbError(QStringLiteral("Контейнер %1 закрыт, товар в него не добавлен.").arg(box));
-    GetNextNumerators(box, input.goodId, item.num1, item.num2);
+    const NextNumbers numbers = GetNextNumerators(box, input.goodId);
+    item.num1 = numbers.num1;
+    item.num2 = numbers.num2;
     session.db.exec(OperationsStatements::insertItem,
                     insertValues(boxText, input.goodId, input.qtty, input.tara, input.priceOut, input.date,
                                  input.dateExpire, input.note, input.barCode, item.num1, item.num2));
@@ -103,11 +105,9 @@ PackedItem OperationsData::InsertPackedItem(const PackedItemInput& input) {
     item.nextNum2 = QString::number(item.num2.toLongLong() + 1);
     item.nextNum1 = box == 0 ? item.nextNum2 : QString::number(item.num1.toLongLong() + 1);
     ContainerData containers(session);
-    if (box == 0)
-        containers.GetConteinerStateCont0(session.host->GlobalUserId(), input.goodId, item.state);
-    else
-        containers.GetConteinerState(box, item.state);
-    GetPrintParams(QString::number(item.id), item.label);
+    item.state = box == 0 ? containers.GetConteinerStateCont0(session.host->GlobalUserId(), input.goodId)
+                          : containers.GetConteinerState(box);
+    item.label = GetPrintParams(QString::number(item.id)).value_or(ItemPrintFields());
     item.label.sPrintNumer0 = QString::number(item.id);
     announceWrite(session.db);
     if (input.beforeCommit)
@@ -116,28 +116,24 @@ PackedItem OperationsData::InsertPackedItem(const PackedItemInput& input) {
     return item;
 }
 
-qint64 OperationsData::UpdateBarCodeOperations(const QString& pOpID, const QString& pBarCode) {
+void OperationsData::UpdateBarCodeOperations(const QString& pOpID, const QString& pBarCode) {
     const SqlParams values{pBarCode, NumberText::toSqlNumber(pOpID)};
     Transaction transaction(session.db);
     session.db.exec(OperationsStatements::updateItemBarCode, values);
     transaction.commit();
-    return 0;
 }
 
-int OperationsData::GetNextNumerators(qint64 containerId, const QString& goodId, QString& sNum1,
-                                      QString& sNum2) {
-    sNum1 = sNum2 = QStringLiteral("0");
-    sNum2 = nextNumber(session.db, OperationsStatements::nextNumberOfGood,
-                       {containerId, NumberText::toSqlNumber(goodId)});
-    if (containerId == 0) {
-        sNum1 = sNum2;
-        return 0;
-    }
-    sNum1 = nextNumber(session.db, OperationsStatements::nextNumberInContainer, {containerId});
-    return 0;
+OperationsData::NextNumbers OperationsData::GetNextNumerators(qint64 containerId, const QString& goodId) {
+    NextNumbers numbers;
+    numbers.num2 = nextNumber(session.db, OperationsStatements::nextNumberOfGood,
+                              {containerId, NumberText::toSqlNumber(goodId)});
+    numbers.num1 = containerId == 0
+                       ? numbers.num2
+                       : nextNumber(session.db, OperationsStatements::nextNumberInContainer, {containerId});
+    return numbers;
 }
 
-int OperationsData::DeleteEtiketka(const QString& pID) {
+void OperationsData::DeleteEtiketka(const QString& pID) {
     const SqlValue id = NumberText::toSqlNumber(pID);
     Transaction transaction(session.db);
     // A container closed by another station since the operator chose the item keeps its items.
@@ -151,15 +147,13 @@ int OperationsData::DeleteEtiketka(const QString& pID) {
     session.db.exec(OperationsStatements::deleteItem, {id});
     announceWrite(session.db);
     transaction.commit();
-    return 0;
 }
 
-int OperationsData::GetPrintParams(const QString& pId, ItemPrintFields& fields) {
-    fields.sPrintEtiketka.clear();
+std::optional<ItemPrintFields> OperationsData::GetPrintParams(const QString& pId) {
     const QueryResult rows =
         session.db.query(OperationsStatements::itemLabel, {NumberText::toSqlNumber(pId)});
     if (rows.isEmpty())
-        return 0;
+        return std::nullopt;
     // The columns in the order of the statement; every packed item reads them.
     enum {
         fQtty,
@@ -182,6 +176,7 @@ int OperationsData::GetPrintParams(const QString& pId, ItemPrintFields& fields) 
         fTypeBC
     };
     const QStringList& row = rows.row(0);
+    ItemPrintFields fields;
     fields.sPrintAutoNum = pId;
     fields.sPrintName = row.at(fName);
     fields.sPrintCode = row.at(fCode);
@@ -202,20 +197,19 @@ int OperationsData::GetPrintParams(const QString& pId, ItemPrintFields& fields) 
     fields.sPrintOperatorName = row.at(fOperator);
     fields.sPrintNumer1 = row.at(fNumer1);
     fields.sPrintNumer2 = row.at(fNumer2);
-    return 1;
+    return fields;
 }
 
-int OperationsData::GetPrintSummParams(const QString& pId, ContainerPrintFields& fields) {
-    fields.sPrintEtiketkaBox.clear();
-    fields.sContBarCode.clear();
+std::optional<ContainerPrintFields> OperationsData::GetPrintSummParams(const QString& pId) {
     const QueryResult rows =
         session.db.query(session.db.dialect().containerSummary(), {NumberText::toSqlNumber(pId)});
     // Without items the joined columns read empty, the summary label among them.
     if (rows.isEmpty() || rows.value(0, QStringLiteral("fEtiketka")).isEmpty())
-        return 0;
+        return std::nullopt;
     auto column = [&](const char* name) {
         return rows.value(0, QString::fromLatin1(name));
     };
+    ContainerPrintFields fields;
     fields.sContName = column("fBoxName");
     fields.sContDesc = column("fBoxDec");
     fields.sContCounts = column("fCount");
@@ -233,7 +227,7 @@ int OperationsData::GetPrintSummParams(const QString& pId, ContainerPrintFields&
     fields.sContOperator = column("fOperator");
     fields.sContBarCode = column("fBarCodeBox");
     fields.sContGoodName = column("fBoxGoodName");
-    return 1;
+    return fields;
 }
 
 int OperationsData::RefreshGoodList(StringGrid& grid, qint64 pContainerId, qint64 pId) {

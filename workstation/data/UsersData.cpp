@@ -29,25 +29,15 @@ QStringList UsersData::selectUsersToListComboBox(qint64) {
     return logins;
 }
 
-int UsersData::GetUserParameters(const QString& pId, QString& pLogin, QString& pFullName, QString& pPass,
-                                 QString& pRights) {
+std::optional<UserRecord> UsersData::GetUserParameters(const QString& pId) {
     const QueryResult rows = session.db.query(UsersStatements::user, {NumberText::toSqlNumber(pId)});
-    if (rows.isEmpty()) {
-        pLogin.clear();
-        pFullName.clear();
-        pPass.clear();
-        pRights.clear();
-        return 0;
-    }
-    pLogin = rows.value(0, "fLogin");
-    pFullName = rows.value(0, "fFullName");
-    pPass = rows.value(0, "fPass");
-    pRights = rows.value(0, "fRights");
-    return 1;
+    if (rows.isEmpty())
+        return std::nullopt;
+    return UserRecord{rows.value(0, "fLogin"), rows.value(0, "fFullName"), rows.value(0, "fPass"),
+                      rows.value(0, "fRights")};
 }
 
-bool UsersData::isValidUser(const QString& pUser, const QString& pPass, QString& sUserId, QString& sLogin,
-                            QString& pRights) {
+std::optional<UsersData::ValidUser> UsersData::isValidUser(const QString& pUser, const QString& pPass) {
     // The login still compares by the column's NOCASE collation; the digest is checked here, since an
     // Argon2id string carries its own salt and cannot be compared in the statement.
     const QueryResult rows = session.db.query(UsersStatements::byLogin, {pUser});
@@ -62,13 +52,9 @@ bool UsersData::isValidUser(const QString& pUser, const QString& pPass, QString&
         // A legacy digest stays as it is: its check never proves the whole password (up to 11
         // characters only the length counts, beyond that only the first bytes), so replacing it here
         // could store a wrong password's digest and lock the real one out. A new password replaces it.
-        sUserId = rows.value(r, "fId");
-        sLogin = rows.value(r, "fLogin");
-        pRights = rows.value(r, "fRights");
-        return true;
+        return ValidUser{{rows.value(r, "fId"), rows.value(r, "fLogin")}, rows.value(r, "fRights")};
     }
-    pRights = QStringLiteral("0");
-    return false;
+    return std::nullopt;
 }
 
 int UsersData::signInDelaySeconds(int failures) {
@@ -82,11 +68,10 @@ int UsersData::signInDelaySeconds(int failures) {
     return std::min(FirstDelay << doublings, LongestDelay);
 }
 
-int UsersData::signInFailures(const QStringList& ids, qint64 now, int& waitSeconds) {
-    waitSeconds = 0;
+UsersData::Failures UsersData::signInFailures(const QStringList& ids, qint64 now) {
+    Failures failures;
     if (!session.db.tableExists(QStringLiteral("tblSignInFailures")))
-        return 0;
-    int failures = 0;
+        return failures;
     for (const QString& id : ids) {
         const QueryResult rows = session.db.query(UsersStatements::failures, {NumberText::toSqlNumber(id)});
         if (rows.isEmpty())
@@ -96,8 +81,8 @@ int UsersData::signInFailures(const QStringList& ids, qint64 now, int& waitSecon
         const int delay = signInDelaySeconds(count);
         // A clock set back (or another station's clock ahead) never makes the wait longer than its step.
         const qint64 left = std::clamp<qint64>(last + delay - now, 0, delay);
-        failures = std::max(failures, count);
-        waitSeconds = std::max(waitSeconds, int(left));
+        failures.count = std::max(failures.count, count);
+        failures.waitSeconds = std::max(failures.waitSeconds, int(left));
     }
     return failures;
 }
@@ -108,8 +93,7 @@ int UsersData::recordSignInFailure(const QStringList& ids, qint64 now) {
     for (const QString& id : ids)
         session.db.exec(UsersStatements::recordFailure, {NumberText::toSqlNumber(id), now});
     t.commit();
-    int waitSeconds = 0;
-    return signInFailures(ids, now, waitSeconds);
+    return signInFailures(ids, now).count;
 }
 
 void UsersData::clearSignInFailures(const QString& id) {
@@ -123,14 +107,19 @@ SignInResult UsersData::signIn(const QString& pUser, const QString& pPass, qint6
     const QueryResult rows = session.db.query(UsersStatements::idsByLogin, {pUser});
     for (int r = 0; r < rows.rowCount(); ++r)
         ids << rows.value(r, 0);
-    result.failures = signInFailures(ids, nowSecondsSinceEpoch, result.waitSeconds);
+    const Failures before = signInFailures(ids, nowSecondsSinceEpoch);
+    result.failures = before.count;
+    result.waitSeconds = before.waitSeconds;
     // Refused before the password is looked at, so waiting cannot be skipped by guessing faster.
     if (result.waitSeconds > 0) {
         result.outcome = SignInResult::Outcome::Waiting;
         return result;
     }
-    if (isValidUser(pUser, pPass, result.userId, result.login, result.rights)) {
+    if (const std::optional<ValidUser> valid = isValidUser(pUser, pPass)) {
         result.outcome = SignInResult::Outcome::Accepted;
+        result.userId = valid->user.id;
+        result.login = valid->user.login;
+        result.rights = valid->rights;
         result.failures = 0;
         try {
             clearSignInFailures(result.userId);
@@ -156,13 +145,11 @@ bool UsersData::userExists(const QString& pId) {
     return !session.db.query(UsersStatements::exists, {NumberText::toSqlNumber(pId)}).isEmpty();
 }
 
-bool UsersData::IsAutoLogin(QString& sUserId, QString& sLogin) {
+std::optional<UserLogin> UsersData::IsAutoLogin() {
     const QueryResult rows = session.db.query(UsersStatements::passwords);
     if (rows.rowCount() != 1 || !PasswordDigest::matches(rows.value(0, "fPass"), QString()))
-        return false;
-    sUserId = rows.value(0, "fId");
-    sLogin = rows.value(0, "fLogin");
-    return true;
+        return std::nullopt;
+    return UserLogin{rows.value(0, "fId"), rows.value(0, "fLogin")};
 }
 
 bool UsersData::hasLegacyPassword(const QString& pId) {
@@ -170,10 +157,10 @@ bool UsersData::hasLegacyPassword(const QString& pId) {
     return !rows.isEmpty() && PasswordDigest::isLegacy(rows.value(0, 0));
 }
 
-qint64 UsersData::SetUserPassword(const QString& pId, const QString& pPass) {
+void UsersData::SetUserPassword(const QString& pId, const QString& pPass) {
     const SqlValue id = NumberText::toSqlNumber(pId);
     const QString digest = PasswordDigest::make(pPass);
-    return session.db.writeInTransaction(UsersStatements::setPassword, {digest, id});
+    session.db.writeInTransaction(UsersStatements::setPassword, {digest, id});
 }
 
 void UsersData::SetUserParams(const QString& pId, const QString& userName, qint32 pMask) {

@@ -28,8 +28,7 @@ QStringList summedAfresh(SqlDatabase& db, qint64 good, qint64 user) {
 }
 
 QStringList kept(TTSqlBD& bd, qint64 good, qint64 user) {
-    ContainerState state;
-    EXPECT_EQ(bd.GetConteinerStateCont0(QString::number(user), QString::number(good), state), 1);
+    const ContainerState state = bd.GetConteinerStateCont0(QString::number(user), QString::number(good));
     return {state.sCount, state.sVesNetto, state.sVesGross, state.sCost};
 }
 
@@ -96,8 +95,7 @@ TEST_F(DatabasePreparationTest, KeptTotalsReadAsTheSumsWhateverProgramWrites) {
             break;
         case 5: {
             // Closing in the mode without containers: the operator's loose items of the good move.
-            QString shablon;
-            const qint64 box = bd.createBoxForGoodId(QString::number(good), QStringLiteral("1"), shablon);
+            const qint64 box = bd.createBoxForGoodId(QString::number(good), QStringLiteral("1")).id;
             bd.UpdateGoodInNewConteyner0(QString::number(user), QString::number(good), QString::number(box));
             break;
         }
