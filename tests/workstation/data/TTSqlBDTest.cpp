@@ -147,9 +147,9 @@ TEST_F(TTSqlBDTest, PreparationGoesOnlyIntoDatabasesOfTheCurrentVersion) {
                          "LIKE 'sqlite%'")
             .value(0, 0);
     };
-    const std::function<int(TTSqlBD&, const QString&)> operations[] = {
-        [](TTSqlBD& bd, const QString& path) { return bd.OpenBD(path); },
-        [](TTSqlBD& bd, const QString& path) { return bd.CreateClearBD(path); },
+    const std::function<void(TTSqlBD&, const QString&)> operations[] = {
+        [](TTSqlBD& bd, const QString& path) { bd.OpenBD(path); },
+        [](TTSqlBD& bd, const QString& path) { bd.CreateClearBD(path); },
     };
     for (const auto& operation : operations) {
         LegacyDatabase v6({"legacy_v6.sql"});
