@@ -187,6 +187,8 @@ Figures read(SqlDatabase& connection, const Query& query) {
     if (query.to < query.from)
         return figures;
     figures.stepCount = figures.step == Step::Hour ? 24 : int(query.from.date().daysTo(query.to.date())) + 1;
+    if (const QString room = connection.dialect().roomForGrouping(); !room.isEmpty())
+        connection.query(room);
     readCells(connection, query, figures);
     readContainers(connection, query, figures);
     if (query.minuteDay.isValid())
