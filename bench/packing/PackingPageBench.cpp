@@ -5,11 +5,11 @@
 #include "data/SqliteDatabase.h"
 #include "data/TTSqlBD.h"
 #include "packing/TFrameFasovkaGood.h"
-#include "shell/AppPaths.h"
-#include "shell/Messages.h"
 #include "shell/TFMain.h"
 #include "shell/Workstation.h"
+#include "station/AppPaths.h"
 #include "ui_TFrameFasovkaGood.h"
+#include "widgets/Messages.h"
 
 #include <QApplication>
 #include <QDir>

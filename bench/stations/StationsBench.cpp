@@ -4,9 +4,9 @@
 #include "BenchCluster.h"
 #include "BenchStation.h"
 
+#include "data/BarCodeTemplate.h"
 #include "data/DbError.h"
 #include "data/GoodParameters.h"
-#include "packing/BarCodeTemplate.h"
 #include "support/StillHost.h"
 
 #include <QCoreApplication>

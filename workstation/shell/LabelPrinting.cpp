@@ -1,10 +1,10 @@
 #include "LabelPrinting.h"
 
-#include "AppPaths.h"
 #include "LabelQueueWindow.h"
 #include "labels/DirectLabelOutput.h"
 #include "labels/PdfLabelOutput.h"
 #include "labels/PrinterLabelOutput.h"
+#include "station/AppPaths.h"
 
 #include <QDir>
 #include <QLabel>
