@@ -10,12 +10,12 @@
 #include "data/DbError.h"
 #include "data/NumberText.h"
 #include "data/TTSqlBD.h"
-#include "shell/AppPaths.h"
-#include "shell/Messages.h"
 #include "shell/Workstation.h"
+#include "station/AppPaths.h"
 #include "ui_TFrameOverview.h"
 #include "views/TFrameOverview.h"
 #include "views/ViewPeriod.h"
+#include "widgets/Messages.h"
 
 #include <QApplication>
 #include <QDir>
