@@ -1,6 +1,8 @@
 #include "PackingPageFixture.h"
 
 #include "data/TTSqlBD.h"
+#include "labels/LabelQueue.h"
+#include "shell/LabelPrinting.h"
 #include "shell/TFMain.h"
 #include "station/AppPaths.h"
 #include "support/TestGood.h"
@@ -8,7 +10,9 @@
 #include "widgets/TypedTextFilter.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QThread>
 
 PackingPageFixture::PackingPageFixture()
     : dbPath(dir.filePath(QStringLiteral("packing.sl3"))) {
@@ -54,6 +58,15 @@ TFrameFasovkaGood& PackingPageFixture::restart() {
 
 QString PackingPageFixture::labelFolder() const {
     return dir.filePath(QStringLiteral("labels"));
+}
+
+QStringList PackingPageFixture::labelFiles(const QString& pattern) {
+    LabelQueue& queue = main().labelPrinting().queue();
+    QElapsedTimer clock;
+    clock.start();
+    while ((queue.next() || queue.count(LabelJob::State::Sending) > 0) && clock.elapsed() < 20000)
+        QThread::msleep(10);
+    return QDir(labelFolder()).entryList({pattern}, QDir::Files, QDir::Name);
 }
 
 TFMain& PackingPageFixture::main() const {

@@ -68,6 +68,9 @@ protected:
     TFMain& main() const;
     // Where the labels are written as PDF files.
     QString labelFolder() const;
+    // The label files matching `pattern`, once the label queue has sent all it was given: it writes them
+    // on its own thread, after the press that queued them has returned.
+    QStringList labelFiles(const QString& pattern = QStringLiteral("*.pdf"));
     Ui::TFrameFasovkaGood& ui() const { return *page->form(); }
 
     // A good as the goods card would store it; returns its number.

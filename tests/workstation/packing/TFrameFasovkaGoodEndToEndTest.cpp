@@ -66,7 +66,7 @@ TEST_F(PackingEndToEndTest, ThreeLoadsOnASimulatedScaleGiveThreeItemsAndThreeRea
             {qint64(n)});
     QStringList scanned;
     const QDir labels(labelFolder());
-    for (const QString& pdf : labels.entryList({QStringLiteral("item-*.pdf")}, QDir::Files, QDir::Name))
+    for (const QString& pdf : labelFiles(QStringLiteral("item-*.pdf")))
         scanned << scannedBarcode(labels.filePath(pdf));
     stored.sort();
     scanned.sort();

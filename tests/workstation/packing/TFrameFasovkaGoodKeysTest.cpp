@@ -2,8 +2,6 @@
 // of a shown, active window and travels on to its parents while nobody consumes it.
 #include "PackingPageFixture.h"
 
-#include "labels/LabelQueue.h"
-#include "shell/LabelPrinting.h"
 #include "shell/TFMain.h"
 #include "ui_TFormConfirmCreateNewE.h"
 #include "widgets/TFConfirm.h"
@@ -11,14 +9,12 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QTest>
-#include <QThread>
 
 namespace {
 
@@ -44,17 +40,9 @@ protected:
         QTest::keyClick(focused, Qt::Key(key), modifiers);
     }
 
-    // Labels go out on the label queue's thread: they are counted once it has sent all it was given.
-    // The window's events wait meanwhile, as the keys of the case come one after another.
+    // The window's events wait while the queue sends, as the keys of the case come one after another.
     int labels(const char* stem) {
-        LabelQueue& queue = main().labelPrinting().queue();
-        QElapsedTimer clock;
-        clock.start();
-        while ((queue.next() || queue.count(LabelJob::State::Sending) > 0) && clock.elapsed() < 20000)
-            QThread::msleep(10);
-        return int(QDir(labelFolder())
-                       .entryList({QLatin1String(stem) + QStringLiteral("-*.pdf")}, QDir::Files)
-                       .size());
+        return int(labelFiles(QLatin1String(stem) + QStringLiteral("-*.pdf")).size());
     }
     int itemLabels() { return labels("item"); }
     int summaryLabels() { return labels("box"); }

@@ -234,7 +234,7 @@ TEST_F(PackingScaleTest, AutomaticPackingComesBackByItselfOnceTheFileIsBack) {
     EXPECT_TRUE(main().packingAlerts.current().isEmpty()) << alertLines(main()).join(" | ").toStdString();
     EXPECT_TRUE(page->findChild<QListWidget*>(QStringLiteral("alertArea"))->isHidden());
     EXPECT_TRUE(messages.kinds.isEmpty());
-    EXPECT_EQ(QDir(labelFolder()).entryList(QDir::Files).size(), 1);
+    EXPECT_EQ(labelFiles().size(), 1);
 }
 
 // The operator's own press may still answer in a box, but in his words: the Russian line, with the engine's
