@@ -5,9 +5,11 @@
 #include "PackingAlerts.h"
 #include "data/DbError.h"
 #include "data/TTSqlBD.h"
+#include "scalelink/Reading.h"
 #include "shell/Messages.h"
 #include "shell/PackingContext.h"
 #include "shell/PackingPageHost.h"
+#include "shell/ScaleState.h"
 #include "shell/SignedInOperator.h"
 #include "shell/TFConfirm.h"
 #include "shell/TFormConfirmCreateNewE.h"
@@ -73,7 +75,9 @@ PackingWorkflow::Created TFrameFasovkaGood::createItem() {
     entry.price = ui->EPrice->text();
     entry.note = ui->ENote->text();
     entry.packingDate = ui->CheckBoxDate->isChecked() ? ui->EDate->date() : window->packingDate();
-    const PackingWorkflow::Created created = packingWorkflow.createAndPrint(entry);
+    const ScaleState& scale = window->scaleState();
+    const PackingWorkflow::Created created =
+        packingWorkflow.createAndPrint(entry, Reading{Weight::fromGrams(scale.VesNow), scale.VesIsNull});
     // An item stored is the proof that the database answers again, and that the press was not refused.
     if (created == PackingWorkflow::Created::Yes) {
         window->alerts().clear(PackingAlerts::Database);
