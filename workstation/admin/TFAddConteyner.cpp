@@ -5,11 +5,11 @@
 #include "LabelTemplateChooser.h"
 #include "NumberFields.h"
 #include "TemplateField.h"
-#include "TypedTextFilter.h"
+#include "data/BarCodeTemplate.h"
 #include "labels/LabelDesignerSource.h"
-#include "packing/BarCodeTemplate.h"
-#include "shell/HandlerGuard.h"
 #include "shell/TFMain.h"
+#include "widgets/HandlerGuard.h"
+#include "widgets/TypedTextFilter.h"
 
 #include <QFontDatabase>
 

@@ -6,8 +6,8 @@
 #include "TFAddConteyner.h"
 #include "data/StringGrid.h"
 #include "data/TTSqlBD.h"
-#include "shell/Messages.h"
 #include "shell/TFMain.h"
+#include "widgets/Messages.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include "UserRoles.h"
 #include "data/StringGrid.h"
 #include "data/TTSqlBD.h"
-#include "shell/HandlerGuard.h"
-#include "shell/Messages.h"
 #include "shell/TFMain.h"
+#include "widgets/HandlerGuard.h"
+#include "widgets/Messages.h"
 
 #include <QScopeGuard>
 #include <QScrollArea>

@@ -1,8 +1,8 @@
 // What other parts of the window reach on the packing page and the goods card.
 #include "TFMain.h"
 
-#include "PackingPageHost.h"
-#include "TFramePage.h"
+#include "packing/PackingPageHost.h"
+#include "widgets/TFramePage.h"
 
 #include "admin/TFGoodEdit.h"
 #include "data/ContainerState.h"

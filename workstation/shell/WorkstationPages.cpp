@@ -1,6 +1,5 @@
 #include "PageFactory.h"
 
-#include "HandlerGuard.h"
 #include "TFMain.h"
 #include "admin/TFrameBoxNames.h"
 #include "admin/TFrameGoods.h"
@@ -10,6 +9,7 @@
 #include "views/TFrameBoxesList.h"
 #include "views/TFrameJurnal.h"
 #include "views/TFrameOverview.h"
+#include "widgets/HandlerGuard.h"
 
 void registerWorkstationPages(PageFactory& factory) {
     factory.registerPage(

@@ -6,11 +6,11 @@
 #include "GridTable.h"
 #include "StringGridModel.h"
 #include "data/TTSqlBD.h"
-#include "shell/HandlerGuard.h"
-#include "shell/Messages.h"
-#include "shell/ScreenFit.h"
-#include "shell/TFConfirm.h"
 #include "shell/TFMain.h"
+#include "widgets/HandlerGuard.h"
+#include "widgets/Messages.h"
+#include "widgets/ScreenFit.h"
+#include "widgets/TFConfirm.h"
 
 #include <QKeyEvent>
 

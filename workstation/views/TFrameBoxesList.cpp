@@ -10,9 +10,9 @@
 #include "data/DbError.h"
 #include "data/DisplayText.h"
 #include "data/TTSqlBD.h"
-#include "shell/HandlerGuard.h"
-#include "shell/Messages.h"
 #include "shell/TFMain.h"
+#include "widgets/HandlerGuard.h"
+#include "widgets/Messages.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>

@@ -8,7 +8,7 @@
 #include "packing/PackingAlerts.h"
 #include "packing/PackingWorkflowHost.h"
 #include "scalelink/Reading.h"
-#include "shell/PackingContext.h"
+#include "station/PackingContext.h"
 #include "support/TestGood.h"
 
 #include <QTemporaryDir>

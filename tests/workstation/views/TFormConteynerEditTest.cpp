@@ -2,11 +2,11 @@
 #include "ViewsFixture.h"
 #include "data/TTSqlBD.h"
 #include "data/UserRights.h"
-#include "shell/TFConfirm.h"
 #include "shell/TFMain.h"
 #include "ui_TFormConteynerEdit.h"
 #include "views/BoxRowColours.h"
 #include "views/StringGridModel.h"
+#include "widgets/TFConfirm.h"
 
 #include <QTest>
 
