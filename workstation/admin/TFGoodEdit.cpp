@@ -139,8 +139,10 @@ QLineEdit* TFGoodEdit::templateField() const {
 
 void TFGoodEdit::FormShow() {
     ui->sPageBarCodes->setCurrentIndex(0);
-    GoodParameters good;
-    if (!GoodID.isEmpty() && main.SqlBD().GetGoodParameters(GoodID, good) == 1) {
+    const std::optional<GoodParameters> stored =
+        GoodID.isEmpty() ? std::nullopt : main.SqlBD().GetGoodParameters(GoodID);
+    if (stored) {
+        const GoodParameters& good = *stored;
         ui->EName->setText(good.sName);
         ui->EditCode->setText(good.sCode);
         ui->EDesc->setText(good.sDesc);

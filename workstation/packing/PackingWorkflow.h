@@ -70,7 +70,7 @@ private:
     bool containerMissing();
     template <class Value> std::optional<Value> accepted(const PackedItemValues::Checked<Value>& checked);
     Weight tareOfGood() const;
-    void takeContainerState(const ContainerState& state, bool found);
+    void takeContainerState(const ContainerState& state);
     void printItem(const QString& id, int copies);
     void printSummary(const QString& id);
     void closeContainerOfGood();

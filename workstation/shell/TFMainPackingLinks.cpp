@@ -80,9 +80,9 @@ void TFMain::reopenRememberedContainer() {
     if (id <= 0 ||
         IniReadString(Global, OpenContainerBaseKey, SettingsFilePath) != sqlBD->activeDescription())
         return;
-    ContainerState state;
+    const ContainerState state = sqlBD->GetConteinerState(id);
     // Closed meanwhile (by another station, or from the container list) it stays closed.
-    if (sqlBD->GetConteinerState(id, state) == 1 && state.isOpened) {
+    if (state.isOpened) {
         packing.ConteinerID = id;
         packing.ConteinerOpened = true;
         packing.ConteinerNameID = state.containerNameId;

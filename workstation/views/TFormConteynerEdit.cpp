@@ -87,9 +87,7 @@ void TFormConteynerEdit::fillGrid() {
 }
 
 void TFormConteynerEdit::RefreshConteinerState() {
-    ContainerState state;
-    if (main.SqlBD().GetConteinerState(fIdConteyner, state) == 0)
-        return;
+    const ContainerState state = main.SqlBD().GetConteinerState(fIdConteyner);
     ui->sLabelCount->setText(state.sCount);
     ui->sLabelGross->setText(state.sVesGross);
     ui->sLabelNetto->setText(state.sVesNetto);
