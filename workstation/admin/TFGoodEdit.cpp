@@ -2,6 +2,7 @@
 #include "ui_TFGoodEdit.h"
 
 #include "ElidedPathField.h"
+#include "GoodCardHost.h"
 #include "LabelTemplateChooser.h"
 #include "NumberFields.h"
 #include "PlainTextLimit.h"
@@ -15,7 +16,6 @@
 #include "labels/LabelDesignerSource.h"
 #include "shell/HandlerGuard.h"
 #include "shell/Messages.h"
-#include "shell/TFMain.h"
 #include "shell/WidgetScaling.h"
 
 #include <QDateTime>
@@ -36,10 +36,10 @@ QPlainTextEdit* memoOf(Ui::TFGoodEdit& ui, int number) {
 
 } // namespace
 
-TFGoodEdit::TFGoodEdit(TFMain& main, QWidget* parent)
-    : QDialog(parent ? parent : &main, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint)
+TFGoodEdit::TFGoodEdit(GoodCardHost& host, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint)
     , ui(std::make_unique<Ui::TFGoodEdit>())
-    , main(main) {
+    , host(host) {
     ui->setupUi(this);
     ui->sPageBarCodes->setTabVisible(1, false);
     ui->LabelANumType->hide();
@@ -80,7 +80,7 @@ TFGoodEdit::TFGoodEdit(TFMain& main, QWidget* parent)
     // The designed size, at three quarters on a small screen, and never smaller than the controls need
     // to show their texts whole.
     QSize designed = size();
-    if (main.config.isEkran800480) {
+    if (host.smallScreen()) {
         scaleWidgetBy(this, 3, 4);
         designed = designed * 3 / 4;
         TemplateField::keepTwelveInSight(ui->EBarcodeShablon);
@@ -118,8 +118,9 @@ void TFGoodEdit::pairShortFields() {
     }
 }
 
-QString TFGoodEdit::run(TFMain& main, const QString& goodId, bool isCopy, const QString& caption) {
-    TFGoodEdit card(main);
+QString TFGoodEdit::run(GoodCardHost& host, QWidget* parent, const QString& goodId, bool isCopy,
+                        const QString& caption) {
+    TFGoodEdit card(host, parent);
     card.GoodID = goodId;
     card.IsCopy = isCopy;
     card.setWindowTitle(caption);
@@ -140,7 +141,7 @@ QLineEdit* TFGoodEdit::templateField() const {
 void TFGoodEdit::FormShow() {
     ui->sPageBarCodes->setCurrentIndex(0);
     GoodParameters good;
-    if (!GoodID.isEmpty() && main.SqlBD().GetGoodParameters(GoodID, good) == 1) {
+    if (!GoodID.isEmpty() && host.dataStore().GetGoodParameters(GoodID, good) == 1) {
         ui->EName->setText(good.sName);
         ui->EditCode->setText(good.sCode);
         ui->EDesc->setText(good.sDesc);
@@ -220,7 +221,7 @@ void TFGoodEdit::ButtonOKClick() {
     // Two goods of one code get identical barcodes, and a scanner cannot tell their items apart.
     if (good.sCode != openedValues.sCode || IsCopy) {
         if (const std::optional<GoodsData::GoodRef> other =
-                main.SqlBD().otherGoodWithCode(good.sCode, IsCopy ? QString() : GoodID)) {
+                host.dataStore().otherGoodWithCode(good.sCode, IsCopy ? QString() : GoodID)) {
             Messages::current().error(
                 QStringLiteral("Код «%1» уже есть у товара №%2 «%3»: у двух товаров были бы "
                                "одинаковые штрих-коды. Задайте другой код.")
@@ -231,9 +232,9 @@ void TFGoodEdit::ButtonOKClick() {
         }
     }
     if (IsCopy || GoodID.isEmpty())
-        GoodID = QString::number(main.SqlBD().NewGoodParameters(good));
+        GoodID = QString::number(host.dataStore().NewGoodParameters(good));
     else
-        main.SqlBD().UpdateGoodParameters(GoodID, good);
+        host.dataStore().UpdateGoodParameters(GoodID, good);
     accept();
 }
 
@@ -315,5 +316,5 @@ void TFGoodEdit::runDesigner(const QString& templateName) {
     source.price = ui->EPrice->text();
     source.tara = ui->ETara->text();
     source.shelfLifeDays = ui->EExpire->text();
-    main.RunLabelDesigner(templateName, source);
+    host.runLabelDesigner(templateName, source);
 }

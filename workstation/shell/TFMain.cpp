@@ -7,6 +7,7 @@
 #include "HandlerGuard.h"
 #include "LabelPrinting.h"
 #include "LookBar.h"
+#include "MainWindowPageHosts.h"
 #include "Messages.h"
 #include "ProgramVersion.h"
 #include "ScreenFit.h"
@@ -33,6 +34,7 @@
 TFMain::TFMain(QWidget* parent)
     : QMainWindow(parent)
     , ui(std::make_unique<Ui::TFMain>())
+    , hosts(std::make_unique<MainWindowPageHosts>(*this))
     , skinManager(AppPaths::skinsDir()) {
     ui->setupUi(this);
     scaleLinkPort = std::make_unique<ScaleLink>(scale, config);

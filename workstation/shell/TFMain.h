@@ -33,6 +33,7 @@ class QScrollArea;
 class ScaleLink;
 struct LabelDesignerSource;
 class LookBar;
+class MainWindowPageHosts;
 class TFConfirm;
 class TFormConfirmCreateNewE;
 class TFramePage;
@@ -165,6 +166,8 @@ public:
     AutoPackingPage* autoPackingPage() const;
     // What the packing page may reach of this window.
     std::unique_ptr<PackingPageHost> packingPageHost();
+    // What the other pages and their dialogs may reach of this window, each through its own interface.
+    MainWindowPageHosts& pageHosts() const { return *hosts; }
     // Opens the goods card of a good for editing; returns once the card has closed.
     void EditGoodCard(const QString& goodId);
     // The station's open container in settings.ini, and at a start (sign-in, change of database) that
@@ -225,6 +228,7 @@ private:
 
     std::unique_ptr<Ui::TFMain> ui;
     std::unique_ptr<ScaleLink> scaleLinkPort;
+    std::unique_ptr<MainWindowPageHosts> hosts;
     TTSqlBD* sqlBD = nullptr;
     TFConfirm* confirm = nullptr;
     TFormConfirmCreateNewE* confirmCreateNew = nullptr;

@@ -1,6 +1,7 @@
 // What other parts of the window reach on the packing page and the goods card.
 #include "TFMain.h"
 
+#include "MainWindowPageHosts.h"
 #include "PackingPageHost.h"
 #include "TFramePage.h"
 
@@ -102,5 +103,5 @@ void TFMain::EditGoodCard(const QString& goodId) {
     // The same rule as the goods page: only an operator who may change goods opens the card.
     if (goodId.isEmpty() || !user.IfPermissionWriteGoods(-1))
         return;
-    TFGoodEdit::run(*this, goodId, false, QStringLiteral("Редактирование товара"));
+    TFGoodEdit::run(*hosts, this, goodId, false, QStringLiteral("Редактирование товара"));
 }

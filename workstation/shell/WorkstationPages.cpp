@@ -1,6 +1,7 @@
 #include "PageFactory.h"
 
 #include "HandlerGuard.h"
+#include "MainWindowPageHosts.h"
 #include "TFMain.h"
 #include "admin/TFrameBoxNames.h"
 #include "admin/TFrameGoods.h"
@@ -27,28 +28,31 @@ void registerWorkstationPages(PageFactory& factory) {
                           },
                           [](TFMain&, TFramePage& page) { static_cast<TFrameSettings&>(page).OnCreated(); },
                           {}});
-    factory.registerPage(PageKind::Goods, {[](TFMain& main) { return new TFrameGoods(main, &main); },
-                                           [](TFMain&, TFramePage& page) {
-                                               static_cast<TFrameGoods&>(page).RefreshGoodList(0);
-                                           },
-                                           [](TFMain&, TFramePage& page) {
-                                               static_cast<TFrameGoods&>(page).OnPlaced();
-                                           }});
-    factory.registerPage(PageKind::Users, {[](TFMain& main) { return new TFrameUsers(main, &main); },
-                                           {},
-                                           [](TFMain&, TFramePage& page) {
-                                               static_cast<TFrameUsers&>(page).OnCreateForm();
-                                           }});
-    factory.registerPage(PageKind::BoxNames, {[](TFMain& main) { return new TFrameBoxNames(main, &main); },
-                                              {},
-                                              [](TFMain&, TFramePage& page) {
-                                                  static_cast<TFrameBoxNames&>(page).OnCreated();
-                                              }});
-    factory.registerPage(PageKind::BoxesList, {[](TFMain& main) { return new TFrameBoxesList(main, &main); },
-                                               {},
-                                               [](TFMain&, TFramePage& page) {
-                                                   static_cast<TFrameBoxesList&>(page).OnCreated();
-                                               }});
+    factory.registerPage(
+        PageKind::Goods,
+        {[](TFMain& main) { return new TFrameGoods(main.pageHosts(), &main); },
+         [](TFMain&, TFramePage& page) { static_cast<TFrameGoods&>(page).RefreshGoodList(0); },
+         [](TFMain&, TFramePage& page) {
+             static_cast<TFrameGoods&>(page).OnPlaced();
+         }});
+    factory.registerPage(PageKind::Users,
+                         {[](TFMain& main) { return new TFrameUsers(main.pageHosts(), &main); },
+                          {},
+                          [](TFMain&, TFramePage& page) {
+                              static_cast<TFrameUsers&>(page).OnCreateForm();
+                          }});
+    factory.registerPage(PageKind::BoxNames,
+                         {[](TFMain& main) { return new TFrameBoxNames(main.pageHosts(), &main); },
+                          {},
+                          [](TFMain&, TFramePage& page) {
+                              static_cast<TFrameBoxNames&>(page).OnCreated();
+                          }});
+    factory.registerPage(PageKind::BoxesList,
+                         {[](TFMain& main) { return new TFrameBoxesList(main.pageHosts(), &main); },
+                          {},
+                          [](TFMain&, TFramePage& page) {
+                              static_cast<TFrameBoxesList&>(page).OnCreated();
+                          }});
     factory.registerPage(PageKind::Jurnal,
                          {[](TFMain& main) { return new TFrameJurnal(main.SqlBD(), &main); },
                           [](TFMain&, TFramePage& page) { static_cast<TFrameJurnal&>(page).OnCreated(); },

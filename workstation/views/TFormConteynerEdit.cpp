@@ -2,6 +2,7 @@
 #include "ui_TFormConteynerEdit.h"
 
 #include "BoxRowColours.h"
+#include "ContainerCardHost.h"
 #include "GridCsvExport.h"
 #include "GridTable.h"
 #include "StringGridModel.h"
@@ -9,8 +10,8 @@
 #include "shell/HandlerGuard.h"
 #include "shell/Messages.h"
 #include "shell/ScreenFit.h"
+#include "shell/SignedInOperator.h"
 #include "shell/TFConfirm.h"
-#include "shell/TFMain.h"
 
 #include <QKeyEvent>
 
@@ -32,9 +33,9 @@ const QStringList Headers = {QStringLiteral("№"),
 
 } // namespace
 
-TFormConteynerEdit::TFormConteynerEdit(TFMain& main, QWidget* parent)
+TFormConteynerEdit::TFormConteynerEdit(ContainerCardHost& host, QWidget* parent)
     : QDialog(parent)
-    , main(main)
+    , host(host)
     , ui(std::make_unique<Ui::TFormConteynerEdit>())
     , model(new StringGridModel(this)) {
     ui->setupUi(this);
@@ -81,14 +82,14 @@ void TFormConteynerEdit::FormShow() {
 
 void TFormConteynerEdit::fillGrid() {
     StringGrid grid = model->grid();
-    const int row = main.SqlBD().RefreshGoodList(grid, fIdConteyner, 0);
+    const int row = host.dataStore().RefreshGoodList(grid, fIdConteyner, 0);
     model->setGrid(std::move(grid));
     GridTable::selectRow(*ui->GridTovar, row > 0 ? row - 1 : 0);
 }
 
 void TFormConteynerEdit::RefreshConteinerState() {
     ContainerState state;
-    if (main.SqlBD().GetConteinerState(fIdConteyner, state) == 0)
+    if (host.dataStore().GetConteinerState(fIdConteyner, state) == 0)
         return;
     ui->sLabelCount->setText(state.sCount);
     ui->sLabelGross->setText(state.sVesGross);
@@ -105,17 +106,17 @@ void TFormConteynerEdit::ToolButtonDelClick() {
         Messages::current().error(QStringLiteral("Контейнер закрыт, удалять товар запрещено!"));
         return;
     }
-    if (!main.user.IfPermissionWriteDeleteFromOpenCont(-1)) {
+    if (!host.signedInOperator().IfPermissionWriteDeleteFromOpenCont(-1)) {
         Messages::current().error(QStringLiteral("У вас нет прав для редактирования контейнера."));
         return;
     }
     const QString id = selectedId();
     if (id.isEmpty())
         return;
-    main.FConfirm().setQuestion(QStringLiteral("Действительно хотите удалить товар?"));
-    if (!main.FConfirm().ask())
+    host.confirmation().setQuestion(QStringLiteral("Действительно хотите удалить товар?"));
+    if (!host.confirmation().ask())
         return;
-    main.SqlBD().DeleteEtiketka(id);
+    host.dataStore().DeleteEtiketka(id);
     ui->GridTovar->setFocus();
     fillGrid();
     RefreshConteinerState();
@@ -124,11 +125,11 @@ void TFormConteynerEdit::ToolButtonDelClick() {
 void TFormConteynerEdit::ToolButtonEPrintClick() {
     const QString id = selectedId();
     if (!id.isEmpty())
-        main.PrintEtiketka(id, 1);
+        host.printItemLabel(id, 1);
 }
 
 void TFormConteynerEdit::sButton1Click() {
-    main.SqlBD().CloseConteyner(fIdConteyner, QString());
+    host.dataStore().CloseConteyner(fIdConteyner, QString());
     accept();
 }
 

@@ -7,6 +7,7 @@
 #include "labels/designer/LabelPageDialog.h"
 #include "labels/designer/TFLabelDesigner.h"
 #include "shell/LookBar.h"
+#include "shell/MainWindowPageHosts.h"
 #include "shell/TFConfirm.h"
 #include "shell/TFMain.h"
 #include "shell/TFPasw.h"
@@ -118,7 +119,7 @@ TEST_F(ScreensTest, TheGoodsCardFits) {
 
 TEST_F(ScreensTest, TheContainerTypeEditorFits) {
     TFMain& main = start();
-    TFAddConteyner editor(main);
+    TFAddConteyner editor(main.pageHosts(), &main);
     TFAddConteyner::Values values;
     values.name = QStringLiteral("Ящик пластиковый большой (40 кг)");
     values.description = QStringLiteral("Многооборотная тара");
@@ -131,7 +132,7 @@ TEST_F(ScreensTest, TheContainerTypeEditorFits) {
 
 TEST_F(ScreensTest, TheContentsWindowFits) {
     TFMain& main = start();
-    TFormConteynerEdit window(main, main.CurrentFrame);
+    TFormConteynerEdit window(main.pageHosts(), main.CurrentFrame);
     window.setWindowTitle(QStringLiteral("Контейнер №%1").arg(closedBox));
     window.fIdConteyner = closedBox;
     window.fConteynerClosed = true;
