@@ -14,6 +14,7 @@
 #include "StatusPanel.h"
 #include "StoredSettings.h"
 #include "TFramePage.h"
+#include "WorkstationPages.h"
 #include "data/DatabaseWriteWatch.h"
 #include "data/FaultLog.h"
 #include "data/IniFile.h"

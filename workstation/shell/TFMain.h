@@ -33,6 +33,7 @@ class QScrollArea;
 class ScaleLink;
 struct LabelDesignerSource;
 class LookBar;
+enum class NavigationSection;
 class MainWindowPageHosts;
 class TFConfirm;
 class TFormConfirmCreateNewE;
@@ -195,10 +196,8 @@ private:
     void createDatabaseMenu();
     QAction* createLabelDesignerAction();
     void createNavigationBar();
-    QWidget* sFrameLookBar1Items0CreateFrame(QWidget* parent);
-    QWidget* sFrameLookBar1Items1CreateFrame(QWidget* parent);
-    QWidget* sFrameLookBar1Items2CreateFrame(QWidget* parent);
-    void wireButton(class QPushButton* button, PageKind kind);
+    // The button panel of a navigation-bar section, each button wired to its page.
+    QWidget* createSectionPanel(NavigationSection section, QWidget* parent);
     void showPage(TFramePage* page);
     void destroyCurrentFrame();
     void endProgram();

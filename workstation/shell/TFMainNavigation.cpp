@@ -9,11 +9,9 @@
 #include "TFrameBar_barpanel_settings.h"
 #include "TFramePermissDen.h"
 #include "WidgetScaling.h"
+#include "WorkstationPages.h"
 #include "data/DatabaseWriteWatch.h"
 #include "data/TTSqlBD.h"
-#include "ui_TFrameBarPanel_Fas.h"
-#include "ui_TFrameBar_barpanel_nomenlat.h"
-#include "ui_TFrameBar_barpanel_settings.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -38,30 +36,33 @@ bool opensTheLink(const QKeyEvent& key) {
 bool rightHeld(const SignedInOperator& user, PageKind kind) {
     // Nobody is signed in after a start-up or a change of database that failed before the sign-in; the
     // mask then still holds the rights the window starts with, which are nobody's.
-    if (!user.signedIn())
-        return kind == PageKind::PermissDen;
-    switch (kind) {
-    case PageKind::Fasovka:
-        return user.IfPermissionWriteOperations(-1);
-    case PageKind::BoxesList:
-        return user.IfPermissionReadConteynerList(-1);
-    case PageKind::Jurnal:
-        return user.IfPermissionReadReport(-1);
-    case PageKind::Overview:
-        return user.IfPermissionReadOverview(-1);
-    case PageKind::Goods:
-        return user.IfPermissionWriteGoods(-1);
-    case PageKind::BoxNames:
-        return user.IfPermissionWriteConteynersName(-1);
-    case PageKind::Users:
-        return user.IfPermissionWriteUsers(-1);
-    case PageKind::Settings:
-        return user.IfPermissionWriteSettings(-1);
-    case PageKind::PermissDen:
+    if (kind == PageKind::PermissDen)
         return true;
-    }
-    return false;
+    const PageEntry* page = findWorkstationPage(kind);
+    return user.signedIn() && page && user.IfPermission(page->right, -1);
 }
+
+// The sections of the navigation bar in the order of NavigationSection, each with its button panel.
+struct SectionPanel {
+    NavigationSection section;
+    QString caption;
+    QWidget* (*create)(QWidget* parent);
+};
+
+const SectionPanel SectionPanels[] = {
+    {NavigationSection::Packing, QStringLiteral("Фасовка"),
+     [](QWidget* parent) -> QWidget* {
+         return new TFrameBarPanel_Fas(parent);
+     }},
+    {NavigationSection::Catalogues, QStringLiteral("Справочники"),
+     [](QWidget* parent) -> QWidget* {
+         return new TFrameBar_barpanel_nomenlat(parent);
+     }},
+    {NavigationSection::Settings, QStringLiteral("Настройки"),
+     [](QWidget* parent) -> QWidget* {
+         return new TFrameBar_barpanel_settings(parent);
+     }},
+};
 
 } // namespace
 
@@ -75,41 +76,25 @@ void TFMain::createNavigationBar() {
     pageHost->hide();
     sFrameLookBar1 = new LookBar(ui->WorkArea);
     sFrameLookBar1->setObjectName(QStringLiteral("sFrameLookBar1"));
-    sFrameLookBar1->addSection(QStringLiteral("Фасовка"),
-                               [this](QWidget* parent) { return sFrameLookBar1Items0CreateFrame(parent); });
-    sFrameLookBar1->addSection(QStringLiteral("Справочники"),
-                               [this](QWidget* parent) { return sFrameLookBar1Items1CreateFrame(parent); });
-    sFrameLookBar1->addSection(QStringLiteral("Настройки"),
-                               [this](QWidget* parent) { return sFrameLookBar1Items2CreateFrame(parent); });
+    for (const SectionPanel& panel : SectionPanels) {
+        const NavigationSection section = panel.section;
+        sFrameLookBar1->addSection(
+            panel.caption, [this, section](QWidget* parent) { return createSectionPanel(section, parent); });
+    }
     placeNavigationAndPage();
 }
 
-void TFMain::wireButton(QPushButton* button, PageKind kind) {
-    // A page this build does not have cannot be opened; its right does not matter then.
-    button->setEnabled(pages.has(kind));
-    connect(button, &QPushButton::clicked, this, [this, kind] { OpenPage(kind); });
-}
-
-QWidget* TFMain::sFrameLookBar1Items0CreateFrame(QWidget* parent) {
-    auto* panel = new TFrameBarPanel_Fas(parent);
-    wireButton(panel->form()->ButtonFasovka, PageKind::Fasovka);
-    wireButton(panel->form()->ButtonConteyners, PageKind::BoxesList);
-    wireButton(panel->form()->ButtonJurnal, PageKind::Jurnal);
-    wireButton(panel->form()->ButtonOverview, PageKind::Overview);
-    return panel;
-}
-
-QWidget* TFMain::sFrameLookBar1Items1CreateFrame(QWidget* parent) {
-    auto* panel = new TFrameBar_barpanel_nomenlat(parent);
-    wireButton(panel->form()->ButtonGoods, PageKind::Goods);
-    wireButton(panel->form()->ButtonBoxNames, PageKind::BoxNames);
-    wireButton(panel->form()->ButtonUsers, PageKind::Users);
-    return panel;
-}
-
-QWidget* TFMain::sFrameLookBar1Items2CreateFrame(QWidget* parent) {
-    auto* panel = new TFrameBar_barpanel_settings(parent);
-    wireButton(panel->form()->ButtonSettings, PageKind::Settings);
+QWidget* TFMain::createSectionPanel(NavigationSection section, QWidget* parent) {
+    QWidget* panel = SectionPanels[int(section)].create(parent);
+    for (const PageEntry& page : workstationPages()) {
+        if (page.section != section)
+            continue;
+        auto* button = panel->findChild<QPushButton*>(QLatin1String(page.button));
+        // A page this build does not have cannot be opened; its right does not matter then.
+        button->setEnabled(pages.has(page.kind));
+        const PageKind kind = page.kind;
+        connect(button, &QPushButton::clicked, this, [this, kind] { OpenPage(kind); });
+    }
     return panel;
 }
 

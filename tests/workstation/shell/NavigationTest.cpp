@@ -9,6 +9,7 @@
 #include "shell/TFrameBarPanel_Fas.h"
 #include "shell/TFrameBar_barpanel_nomenlat.h"
 #include "shell/TFramePermissDen.h"
+#include "shell/WorkstationPages.h"
 #include "ui_TFMain.h"
 #include "ui_TFrameBarPanel_Fas.h"
 #include "ui_TFrameBar_barpanel_nomenlat.h"
@@ -192,6 +193,29 @@ TEST_F(NavigationTest, ButtonsOfPagesThisBuildLacksAreDisabled) {
     EXPECT_EQ(main.CurrentFrame->pageKind(), PageKind::PermissDen);
     main.navigationBar()->closeSection(1);
     EXPECT_EQ(main.navigationBar()->sectionFrame(1), nullptr);
+}
+
+TEST_F(NavigationTest, EveryPageOpensFromItsButtonAndOnlyWithItsRight) {
+    TFMain& main = startAs(UserRights::AllRights);
+    for (const PageEntry& page : workstationPages())
+        main.pageFactory().registerPage(
+            page.kind,
+            {[this](TFMain& m) { return new FakePage(QStringLiteral("page"), pageLog, m); }, {}, {}});
+    for (const PageEntry& page : workstationPages()) {
+        SCOPED_TRACE(page.button);
+        const int section = int(page.section);
+        main.navigationBar()->openSection(section);
+        QWidget* panel = main.navigationBar()->sectionFrame(section);
+        ASSERT_NE(panel, nullptr);
+        auto* button = panel->findChild<QPushButton*>(QLatin1String(page.button));
+        ASSERT_NE(button, nullptr);
+        for (const bool granted : {true, false}) {
+            main.user.GlobalMask = granted ? UserRights::AllRights : UserRights::AllRights & ~page.right;
+            button->click();
+            ASSERT_NE(main.CurrentFrame, nullptr);
+            EXPECT_EQ(main.CurrentFrame->pageKind(), granted ? page.kind : PageKind::PermissDen);
+        }
+    }
 }
 
 TEST_F(NavigationTest, ChangeOfOperatorOnAnOutdatedDatabaseWarnsAndDeniesPacking) {
