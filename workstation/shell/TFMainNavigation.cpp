@@ -22,6 +22,7 @@
 #include <QScrollArea>
 #include <QTimer>
 
+#include <iterator>
 #include <utility>
 
 namespace {
@@ -34,31 +35,30 @@ bool opensTheLink(const QKeyEvent& key) {
 }
 
 bool rightHeld(const SignedInOperator& user, PageKind kind) {
-    // Nobody is signed in after a start-up or a change of database that failed before the sign-in; the
-    // mask then still holds the rights the window starts with, which are nobody's.
     if (kind == PageKind::PermissDen)
         return true;
+    // Nobody is signed in after a start-up or a change of database that failed before the sign-in; the
+    // mask then still holds the rights the window starts with, which are nobody's.
     const PageEntry* page = findWorkstationPage(kind);
     return user.signedIn() && page && user.IfPermission(page->right, -1);
 }
 
 // The sections of the navigation bar in the order of NavigationSection, each with its button panel.
 struct SectionPanel {
-    NavigationSection section;
     QString caption;
     QWidget* (*create)(QWidget* parent);
 };
 
 const SectionPanel SectionPanels[] = {
-    {NavigationSection::Packing, QStringLiteral("Фасовка"),
+    {QStringLiteral("Фасовка"),
      [](QWidget* parent) -> QWidget* {
          return new TFrameBarPanel_Fas(parent);
      }},
-    {NavigationSection::Catalogues, QStringLiteral("Справочники"),
+    {QStringLiteral("Справочники"),
      [](QWidget* parent) -> QWidget* {
          return new TFrameBar_barpanel_nomenlat(parent);
      }},
-    {NavigationSection::Settings, QStringLiteral("Настройки"),
+    {QStringLiteral("Настройки"),
      [](QWidget* parent) -> QWidget* {
          return new TFrameBar_barpanel_settings(parent);
      }},
@@ -76,10 +76,11 @@ void TFMain::createNavigationBar() {
     pageHost->hide();
     sFrameLookBar1 = new LookBar(ui->WorkArea);
     sFrameLookBar1->setObjectName(QStringLiteral("sFrameLookBar1"));
-    for (const SectionPanel& panel : SectionPanels) {
-        const NavigationSection section = panel.section;
-        sFrameLookBar1->addSection(
-            panel.caption, [this, section](QWidget* parent) { return createSectionPanel(section, parent); });
+    for (int index = 0; index < int(std::size(SectionPanels)); ++index) {
+        const auto section = NavigationSection(index);
+        sFrameLookBar1->addSection(SectionPanels[index].caption, [this, section](QWidget* parent) {
+            return createSectionPanel(section, parent);
+        });
     }
     placeNavigationAndPage();
 }
@@ -116,39 +117,39 @@ void TFMain::OpenPage(PageKind kind) {
         if (permitted && !type)
             return;
         const PageKind shown = permitted ? kind : PageKind::PermissDen;
-        if (permitted && kind == PageKind::Fasovka && CurrentFrame && CurrentFrame->pageKind() == kind)
+        if (permitted && kind == PageKind::Fasovka && currentFrame && currentFrame->pageKind() == kind)
             return;
-        if (CurrentFrame)
-            PreviousFrame = CurrentFrame;
+        if (currentFrame)
+            previousFrame = currentFrame;
         // Two pages of one kind never exist at once: the old one goes before the new one is made.
-        if (PreviousFrame && PreviousFrame->pageKind() == shown) {
-            delete PreviousFrame;
-            PreviousFrame = nullptr;
-            CurrentFrame = nullptr;
+        if (previousFrame && previousFrame->pageKind() == shown) {
+            delete previousFrame;
+            previousFrame = nullptr;
+            currentFrame = nullptr;
         }
         TFramePage* page = nullptr;
         try {
             page = permitted ? type->create(*this) : new TFramePermissDen(this);
             page->setPageKind(shown);
-            CurrentFrame = page;
+            currentFrame = page;
             if (permitted && type->beforePlacement)
                 type->beforePlacement(*this, *page);
         } catch (...) {
             // A page that failed to load is never shown; the page before it stays on screen.
             delete page;
-            CurrentFrame = std::exchange(PreviousFrame, nullptr);
+            currentFrame = std::exchange(previousFrame, nullptr);
             throw;
         }
-        UpdateFrame();
+        showCurrentPage();
         if (permitted && type->afterPlacement)
             type->afterPlacement(*this, *page);
     });
 }
 
-void TFMain::UpdateFrame() {
-    if (!CurrentFrame)
+void TFMain::showCurrentPage() {
+    if (!currentFrame)
         return;
-    TFramePage* page = CurrentFrame;
+    TFramePage* page = currentFrame;
     page->hide();
     if (config.isEkran800480 && !page->property("smallScreen").toBool()) {
         if (page->pageKind() == PageKind::Fasovka) {
@@ -181,19 +182,19 @@ void TFMain::UpdateFrame() {
         page->show();
         page->repaint();
     }
-    if (PreviousFrame) {
+    if (previousFrame) {
         // A close notification that fails is reported; the old page goes all the same, and the new one
         // still finishes its start-up.
-        runHandler([this] { SendCloseAndDestroy(PreviousFrame); });
-        delete PreviousFrame;
-        PreviousFrame = nullptr;
+        runHandler([this] { notifyPageClosing(previousFrame); });
+        delete previousFrame;
+        previousFrame = nullptr;
     }
 }
 
 void TFMain::placeNavigationAndPage() {
     const QRect area = ui->WorkArea->rect();
     sFrameLookBar1->setGeometry(0, 0, navigationWidth, area.height());
-    if (!CurrentFrame)
+    if (!currentFrame)
         return;
     const QRect bar = sFrameLookBar1->geometry();
     pageHost->setGeometry(bar.left() + bar.width() + 6, bar.top(),
@@ -204,14 +205,14 @@ QScrollArea* TFMain::pageArea() const {
     return pageHost;
 }
 
-void TFMain::SendCloseAndDestroy(TFramePage* pFrme) {
-    if (pFrme && pFrme->pageKind() == PageKind::Fasovka)
-        pFrme->OnCloseAndDestroy();
+void TFMain::notifyPageClosing(TFramePage* page) {
+    if (page && page->pageKind() == PageKind::Fasovka)
+        page->OnCloseAndDestroy();
 }
 
 void TFMain::destroyCurrentFrame() {
-    delete CurrentFrame;
-    CurrentFrame = nullptr;
+    delete currentFrame;
+    currentFrame = nullptr;
 }
 
 void TFMain::followDatabaseWrites() {
@@ -228,7 +229,7 @@ void TFMain::followDatabaseWrites() {
 }
 
 void TFMain::databaseWritten() {
-    if (!CurrentFrame)
+    if (!currentFrame)
         return;
     if (QApplication::activeModalWidget() || QApplication::activePopupWidget()) {
         if (!writeRefreshPending) {
@@ -240,7 +241,7 @@ void TFMain::databaseWritten() {
         }
         return;
     }
-    CurrentFrame->databaseWritten();
+    currentFrame->databaseWritten();
 }
 
 QWidget* TFMain::firstKeyReceiver() const {
@@ -258,28 +259,28 @@ bool TFMain::eventFilter(QObject* watched, QEvent* event) {
     if (watched == ui->WorkArea && event->type() == QEvent::Resize) {
         placeNavigationAndPage();
     } else if (watched == ui->LabelVesType && event->type() == QEvent::MouseButtonRelease) {
-        LabelVesTypeClick();
+        openWeightKindList();
     } else if (watched == ui->LabelVesType && event->type() == QEvent::KeyPress &&
                opensTheLink(*static_cast<QKeyEvent*>(event))) {
-        LabelVesTypeClick();
+        openWeightKindList();
         return true;
     } else if (watched == grossListView && event->type() == QEvent::Hide) {
         // The list's popup closed, chosen or not: back into the link.
-        ComboBoxIsGrossExit();
+        showChosenWeightKind();
     } else if (watched == ui->ComboBoxIsGross && event->type() == QEvent::FocusOut) {
         // Leaving for the list's own popup is not leaving the list.
         if (!ui->ComboBoxIsGross->view()->isVisible())
-            ComboBoxIsGrossExit();
+            showChosenWeightKind();
     } else if (event->type() == QEvent::KeyPress && watched == firstKeyReceiver() &&
                !ui->N1OpenDB->isEnabled() &&
                QKeySequence(static_cast<QKeyEvent*>(event)->keyCombination()) == ui->N1OpenDB->shortcut()) {
         // A switched-off entry's shortcut does nothing by itself; the operator is told why.
         settingsRightRefused();
         return true;
-    } else if (event->type() == QEvent::KeyPress && CurrentFrame &&
-               CurrentFrame->pageKind() == PageKind::Fasovka && watched == firstKeyReceiver()) {
+    } else if (event->type() == QEvent::KeyPress && currentFrame &&
+               currentFrame->pageKind() == PageKind::Fasovka && watched == firstKeyReceiver()) {
         // Keys go to the packing page first, wherever the focus is in this window.
-        return CurrentFrame->FormKeyDown(static_cast<QKeyEvent*>(event));
+        return currentFrame->FormKeyDown(static_cast<QKeyEvent*>(event));
     }
     return QMainWindow::eventFilter(watched, event);
 }

@@ -502,7 +502,7 @@ TEST_F(GoodsPageTest, OpenedFromTheNavigationBarTheListTakesTheKeys) {
     auto* books = qobject_cast<TFrameBar_barpanel_nomenlat*>(main().navigationBar()->sectionFrame(1));
     ASSERT_NE(books, nullptr);
     QTest::mouseClick(books->form()->ButtonGoods, Qt::LeftButton);
-    auto* goods = qobject_cast<TFrameGoods*>(main().CurrentFrame);
+    auto* goods = qobject_cast<TFrameGoods*>(main().currentPage());
     ASSERT_NE(goods, nullptr);
     EXPECT_EQ(QApplication::focusWidget(), goods->form()->sListView1);
 

@@ -83,12 +83,12 @@ TEST_P(EveryPage, FitsTheScreen) {
     main.OpenPage(page.kind);
     if (page.withContainers)
         main.packing.ConteinerID = openBox;
-    ASSERT_NE(main.CurrentFrame, nullptr);
+    ASSERT_NE(main.currentPage(), nullptr);
     // The journal lists nothing until asked.
     if (page.kind == PageKind::Jurnal)
-        main.CurrentFrame->findChild<QPushButton*>(QStringLiteral("sBitBtn2"))->click();
+        main.currentPage()->findChild<QPushButton*>(QStringLiteral("sBitBtn2"))->click();
     // The overview draws its charts once its sums are in.
-    if (auto* overview = qobject_cast<TFrameOverview*>(main.CurrentFrame)) {
+    if (auto* overview = qobject_cast<TFrameOverview*>(main.currentPage())) {
         ASSERT_TRUE(QTest::qWaitFor([overview] { return !overview->computing(); }, 20000));
     }
     EXPECT_EQ(look(main, QString::fromLatin1(page.name)), QStringList());
@@ -132,7 +132,7 @@ TEST_F(ScreensTest, TheContainerTypeEditorFits) {
 
 TEST_F(ScreensTest, TheContentsWindowFits) {
     TFMain& main = start();
-    TFormConteynerEdit window(main.pageHosts(), main.CurrentFrame);
+    TFormConteynerEdit window(main.pageHosts(), main.currentPage());
     window.setWindowTitle(QStringLiteral("Контейнер №%1").arg(closedBox));
     window.fIdConteyner = closedBox;
     window.fConteynerClosed = true;
