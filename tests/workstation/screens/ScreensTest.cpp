@@ -110,7 +110,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(ScreensTest, TheGoodsCardFits) {
     TFMain& main = start();
-    TFGoodEdit card(main);
+    TFGoodEdit card(main.pageHosts(), &main);
     card.GoodID = goodId;
     card.setWindowTitle(QStringLiteral("Редактирование товара"));
     card.FormShow();
