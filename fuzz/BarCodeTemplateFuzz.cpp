@@ -3,7 +3,7 @@
 #include "FuzzCheck.h"
 #include "FuzzInput.h"
 
-#include <packing/BarCodeTemplate.h>
+#include <data/BarCodeTemplate.h>
 
 #include <cstring>
 

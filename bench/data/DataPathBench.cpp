@@ -3,9 +3,9 @@
 // plain C program. Prints one table; `bench_data --help` says more.
 #include "BenchDatabase.h"
 
+#include "data/BarCodeTemplate.h"
 #include "data/DatabasePreparation.h"
 #include "data/TTSqlBD.h"
-#include "packing/BarCodeTemplate.h"
 #include "support/StillHost.h"
 
 #include <QCoreApplication>

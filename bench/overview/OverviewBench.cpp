@@ -10,12 +10,12 @@
 #include "data/DbError.h"
 #include "data/NumberText.h"
 #include "data/TTSqlBD.h"
-#include "shell/AppPaths.h"
-#include "shell/Messages.h"
 #include "shell/Workstation.h"
+#include "station/AppPaths.h"
 #include "ui_TFrameOverview.h"
 #include "views/TFrameOverview.h"
 #include "views/ViewPeriod.h"
+#include "widgets/Messages.h"
 
 #include <QApplication>
 #include <QDir>
@@ -90,9 +90,11 @@ Sample refreshOnce(TFrameOverview& page, QDate from, QDate to) {
     const double cpuStart = cpuMs();
     double longest = 0;
     page.refresh();
+    // Waits as the window's own loop does, for the page's poll timer or any other event: a loop that
+    // spun here would take a core from the computation it times.
     while (page.computing()) {
         const Clock::time_point step = Clock::now();
-        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents);
         longest = std::max(longest, msSince(step));
     }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
@@ -108,8 +110,8 @@ Sample pageMedian(TFrameOverview& page, QDate from, QDate to) {
     return medianOf(samples);
 }
 
-// The page's main statement as a person would type it: values written in, counted so the shell prints
-// one line.
+// The page's main statement as a person would type it: values written in, its groups counted and summed
+// so the shell prints one line. Every sum is used, as a server leaves out the ones a query never reads.
 QString plainStatement(bool server, QDate from, QDate to) {
     const QString first = NumberText::generalForm(DateSerial::fromDateTime(QDateTime(from, QTime(0, 0))));
     const QString low = NumberText::generalForm(DateSerial::fromDateTime(ViewPeriod::from(from)));
@@ -118,9 +120,10 @@ QString plainStatement(bool server, QDate from, QDate to) {
     const QString step = server ? QStringLiteral("CAST(floor((fUserRealTime - %1) * %2) AS bigint)")
                                 : QStringLiteral("CAST((fUserRealTime - %1) * %2 AS INTEGER)");
     return QStringLiteral(
-               "SELECT count(*) FROM (SELECT %1 AS s, fOperatorID, fGoodId, COUNT(*), SUM(fQtty), "
-               "SUM(fQtty + fTara), SUM(round(fQtty * fPriceOut, 2)) FROM tblOperations WHERE "
-               "fOperType = 8 AND fUserRealTime >= %2 AND fUserRealTime <= %3 GROUP BY 1, 2, 3) t;")
+               "SELECT count(*), sum(n), sum(q), sum(g), sum(c) FROM (SELECT %1 AS s, fOperatorID, fGoodId, "
+               "COUNT(*) AS n, SUM(fQtty) AS q, SUM(fQtty + fTara) AS g, SUM(round(fQtty * fPriceOut, 2)) AS "
+               "c FROM tblOperations WHERE fOperType = 8 AND fUserRealTime >= %2 AND fUserRealTime <= %3 "
+               "GROUP BY 1, 2, 3) t;")
         .arg(step.arg(first, perDay), low, high);
 }
 
@@ -271,7 +274,8 @@ int main(int argc, char** argv) {
                     row.server.cpu, row.server.longestWait, qPrintable(msText(row.sqlite)),
                     qPrintable(msText(row.psql)), qPrintable(row.note));
     Messages::install(nullptr);
-    QFile::remove(path);
+    if (folderArg.isEmpty())
+        QFile::remove(path);
     AppPaths::setBaseDir(QString());
     return status;
 }

@@ -1,15 +1,16 @@
 // One create-and-print on the packing page as the operator's button press runs it, from the press to the
 // label written. Prints one table; `bench_packing --help` says more.
+#include "BenchArguments.h"
 #include "BenchDatabase.h"
 
 #include "data/SqliteDatabase.h"
 #include "data/TTSqlBD.h"
 #include "packing/TFrameFasovkaGood.h"
-#include "shell/AppPaths.h"
-#include "shell/Messages.h"
 #include "shell/TFMain.h"
 #include "shell/Workstation.h"
+#include "station/AppPaths.h"
 #include "ui_TFrameFasovkaGood.h"
+#include "widgets/Messages.h"
 
 #include <QApplication>
 #include <QDir>
@@ -21,7 +22,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <vector>
 
 namespace {
@@ -88,28 +88,17 @@ private:
 
 int main(int argc, char** argv) {
     QString folderArg;
-    qint64 history = 1000000;
+    long long history = 1000000;
     int presses = 200;
     bool containers = false;
-    for (int i = 1; i < argc; ++i) {
-        const char* arg = argv[i];
-        const bool hasValue = i + 1 < argc;
-        if (!std::strcmp(arg, "--help") || !std::strcmp(arg, "-h")) {
-            std::fputs(usage, stdout);
-            return 0;
-        } else if (!std::strcmp(arg, "--folder") && hasValue) {
-            folderArg = QString::fromLocal8Bit(argv[++i]);
-        } else if (!std::strcmp(arg, "--history") && hasValue) {
-            history = std::max(1LL, std::atoll(argv[++i]));
-        } else if (!std::strcmp(arg, "--presses") && hasValue) {
-            presses = std::max(1, std::atoi(argv[++i]));
-        } else if (!std::strcmp(arg, "--containers")) {
-            containers = true;
-        } else {
-            std::fprintf(stderr, "bench_packing: unknown argument %s\n\n%s", arg, usage);
-            return 2;
-        }
-    }
+    const auto exit = BenchArguments("bench_packing", usage)
+                          .text("--folder", folderArg)
+                          .number("--history", history, 1)
+                          .number("--presses", presses, 1)
+                          .flag("--containers", containers)
+                          .parse(argc, argv);
+    if (exit)
+        return *exit;
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QTemporaryDir temporary;

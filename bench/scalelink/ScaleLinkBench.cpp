@@ -4,8 +4,8 @@
 #include "scalelink/AutoPackingPage.h"
 #include "scalelink/ScaleLink.h"
 #include "scalelink/ScaleTypes.h"
-#include "shell/ScaleState.h"
-#include "shell/WorkstationConfig.h"
+#include "station/ScaleState.h"
+#include "station/WorkstationConfig.h"
 
 #include "SimEndpoint.h"
 #include "WorkstationSimProtocols.h"

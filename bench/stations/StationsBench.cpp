@@ -1,12 +1,13 @@
 // Packing stations pressing "Создать и печать" at once, on one database file and on one database server,
 // side by side in one run, and on the server the two ways of keeping running numbers unique between
 // stations. Prints one table; `bench_stations --help` says more.
+#include "BenchArguments.h"
 #include "BenchCluster.h"
 #include "BenchStation.h"
 
+#include "data/BarCodeTemplate.h"
 #include "data/DbError.h"
 #include "data/GoodParameters.h"
-#include "packing/BarCodeTemplate.h"
 #include "support/StillHost.h"
 
 #include <QCoreApplication>
@@ -16,7 +17,6 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <numeric>
 #include <stdexcept>
 #include <thread>
@@ -226,16 +226,12 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     double seconds = 5;
     QString clusterDir;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--seconds") == 0 && i + 1 < argc) {
-            seconds = std::max(0.5, std::atof(argv[++i]));
-        } else if (std::strcmp(argv[i], "--cluster-dir") == 0 && i + 1 < argc) {
-            clusterDir = QString::fromLocal8Bit(argv[++i]);
-        } else {
-            std::fputs(usage, std::strcmp(argv[i], "--help") == 0 ? stdout : stderr);
-            return std::strcmp(argv[i], "--help") == 0 ? 0 : 2;
-        }
-    }
+    const auto exit = BenchArguments("bench_stations", usage)
+                          .number("--seconds", seconds, 0.5)
+                          .text("--cluster-dir", clusterDir)
+                          .parse(argc, argv);
+    if (exit)
+        return *exit;
     int status = 0;
     try {
         BenchCluster cluster(clusterDir);

@@ -13,11 +13,9 @@
 #include "data/OperationsData.h"
 #include "data/TTSqlBD.h"
 #include "data/UserRights.h"
-#include "shell/AppPaths.h"
-#include "shell/FileDialogs.h"
-#include "shell/Messages.h"
 #include "shell/TFMain.h"
 #include "shell/Workstation.h"
+#include "station/AppPaths.h"
 #include "ui_TFrameBoxesList.h"
 #include "ui_TFrameJurnal.h"
 #include "views/GridCsv.h"
@@ -26,6 +24,8 @@
 #include "views/TFrameBoxesList.h"
 #include "views/TFrameJurnal.h"
 #include "views/ViewPeriod.h"
+#include "widgets/FileDialogs.h"
+#include "widgets/Messages.h"
 
 #include <QApplication>
 #include <QDir>

@@ -11,11 +11,17 @@ enum class FrameFamily {
     Emulated, // the driver's own random scale, with no wire
 };
 
+namespace ScaleTypeTable {
+using enum FrameFamily;
+inline constexpr FrameFamily families[] = {
+    Binary, Binary, Text,   Text,   Binary, Text, None,   Text,   Text, Text,     Binary,
+    Text,   Text,   Binary, Binary, Text,   Text, Binary, Binary, Text, Emulated,
+};
+} // namespace ScaleTypeTable
+
+// Type numbers run from 0 to one less than this; every number outside is FrameFamily::None.
+inline constexpr int ScaleTypeNumberCount = static_cast<int>(std::size(ScaleTypeTable::families));
+
 constexpr FrameFamily FrameFamilyOf(int type) {
-    using enum FrameFamily;
-    constexpr FrameFamily families[] = {
-        Binary, Binary, Text,   Text,   Binary, Text, None,   Text,   Text, Text,     Binary,
-        Text,   Text,   Binary, Binary, Text,   Text, Binary, Binary, Text, Emulated,
-    };
-    return type >= 0 && type < static_cast<int>(std::size(families)) ? families[type] : None;
+    return type >= 0 && type < ScaleTypeNumberCount ? ScaleTypeTable::families[type] : FrameFamily::None;
 }

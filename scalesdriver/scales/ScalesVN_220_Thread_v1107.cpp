@@ -6,10 +6,9 @@
 #include "IScalesEventSink.h"
 #include "ReaderEnd.h"
 
-#include <algorithm>
 #include <chrono>
 #include <string>
-#include <system_error>
+#include <thread>
 
 namespace {
 constexpr std::size_t kFrame = binaryframes::kVn220FrameSize;
@@ -19,7 +18,7 @@ constexpr int kCommandPauseMs = 150;
 } // namespace
 
 ScalesVN_220_Thread_v1107::~ScalesVN_220_Thread_v1107() {
-    StopReader();
+    m_reader.Stop();
     CAutoLockMutex hold(m_lock);
     m_link->Close();
 }
@@ -27,7 +26,7 @@ ScalesVN_220_Thread_v1107::~ScalesVN_220_Thread_v1107() {
 ScalesResult ScalesVN_220_Thread_v1107::OpenPort(const char* name, int baudRate, IScalesEventSink* sink) {
     // The previous reader must be gone before anything changes under it, and a new one must never run
     // beside it.
-    StopReader();
+    m_reader.Stop();
     if (name == nullptr)
         return ScalesResult::LinkFailed;
     {
@@ -41,19 +40,12 @@ ScalesResult ScalesVN_220_Thread_v1107::OpenPort(const char* name, int baudRate,
         if (opened != ScalesResult::Ok)
             return ScalesResult::LinkFailed;
     }
-    m_stop = false;
-    m_readerEnded = false;
-    try {
-        m_reader = std::thread(&ScalesVN_220_Thread_v1107::ReadLoop, this);
-    } catch (const std::system_error&) {
-        return ScalesResult::Refused;
-    }
-    return ScalesResult::Ok;
+    return m_reader.Start([this] { ReadLoop(); }) ? ScalesResult::Ok : ScalesResult::Refused;
 }
 
 ScalesResult ScalesVN_220_Thread_v1107::OpenEthernetPort(const char* host, int tcpPort,
                                                          IScalesEventSink* sink) {
-    StopReader();
+    m_reader.Stop();
     if (host == nullptr)
         return ScalesResult::LinkFailed;
     CAutoLockMutex hold(m_lock);
@@ -78,7 +70,7 @@ ScalesResult ScalesVN_220_Thread_v1107::Connect() {
 ScalesResult ScalesVN_220_Thread_v1107::Disconnect() {
     // Not under the lock: the reader takes it again at once after every step, so a closer waiting for
     // it could wait for seconds. The flag alone ends the reader, which closes the link itself.
-    m_stop = true;
+    m_reader.RequestStop();
     return ScalesResult::Ok;
 }
 
@@ -88,8 +80,7 @@ int ScalesVN_220_Thread_v1107::GetLinkState() const {
 }
 
 ScalesResult ScalesVN_220_Thread_v1107::GetWeight(double&, double&, double&, int&) {
-    const bool reading = m_reader.joinable() && !m_stop && !m_readerEnded;
-    return reading ? ScalesResult::Refused : ScalesResult::LinkFailed;
+    return m_reader.Reading() ? ScalesResult::Refused : ScalesResult::LinkFailed;
 }
 
 ScalesResult ScalesVN_220_Thread_v1107::PressT() {
@@ -113,7 +104,7 @@ ScalesResult ScalesVN_220_Thread_v1107::SendCommand(std::uint8_t letter) {
         CAutoLockMutex hold(m_lock);
         // Right after OpenPort the reader may not have opened the port yet; while it runs, the port is
         // meant to be open, so the command opens it rather than fail.
-        if (!m_stop && GetLinkState() != IScalesLink::kLinkOpen)
+        if (!m_reader.StopRequested() && GetLinkState() != IScalesLink::kLinkOpen)
             Connect();
         written = m_link->Write(command, sizeof command);
     }
@@ -132,24 +123,7 @@ void ScalesVN_220_Thread_v1107::SendPendingCommand() {
         const std::uint8_t command[] = {0x3C, m_address, 'A', 0x3E};
         m_link->Write(command, sizeof command);
     }
-    PauseUnlessStopped(kCommandPauseMs);
-}
-
-void ScalesVN_220_Thread_v1107::StopReader() {
-    m_stop = true;
-    // Every wait of the reader is one short step that looks at the flag; it is joined rather than
-    // abandoned so that it never outlives the object it reads for.
-    if (m_reader.joinable())
-        m_reader.join();
-}
-
-void ScalesVN_220_Thread_v1107::PauseUnlessStopped(int ms) {
-    // Against a deadline, so that the short sleeps that look at the flag do not add up to more.
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    for (auto now = std::chrono::steady_clock::now(); now < end && !m_stop;
-         now = std::chrono::steady_clock::now())
-        std::this_thread::sleep_for(
-            std::min<std::chrono::steady_clock::duration>(end - now, std::chrono::milliseconds(10)));
+    m_reader.PauseUnlessStopped(kCommandPauseMs);
 }
 
 namespace {
@@ -160,9 +134,9 @@ bool IsVn220Frame(const std::uint8_t* frame) {
 } // namespace
 
 void ScalesVN_220_Thread_v1107::ReadLoop() {
-    RunReaderLoop([this] { ReadFrames(); }, m_readerEnded, EventSink(), Num(), EventSource());
+    RunReaderLoop([this] { ReadFrames(); }, m_reader.EndedByFailure(), EventSink(), Num(), EventSource());
     CAutoLockMutex hold(m_lock);
-    m_stop = true;
+    m_reader.RequestStop();
     m_link->Close();
 }
 
@@ -171,10 +145,10 @@ void ScalesVN_220_Thread_v1107::ReadFrames() {
     // collection takes the newest whole frame waiting and lets the older ones go: an event always shows
     // what the scale shows now.
     StreamBuffer stream(kFrame, IsVn220Frame);
-    const StreamReadHooks hooks{&m_lock, &m_stop, [this] {
+    const StreamReadHooks hooks{&m_lock, m_reader.StopFlag(), [this] {
                                     SendPendingCommand();
                                 }};
-    while (!m_stop) {
+    while (!m_reader.StopRequested()) {
         bool connected = false;
         {
             CAutoLockMutex hold(m_lock);
@@ -182,12 +156,12 @@ void ScalesVN_220_Thread_v1107::ReadFrames() {
         }
         if (!connected) {
             stream.Clear();
-            PauseUnlessStopped(kPauseMs);
+            m_reader.PauseUnlessStopped(kPauseMs);
             continue;
         }
         int budget = kFrameBudgetMs;
         const auto frame = CollectNewestFrame(*m_link, stream, budget, hooks);
-        if (m_stop)
+        if (m_reader.StopRequested())
             break;
         if (!frame) {
             stream.Clear();
@@ -205,6 +179,6 @@ void ScalesVN_220_Thread_v1107::ReadFrames() {
         if (IScalesEventSink* sink = EventSink())
             sink->NumberedEvent(Num(), EventSource(), "NewData",
                                 std::to_string(static_cast<long long>(decoded.reading.weight)));
-        PauseUnlessStopped(kPauseMs);
+        m_reader.PauseUnlessStopped(kPauseMs);
     }
 }

@@ -3,11 +3,11 @@
 #include "ScalesResult.h"
 
 #include "IScalesObject.h"
+#include "ReaderThread.h"
 
 #include <atomic>
 #include <cstdint>
 #include <mutex>
-#include <thread>
 
 // Type 5: a serial scale that sends the addressed 7-byte packed-decimal frames by itself. Once opened,
 // a reader thread opens the port from the stored name and baud rate, reads the frames and hands every
@@ -38,19 +38,15 @@ public:
     long SkippedFrames() const { return m_skippedFrames; }
 
 private:
-    void StopReader();
     void ReadLoop();
     void ReadFrames();
     // Writes the pending command when SetPrice left one.
     void SendPendingCommand();
     ScalesResult SendCommand(std::uint8_t letter);
-    void PauseUnlessStopped(int ms);
 
     mutable std::recursive_mutex m_lock;
-    std::atomic<bool> m_stop{false};
     bool m_commandPending = false; // under m_lock
     std::uint8_t m_address = 0;
-    std::thread m_reader;
-    std::atomic<bool> m_readerEnded{false}; // by a failure
+    ReaderThread m_reader;
     std::atomic<long> m_skippedFrames{0};
 };

@@ -3,10 +3,9 @@
 #include "ScalesResult.h"
 
 #include "IScalesObject.h"
+#include "ReaderThread.h"
 
-#include <atomic>
 #include <mutex>
-#include <thread>
 
 // Type 15: a scale that streams 25-byte text frames of weight, price and cost. Once opened, a reader
 // thread of its own keeps reading and hands every frame to the event sink as "EventScales"/"NewData";
@@ -30,14 +29,9 @@ public:
 
 private:
     template <typename Open> ScalesResult Reopen(Open open);
-    void StopReader();
     void ReadLoop();
     void ReadFrames();
-    // Sleeps up to ms, returning early once a stop was asked for.
-    void PauseUnlessStopped(int ms);
 
     mutable std::recursive_mutex m_lock;
-    std::atomic<bool> m_stop{false};
-    std::thread m_reader;
-    std::atomic<bool> m_readerEnded{false}; // by a failure
+    ReaderThread m_reader;
 };

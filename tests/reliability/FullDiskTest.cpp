@@ -5,7 +5,7 @@
 #include "data/IniFile.h"
 #include "labels/Fr3Writer.h"
 #include "labels/LabelTemplate.h"
-#include "shell/PasswordFile.h"
+#include "station/PasswordFile.h"
 #include "views/GridCsv.h"
 
 #include <QDir>

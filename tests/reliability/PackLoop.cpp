@@ -22,6 +22,7 @@
 //                                                recovered
 //   pack-loop DATABASE --drain QUEUE FORMATS PDF_FOLDER
 //                                                recovers the queue and sends what waits, then ends
+#include "data/BarCodeTemplate.h"
 #include "data/DateSerial.h"
 #include "data/DbError.h"
 #include "data/NumberText.h"
@@ -30,7 +31,6 @@
 #include "labels/LabelQueueWorker.h"
 #include "labels/LabelReport.h"
 #include "labels/PdfLabelOutput.h"
-#include "packing/BarCodeTemplate.h"
 #include "support/StillHost.h"
 
 #include <QDateTime>

@@ -1,12 +1,11 @@
 // label-render: renders a label template exactly as the workstation prints it, into a PDF file or
 // through the workstation's own print path to a printer. See `label-render --help`.
 #include "ProgramVersion.h"
-#include "labels/DirectLabelOutput.h"
 #include "labels/Fr3Reader.h"
+#include "labels/LabelOutputs.h"
 #include "labels/LabelRenderer.h"
 #include "labels/LabelVariables.h"
 #include "labels/PdfLabelOutput.h"
-#include "labels/PrinterLabelOutput.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -131,6 +130,20 @@ struct Options {
     int darkness = -1;
     bool askStatus = true;
     QList<std::pair<QString, QString>> values;
+
+    // The printer these options name, as the workstation's settings would name it.
+    LabelPrintSettings printSettings() const {
+        LabelPrintSettings settings;
+        settings.PrinterName = printer;
+        settings.PrinterUri = uri;
+        settings.PrinterDpi = dpi;
+        settings.Darkness = darkness;
+        settings.AskPrinterStatus = askStatus;
+        settings.PrinterLanguage = toPrinter                          ? LabelPrintSettings::Language::Cups
+                                   : language == QLatin1String("zpl") ? LabelPrintSettings::Language::Zpl
+                                                                      : LabelPrintSettings::Language::Tspl;
+        return settings;
+    }
 };
 
 // The values of one label: --set first, then the row's.
@@ -281,13 +294,8 @@ int main(int argc, char** argv) {
     if (!o.outPath.isEmpty())
         output =
             std::make_unique<PdfFileLabelOutput>(o.outPath, o.dpi > 0 ? o.dpi : PdfLabelOutput::DefaultDpi);
-    else if (o.toPrinter)
-        output = std::make_unique<PrinterLabelOutput>(o.printer, o.dpi);
     else
-        output = std::make_unique<DirectLabelOutput>(o.language == QLatin1String("zpl")
-                                                         ? LabelPrintSettings::Language::Zpl
-                                                         : LabelPrintSettings::Language::Tspl,
-                                                     o.uri, o.dpi, o.darkness, o.askStatus);
+        output = LabelOutputs::fromSettings(o.printSettings(), QString(), nullptr);
     LabelOutput::Job job;
     job.paperMm = renderer.paperSizeMm();
     job.copies = o.copies;

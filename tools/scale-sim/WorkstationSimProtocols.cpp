@@ -2,8 +2,8 @@
 
 #include "BinarySimProtocol.h"
 #include "PolledTextSimProtocol.h"
+#include "WorkstationScaleLines.h"
 
-#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -88,10 +88,23 @@ std::vector<Command> casLp15Commands() {
 } // namespace
 
 const std::vector<std::string>& workstationProtocolNames() {
-    static const std::vector<std::string> names{"bta60",    "bh-ci",    "a12e", "tbe",
-                                                "cas-lp16", "cas-lp15", "r320"};
+    static const std::vector<std::string> names = [] {
+        std::vector<std::string> all;
+        for (const WorkstationScaleLine& line : workstationScaleLines)
+            all.emplace_back(line.simulatorName);
+        return all;
+    }();
     return names;
 }
+
+namespace {
+const WorkstationScaleLine* lineOf(const std::string& name) {
+    for (const WorkstationScaleLine& line : workstationScaleLines)
+        if (line.simulatorName == name)
+            return &line;
+    return nullptr;
+}
+} // namespace
 
 std::unique_ptr<SimProtocol> makeWorkstationSimProtocol(const std::string& name) {
     if (name == "bta60")
@@ -112,11 +125,12 @@ std::unique_ptr<SimProtocol> makeWorkstationSimProtocol(const std::string& name)
 }
 
 int workstationProtocolBaud(const std::string& name) {
-    const auto& names = workstationProtocolNames();
-    const auto index = std::find(names.begin(), names.end(), name) - names.begin();
-    return index >= 4 ? 9600 : 4800;
+    const WorkstationScaleLine* line = lineOf(name);
+    return line != nullptr ? line->baudRate : 4800;
 }
 
 int workstationProtocolBitsPerChar(const std::string& name) {
-    return name == "bta60" ? 11 : 10;
+    // A start bit, 8 data bits, the parity bit when there is one, and a stop bit.
+    const WorkstationScaleLine* line = lineOf(name);
+    return line != nullptr && line->evenParity ? 11 : 10;
 }

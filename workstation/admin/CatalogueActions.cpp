@@ -1,8 +1,8 @@
 #include "CatalogueActions.h"
 
-#include "shell/HandlerGuard.h"
-#include "shell/Messages.h"
-#include "shell/TFConfirm.h"
+#include "widgets/HandlerGuard.h"
+#include "widgets/Messages.h"
+#include "widgets/TFConfirm.h"
 
 #include <QAbstractItemView>
 #include <QAction>

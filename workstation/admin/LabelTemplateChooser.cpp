@@ -1,8 +1,8 @@
 #include "LabelTemplateChooser.h"
 
 #include "LabelTemplateField.h"
-#include "shell/AppPaths.h"
-#include "shell/FileDialogs.h"
+#include "station/AppPaths.h"
+#include "widgets/FileDialogs.h"
 
 #include <QLineEdit>
 

@@ -1,6 +1,6 @@
 #include "NumberFields.h"
 
-#include "shell/Messages.h"
+#include "widgets/Messages.h"
 
 #include <QLineEdit>
 

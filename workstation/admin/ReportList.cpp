@@ -1,7 +1,7 @@
 #include "ReportList.h"
 
 #include "data/StringGrid.h"
-#include "shell/ColumnFit.h"
+#include "widgets/ColumnFit.h"
 
 #include <QHeaderView>
 #include <QSignalBlocker>

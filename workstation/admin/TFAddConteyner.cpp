@@ -6,10 +6,10 @@
 #include "LabelTemplateChooser.h"
 #include "NumberFields.h"
 #include "TemplateField.h"
-#include "TypedTextFilter.h"
+#include "data/BarCodeTemplate.h"
 #include "labels/LabelDesignerSource.h"
-#include "packing/BarCodeTemplate.h"
-#include "shell/HandlerGuard.h"
+#include "widgets/HandlerGuard.h"
+#include "widgets/TypedTextFilter.h"
 
 #include <QFontDatabase>
 

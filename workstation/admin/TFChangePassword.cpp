@@ -1,8 +1,8 @@
 #include "TFChangePassword.h"
 #include "ui_TFChangePassword.h"
 
-#include "shell/Messages.h"
-#include "shell/PasswordField.h"
+#include "widgets/Messages.h"
+#include "widgets/PasswordField.h"
 
 #include <QKeyEvent>
 

@@ -7,16 +7,16 @@
 #include "NumberFields.h"
 #include "PlainTextLimit.h"
 #include "TemplateField.h"
-#include "TypedTextFilter.h"
 #include "data/DateSerial.h"
 #include "data/GoodParameters.h"
 #include "data/NumberText.h"
 #include "data/ShelfLife.h"
 #include "data/TTSqlBD.h"
 #include "labels/LabelDesignerSource.h"
-#include "shell/HandlerGuard.h"
-#include "shell/Messages.h"
-#include "shell/WidgetScaling.h"
+#include "widgets/HandlerGuard.h"
+#include "widgets/Messages.h"
+#include "widgets/TypedTextFilter.h"
+#include "widgets/WidgetScaling.h"
 
 #include <QDateTime>
 #include <QFontDatabase>

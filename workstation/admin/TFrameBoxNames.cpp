@@ -7,7 +7,7 @@
 #include "TFAddConteyner.h"
 #include "data/StringGrid.h"
 #include "data/TTSqlBD.h"
-#include "shell/Messages.h"
+#include "widgets/Messages.h"
 
 namespace {
 

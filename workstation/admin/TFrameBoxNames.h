@@ -1,7 +1,7 @@
 #pragma once
 
 #include "TFAddConteyner.h"
-#include "shell/TFramePage.h"
+#include "widgets/TFramePage.h"
 
 #include <memory>
 

@@ -2,7 +2,7 @@
 #include "ui_TFrameSettings.h"
 
 #include "labels/CupsClient.h"
-#include "shell/WorkstationConfig.h"
+#include "station/WorkstationConfig.h"
 
 TFrameSettings::TFrameSettings(WorkstationConfig& config, std::function<bool()> save, QWidget* parent)
     : TFramePage(parent)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/TFramePage.h"
+#include "widgets/TFramePage.h"
 
 #include <functional>
 #include <memory>

@@ -8,8 +8,8 @@
 #include "UsersPageHost.h"
 #include "data/StringGrid.h"
 #include "data/TTSqlBD.h"
-#include "shell/HandlerGuard.h"
-#include "shell/Messages.h"
+#include "widgets/HandlerGuard.h"
+#include "widgets/Messages.h"
 
 #include <QScopeGuard>
 #include <QScrollArea>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "data/UserRights.h"
-#include "shell/TFramePage.h"
+#include "widgets/TFramePage.h"
 
 #include <memory>
 #include <vector>

@@ -1,6 +1,6 @@
 #include "TemplateField.h"
 
-#include "shell/Messages.h"
+#include "widgets/Messages.h"
 
 #include <QComboBox>
 #include <QLineEdit>

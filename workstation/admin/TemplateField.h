@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TypedTextFilter.h"
+#include "widgets/TypedTextFilter.h"
 
 class QComboBox;
 

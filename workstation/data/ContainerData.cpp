@@ -6,7 +6,7 @@
 #include "GridRows.h"
 #include "NumberText.h"
 #include "SqlDialect.h"
-#include "packing/BarCodeTemplate.h"
+#include "data/BarCodeTemplate.h"
 
 #include <cmath>
 

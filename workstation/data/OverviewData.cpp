@@ -70,14 +70,12 @@ void readCells(SqlDatabase& connection, const OverviewData::Query& query, Overvi
     const ItemFilter filter = itemFilter(query);
     const double stepsPerDay = figures.step == OverviewData::Step::Hour ? 24 : 1;
     const QString stepIndex = connection.dialect().wholePart(QStringLiteral("(t1.fUserRealTime - ?) * ?"));
+    // The names come from the catalogue's lists, not joined to each of a month's hundred thousand groups.
     const QString sql =
-        QStringLiteral("SELECT s.fStep, s.fOperatorID, s.fGoodId, s.fItems, s.fNet, s.fGross, s.fCost, "
-                       "tU.fLogin, tGood.fName FROM (SELECT %1 AS fStep, t1.fOperatorID, t1.fGoodId, "
-                       "COUNT(*) AS fItems, SUM(t1.fQtty) AS fNet, SUM(t1.fQtty + t1.fTara) AS fGross, "
-                       "SUM(round(t1.fQtty * t1.fPriceOut, 2)) AS fCost FROM tblOperations t1%2 WHERE "
-                       "t1.fOperType = 8 AND t1.fUserRealTime >= ? AND t1.fUserRealTime <= ?%3 GROUP BY "
-                       "1, t1.fOperatorID, t1.fGoodId) s LEFT JOIN tblUsers tU ON tU.fId = s.fOperatorID "
-                       "LEFT JOIN tblGoodName tGood ON tGood.fId = s.fGoodId")
+        QStringLiteral("SELECT %1 AS fStep, t1.fOperatorID, t1.fGoodId, COUNT(*), SUM(t1.fQtty), "
+                       "SUM(t1.fQtty + t1.fTara), SUM(round(t1.fQtty * t1.fPriceOut, 2)) FROM tblOperations "
+                       "t1%2 WHERE t1.fOperType = 8 AND t1.fUserRealTime >= ? AND t1.fUserRealTime <= ?%3 "
+                       "GROUP BY 1, t1.fOperatorID, t1.fGoodId")
             .arg(stepIndex, filter.joins, filter.conditions);
     const double firstStep =
         DateSerial::fromDateTime(QDateTime(figures.firstDay, QTime(0, 0))) - StepStartMargin;
@@ -92,10 +90,6 @@ void readCells(SqlDatabase& connection, const OverviewData::Query& query, Overvi
         cell.net = numberIn(row, 4);
         cell.gross = numberIn(row, 5);
         cell.cost = numberIn(row, 6);
-        if (!figures.operatorNames.contains(cell.operatorId))
-            figures.operatorNames.insert(cell.operatorId, AnsiText::decode(row.bytes(7)));
-        if (!figures.goodNames.contains(cell.goodId))
-            figures.goodNames.insert(cell.goodId, AnsiText::decode(row.bytes(8)));
         figures.cells.push_back(cell);
     });
 }
@@ -187,7 +181,14 @@ Figures read(SqlDatabase& connection, const Query& query) {
     if (query.to < query.from)
         return figures;
     figures.stepCount = figures.step == Step::Hour ? 24 : int(query.from.date().daysTo(query.to.date())) + 1;
+    if (const QString room = connection.dialect().roomForGrouping(); !room.isEmpty())
+        connection.query(room);
     readCells(connection, query, figures);
+    const Choices names = readChoices(connection);
+    for (const Choice& good : names.goods)
+        figures.goodNames.insert(good.id, good.name);
+    for (const Choice& person : names.operators)
+        figures.operatorNames.insert(person.id, person.name);
     readContainers(connection, query, figures);
     if (query.minuteDay.isValid())
         readMinutes(connection, query, figures);

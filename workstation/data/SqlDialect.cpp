@@ -37,6 +37,8 @@ public:
     QString wholePart(const QString& expression) const override {
         return QStringLiteral("CAST((%1) AS INTEGER)").arg(expression);
     }
+    // The engine sorts in its page cache, which grows as it needs.
+    QString roomForGrouping() const override { return {}; }
 };
 
 class PostgresDialect final : public SqlDialect {
@@ -80,6 +82,12 @@ public:
     // A cast to an integer rounds here, so the fraction is dropped first.
     QString wholePart(const QString& expression) const override {
         return QStringLiteral("CAST(floor(%1) AS bigint)").arg(expression);
+    }
+    // The server's default working memory (4 MB) holds about 40,000 groups of sums; past it the grouping
+    // is done again in batches through temporary files, which costs a month's summary a quarter more. The
+    // setting lasts for the connection, which only the summaries use.
+    QString roomForGrouping() const override {
+        return QStringLiteral("SELECT set_config('work_mem', '64MB', false)");
     }
 };
 

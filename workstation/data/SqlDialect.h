@@ -52,6 +52,10 @@ public:
 
     // The whole part of a number that is never negative (a step's index counted from a period's start).
     virtual QString wholePart(const QString& expression) const = 0;
+
+    // A statement run on a connection before it groups a long period's items: empty, or a setting that keeps
+    // the groups of a month (a hundred thousand of them) in memory rather than spilling them to disk.
+    virtual QString roomForGrouping() const = 0;
 };
 
 const SqlDialect& sqliteDialect();

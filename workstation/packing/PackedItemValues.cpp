@@ -1,6 +1,6 @@
 #include "PackedItemValues.h"
 
-#include "BarCodeTemplate.h"
+#include "data/BarCodeTemplate.h"
 #include "data/DateSerial.h"
 #include "data/NumberText.h"
 #include "data/ShelfLife.h"

@@ -1,13 +1,13 @@
 #include "PackingWorkflow.h"
 
-#include "BarCodeTemplate.h"
 #include "PackedItemValues.h"
 #include "PackingWorkflowHost.h"
+#include "data/BarCodeTemplate.h"
 #include "data/DbError.h"
 #include "data/NumberText.h"
 #include "data/TTSqlBD.h"
-#include "shell/PackingContext.h"
-#include "shell/ScaleState.h"
+#include "station/PackingContext.h"
+#include "station/ScaleState.h"
 
 #include <QScopedValueRollback>
 

@@ -2,9 +2,9 @@
 
 #include "PackingWorkflow.h"
 #include "PackingWorkflowHost.h"
+#include "packing/PackingPageHost.h"
 #include "scalelink/AutoPackingPage.h"
-#include "shell/PackingPageHost.h"
-#include "shell/TFramePage.h"
+#include "widgets/TFramePage.h"
 
 #include <QDeadlineTimer>
 #include <QHash>

@@ -5,13 +5,13 @@
 #include "PackingAlerts.h"
 #include "data/DbError.h"
 #include "data/TTSqlBD.h"
-#include "shell/Messages.h"
-#include "shell/PackingContext.h"
-#include "shell/PackingPageHost.h"
-#include "shell/SignedInOperator.h"
-#include "shell/TFConfirm.h"
-#include "shell/TFormConfirmCreateNewE.h"
-#include "shell/WorkstationConfig.h"
+#include "packing/PackingPageHost.h"
+#include "station/PackingContext.h"
+#include "station/SignedInOperator.h"
+#include "station/WorkstationConfig.h"
+#include "widgets/Messages.h"
+#include "widgets/TFConfirm.h"
+#include "widgets/TFormConfirmCreateNewE.h"
 
 #include <QLabel>
 #include <QMenu>

@@ -1,7 +1,7 @@
 #include "AutoTrigger.h"
 
 #include "AutoPackingPage.h"
-#include "shell/ScaleState.h"
+#include "station/ScaleState.h"
 
 void UpdateAvtomatVes(ScaleState& state, int AutoCount, AutoPackingPage* page) {
     if (!page || !page->automaticPackingOn())

@@ -3,7 +3,7 @@
 #include "ScaleReplies.h"
 #include "ScaleTypes.h"
 #include "ScaleWire.h"
-#include "shell/ScaleState.h"
+#include "station/ScaleState.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include "ScalePortOpening.h"
 #include "ScaleReadingRules.h"
 #include "ScaleTypes.h"
-#include "shell/ScaleState.h"
-#include "shell/WorkstationConfig.h"
+#include "station/ScaleState.h"
+#include "station/WorkstationConfig.h"
 
 #include <QFileInfo>
 

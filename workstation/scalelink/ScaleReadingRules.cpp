@@ -1,6 +1,6 @@
 #include "ScaleReadingRules.h"
 
-#include "shell/ScaleState.h"
+#include "station/ScaleState.h"
 
 #include <QLocale>
 

@@ -1,11 +1,10 @@
 #include "ScaleTypes.h"
 
 ScaleLine scaleLine(int type) {
-    ScaleLine line;
-    line.evenParity = type == ScaleTypeBta60;
-    line.baudRate = type >= ScaleTypeCasLp16 ? 9600 : 4800;
-    line.sendIntervalMs = type == ScaleTypeCasLp15 ? 300 : 500;
-    return line;
+    if (type < 0 || type >= ScaleTypeCount)
+        return {};
+    const WorkstationScaleLine& line = workstationScaleLines[type];
+    return {line.baudRate, line.evenParity, line.sendIntervalMs};
 }
 
 QStringList scaleTypeNames() {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "WorkstationScaleLines.h"
+
 #include <QStringList>
 
 // The seven scale types of the "Тип весов:" list; the position in the list is the stored type index.
@@ -12,9 +14,10 @@ enum ScaleType {
     ScaleTypeCasLp15 = 5,
     ScaleTypeR320 = 6,
 };
-inline constexpr int ScaleTypeCount = 7;
+inline constexpr int ScaleTypeCount = WorkstationScaleTypeCount;
+static_assert(ScaleTypeR320 + 1 == ScaleTypeCount);
 
-// How the port is set for a type: 8 data bits, 1 stop bit, no flow control always; these vary.
+// How the port is set for a type (no flow control always); a type outside the list gets the defaults.
 struct ScaleLine {
     int baudRate = 4800;
     bool evenParity = false;

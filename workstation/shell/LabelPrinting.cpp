@@ -1,10 +1,9 @@
 #include "LabelPrinting.h"
 
-#include "AppPaths.h"
 #include "LabelQueueWindow.h"
-#include "labels/DirectLabelOutput.h"
-#include "labels/PdfLabelOutput.h"
-#include "labels/PrinterLabelOutput.h"
+#include "labels/LabelOutput.h"
+#include "labels/LabelOutputs.h"
+#include "station/AppPaths.h"
 
 #include <QDir>
 #include <QLabel>
@@ -50,20 +49,8 @@ void LabelPrinting::stop() {
 
 std::unique_ptr<LabelOutput> LabelPrinting::outputFor(const LabelPrintSettings& settings,
                                                       QString* fallbackNote) {
-    if (!settings.PdfFolder.isEmpty())
-        return std::make_unique<PdfLabelOutput>(
-            settings.PdfFolder, settings.PrinterDpi > 0 ? settings.PrinterDpi : PdfLabelOutput::DefaultDpi);
-    if (settings.PrinterLanguage != LabelPrintSettings::Language::Cups)
-        return std::make_unique<DirectLabelOutput>(settings.PrinterLanguage, settings.PrinterUri,
-                                                   settings.PrinterDpi, settings.Darkness,
-                                                   settings.AskPrinterStatus);
-    if (!settings.PrinterName.isEmpty() || PrinterLabelOutput::available(QString()))
-        return std::make_unique<PrinterLabelOutput>(settings.PrinterName, settings.PrinterDpi);
-    const QString folder = QDir(AppPaths::baseDir()).filePath(QStringLiteral("Labels"));
-    if (fallbackNote)
-        *fallbackNote = QStringLiteral("Принтер не найден: этикетки сохраняются в папку %1")
-                            .arg(QDir::toNativeSeparators(folder));
-    return std::make_unique<PdfLabelOutput>(folder);
+    return LabelOutputs::fromSettings(settings, QDir(AppPaths::baseDir()).filePath(QStringLiteral("Labels")),
+                                      fallbackNote);
 }
 
 void LabelPrinting::useSettings(const LabelPrintSettings& settings) {

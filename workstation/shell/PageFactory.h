@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PageKind.h"
+#include "widgets/PageKind.h"
 
 #include <functional>
 #include <map>

@@ -1,15 +1,15 @@
 #pragma once
 
-#include "PackingContext.h"
 #include "PageFactory.h"
-#include "ScaleState.h"
-#include "SignedInOperator.h"
 #include "SkinManager.h"
-#include "StartArguments.h"
-#include "WorkstationConfig.h"
 #include "data/DataStoreHost.h"
 #include "labels/LabelReport.h"
 #include "packing/PackingAlerts.h"
+#include "station/PackingContext.h"
+#include "station/ScaleState.h"
+#include "station/SignedInOperator.h"
+#include "station/StartArguments.h"
+#include "station/WorkstationConfig.h"
 
 #include <QMainWindow>
 

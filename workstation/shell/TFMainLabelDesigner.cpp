@@ -1,10 +1,10 @@
 // The main menu's entry to the label designer.
 #include "TFMain.h"
 
-#include "FileDialogs.h"
-#include "HandlerGuard.h"
-#include "Messages.h"
 #include "labels/LabelDesignerSource.h"
+#include "widgets/FileDialogs.h"
+#include "widgets/HandlerGuard.h"
+#include "widgets/Messages.h"
 
 #include <QAction>
 #include <QDir>

@@ -1,14 +1,14 @@
 // Printing labels and opening the label designer.
 #include "TFMain.h"
 
-#include "AppPaths.h"
 #include "LabelPrinting.h"
-#include "Messages.h"
 #include "data/TTSqlBD.h"
 #include "labels/LabelDesignerSource.h"
 #include "labels/LabelOutput.h"
 #include "labels/LabelTemplatePath.h"
 #include "labels/designer/TFLabelDesigner.h"
+#include "station/AppPaths.h"
+#include "widgets/Messages.h"
 
 #include <QDir>
 #include <QLabel>

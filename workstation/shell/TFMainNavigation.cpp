@@ -2,16 +2,16 @@
 #include "TFMain.h"
 #include "ui_TFMain.h"
 
-#include "HandlerGuard.h"
 #include "LookBar.h"
 #include "TFrameBarPanel_Fas.h"
 #include "TFrameBar_barpanel_nomenlat.h"
 #include "TFrameBar_barpanel_settings.h"
 #include "TFramePermissDen.h"
-#include "WidgetScaling.h"
 #include "WorkstationPages.h"
 #include "data/DatabaseWriteWatch.h"
 #include "data/TTSqlBD.h"
+#include "widgets/HandlerGuard.h"
+#include "widgets/WidgetScaling.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

@@ -3,7 +3,8 @@
 
 #include "MainWindowPageHosts.h"
 #include "PackingPageHost.h"
-#include "TFramePage.h"
+#include "packing/PackingPageHost.h"
+#include "widgets/TFramePage.h"
 
 #include "admin/TFGoodEdit.h"
 #include "data/ContainerState.h"

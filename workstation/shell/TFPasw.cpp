@@ -1,10 +1,10 @@
 #include "TFPasw.h"
 #include "ui_TFPasw.h"
 
-#include "HandlerGuard.h"
-#include "Messages.h"
-#include "PasswordField.h"
 #include "data/TTSqlBD.h"
+#include "widgets/HandlerGuard.h"
+#include "widgets/Messages.h"
+#include "widgets/PasswordField.h"
 
 #include <QDateTime>
 

@@ -1,9 +1,9 @@
 #include "TFServerConnect.h"
 #include "ui_TFServerConnect.h"
 
-#include "Messages.h"
-#include "PasswordField.h"
-#include "PasswordFile.h"
+#include "station/PasswordFile.h"
+#include "widgets/Messages.h"
+#include "widgets/PasswordField.h"
 
 TFServerConnect::TFServerConnect(const ServerLogin& start, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ServerLogin.h"
+#include "station/ServerLogin.h"
 
 #include <QDialog>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TFramePage.h"
+#include "widgets/TFramePage.h"
 
 #include <memory>
 

@@ -1,10 +1,10 @@
 #include "Workstation.h"
 
 #include "SignalPipe.h"
-#include "TFConfirm.h"
 #include "TFMain.h"
-#include "TFormConfirmCreateNewE.h"
 #include "data/TTSqlBD.h"
+#include "widgets/TFConfirm.h"
+#include "widgets/TFormConfirmCreateNewE.h"
 
 #include <QApplication>
 

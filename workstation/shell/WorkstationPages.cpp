@@ -1,6 +1,5 @@
 #include "WorkstationPages.h"
 
-#include "HandlerGuard.h"
 #include "MainWindowPageHosts.h"
 #include "TFMain.h"
 #include "admin/TFrameBoxNames.h"
@@ -11,6 +10,7 @@
 #include "views/TFrameBoxesList.h"
 #include "views/TFrameJurnal.h"
 #include "views/TFrameOverview.h"
+#include "widgets/HandlerGuard.h"
 
 #include <algorithm>
 

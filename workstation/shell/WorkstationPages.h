@@ -1,8 +1,8 @@
 #pragma once
 
 #include "PageFactory.h"
-#include "PageKind.h"
 #include "data/UserRights.h"
+#include "widgets/PageKind.h"
 
 #include <vector>
 

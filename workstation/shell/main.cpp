@@ -1,12 +1,12 @@
-#include "AppPaths.h"
-#include "Messages.h"
 #include "RedoKey.h"
 #include "RussianInterface.h"
 #include "SingleCopy.h"
-#include "StartArguments.h"
 #include "TFMain.h"
 #include "WidgetGeometryDump.h"
 #include "Workstation.h"
+#include "station/AppPaths.h"
+#include "station/StartArguments.h"
+#include "widgets/Messages.h"
 
 #include <QApplication>
 #include <QIcon>

@@ -1,8 +1,8 @@
 #include "GridCsvExport.h"
 
 #include "GridCsv.h"
-#include "shell/FileDialogs.h"
-#include "shell/Messages.h"
+#include "widgets/FileDialogs.h"
+#include "widgets/Messages.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "GridTable.h"
 
-#include "shell/ColumnFit.h"
+#include "widgets/ColumnFit.h"
 
 #include <QAbstractItemModel>
 #include <QHeaderView>

@@ -7,11 +7,11 @@
 #include "GridTable.h"
 #include "StringGridModel.h"
 #include "data/TTSqlBD.h"
-#include "shell/HandlerGuard.h"
-#include "shell/Messages.h"
-#include "shell/ScreenFit.h"
-#include "shell/SignedInOperator.h"
-#include "shell/TFConfirm.h"
+#include "station/SignedInOperator.h"
+#include "widgets/HandlerGuard.h"
+#include "widgets/Messages.h"
+#include "widgets/ScreenFit.h"
+#include "widgets/TFConfirm.h"
 
 #include <QKeyEvent>
 

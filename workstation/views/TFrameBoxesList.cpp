@@ -11,9 +11,9 @@
 #include "data/DbError.h"
 #include "data/DisplayText.h"
 #include "data/TTSqlBD.h"
-#include "shell/HandlerGuard.h"
-#include "shell/Messages.h"
-#include "shell/SignedInOperator.h"
+#include "station/SignedInOperator.h"
+#include "widgets/HandlerGuard.h"
+#include "widgets/Messages.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>

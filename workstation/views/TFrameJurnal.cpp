@@ -9,7 +9,7 @@
 #include "data/DisplayText.h"
 #include "data/SqlDatabase.h"
 #include "data/TTSqlBD.h"
-#include "shell/HandlerGuard.h"
+#include "widgets/HandlerGuard.h"
 
 #include <QHeaderView>
 

@@ -9,9 +9,9 @@
 #include "data/DisplayText.h"
 #include "data/SqlDatabase.h"
 #include "data/TTSqlBD.h"
-#include "shell/FileDialogs.h"
-#include "shell/HandlerGuard.h"
-#include "shell/Messages.h"
+#include "widgets/FileDialogs.h"
+#include "widgets/HandlerGuard.h"
+#include "widgets/Messages.h"
 
 #include <QBuffer>
 #include <QChart>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "data/OverviewData.h"
-#include "shell/TFramePage.h"
 #include "views/OverviewTables.h"
+#include "widgets/TFramePage.h"
 
 #include <QTimer>
 

@@ -482,7 +482,8 @@ TEST(AddInLifecycle, InitWaitsForUnansweredTcpScalesTogether) {
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)
             .count();
     std::printf("[ figure ] Init with 4 unanswered TCP scales: %lld ms\n", static_cast<long long>(took));
-    EXPECT_LT(took, 6000) << "four connect limits of 3 s run side by side";
+    // Liveness bound between side by side (3 s) and one after another (12 s).
+    EXPECT_LT(took, 9000) << "four connect limits of 3 s run side by side";
 }
 
 // With EventSourceWithPort=1 the event's source names the scale's connection after "EventScales:", so

@@ -175,6 +175,7 @@ TEST(TcpLink, NothingListeningGivesOne) {
     CTarvikComLanPort link;
     auto started = std::chrono::steady_clock::now();
     EXPECT_EQ(link.OpenTcp("127.0.0.1", PortWithNothingListening()), LinkFailed);
+    // Liveness bound: a refusal is told at once, not after the 3 s connect limit or the system's minutes.
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(4));
     EXPECT_EQ(link.GetLinkState(), IScalesLink::kLinkClosed);
 }

@@ -98,7 +98,7 @@ TEST_F(ScalesManagerTest, HundredScalesFillTheList) {
 // The driver and the simulator build their scales from one table of types: a type there that either side
 // cannot build would open in the list and never be tested, or be tested and never open.
 TEST(ScaleTypes, EveryWiredTypeHasADriverClassAndASimulator) {
-    for (int type = -1; type <= 21; ++type) {
+    for (int type = -1; type <= ScaleTypeNumberCount; ++type) {
         SCOPED_TRACE(type);
         const FrameFamily family = FrameFamilyOf(type);
         const bool wired = family == FrameFamily::Text || family == FrameFamily::Binary;

@@ -1,7 +1,7 @@
 #include "AdminFixture.h"
 
-#include "shell/AppPaths.h"
-#include "shell/TFConfirm.h"
+#include "station/AppPaths.h"
+#include "widgets/TFConfirm.h"
 
 #include <QDir>
 

@@ -3,10 +3,10 @@
 #include "admin/TFrameBoxNames.h"
 #include "admin/TFrameGoods.h"
 #include "admin/TFrameUsers.h"
-#include "shell/TFramePage.h"
 #include "ui_TFrameBoxNames.h"
 #include "ui_TFrameGoods.h"
 #include "ui_TFrameUsers.h"
+#include "widgets/TFramePage.h"
 
 namespace {
 

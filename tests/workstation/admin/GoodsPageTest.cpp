@@ -6,11 +6,11 @@
 #include "data/DateSerial.h"
 #include "data/GoodParameters.h"
 #include "shell/LookBar.h"
-#include "shell/TFConfirm.h"
 #include "shell/TFrameBar_barpanel_nomenlat.h"
 #include "ui_TFGoodEdit.h"
 #include "ui_TFrameBar_barpanel_nomenlat.h"
 #include "ui_TFrameGoods.h"
+#include "widgets/TFConfirm.h"
 
 #include <QApplication>
 #include <QKeyEvent>

@@ -1,7 +1,7 @@
 #include "TypeKeys.h"
 #include "admin/LabelTemplateField.h"
 #include "admin/PlainTextLimit.h"
-#include "admin/TypedTextFilter.h"
+#include "widgets/TypedTextFilter.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

@@ -1,5 +1,5 @@
 #include "admin/TFrameSettings.h"
-#include "shell/WorkstationConfig.h"
+#include "station/WorkstationConfig.h"
 #include "ui_TFrameSettings.h"
 
 #include <QApplication>

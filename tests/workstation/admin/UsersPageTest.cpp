@@ -5,9 +5,9 @@
 #include "admin/TFrameUsers.h"
 #include "data/MD5Hash.h"
 #include "data/SqliteDatabase.h"
-#include "shell/TFConfirm.h"
 #include "ui_TFChangePassword.h"
 #include "ui_TFrameUsers.h"
+#include "widgets/TFConfirm.h"
 
 #include <QApplication>
 #include <QTest>

@@ -227,6 +227,7 @@ TEST_F(ServerConnectionTest, AStatementWaitingLongerThanTheTimeoutFailsInsteadOf
         EXPECT_TRUE(e.text().startsWith(QString::fromUtf8("Сервер базы данных не ответил за 1 с")))
             << e.text().toStdString();
     }
+    // Liveness bound, far from the 1 s limit: the press ends instead of waiting for the other station.
     EXPECT_LT(timer.elapsed(), 5000);
     // Packing another good is not held up.
     EXPECT_EQ(bd.InsertPackedItem(pressInput("0", "2")).num2, "1");

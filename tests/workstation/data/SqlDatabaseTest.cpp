@@ -272,6 +272,7 @@ TEST_F(SqlDatabaseTest, ALockOfAPreparingWorkstationIsWaitedForWithAStatusInstea
     db.setBusyTimeout(100);
     const auto start = std::chrono::steady_clock::now();
     EXPECT_TRUE(errorOf([&] { db.query("SELECT fName FROM tblGoods"); }).contains("SQLite is Busy"));
+    // Liveness bound: the wait for a dead workstation's lock ends, as the busy timeout says.
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(8));
     sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
     sqlite3_close(other);

@@ -1,4 +1,4 @@
-#include "packing/BarCodeTemplate.h"
+#include "data/BarCodeTemplate.h"
 
 #include <gtest/gtest.h>
 

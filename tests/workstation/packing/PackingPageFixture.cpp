@@ -1,11 +1,11 @@
 #include "PackingPageFixture.h"
 
-#include "admin/TypedTextFilter.h"
 #include "data/TTSqlBD.h"
-#include "shell/AppPaths.h"
 #include "shell/TFMain.h"
+#include "station/AppPaths.h"
 #include "support/TestGood.h"
 #include "ui_TFMain.h"
+#include "widgets/TypedTextFilter.h"
 
 #include <QDir>
 #include <QFile>

@@ -6,8 +6,8 @@
 #include "data/TTSqlBD.h"
 #include "packing/PackingAlerts.h"
 #include "packing/PackingWorkflowHost.h"
-#include "shell/PackingContext.h"
-#include "shell/ScaleState.h"
+#include "station/PackingContext.h"
+#include "station/ScaleState.h"
 #include "support/TestGood.h"
 
 #include <QTemporaryDir>

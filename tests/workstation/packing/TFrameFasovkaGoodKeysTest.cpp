@@ -4,10 +4,10 @@
 
 #include "labels/LabelQueue.h"
 #include "shell/LabelPrinting.h"
-#include "shell/TFConfirm.h"
 #include "shell/TFMain.h"
-#include "shell/TFormConfirmCreateNewE.h"
 #include "ui_TFormConfirmCreateNewE.h"
+#include "widgets/TFConfirm.h"
+#include "widgets/TFormConfirmCreateNewE.h"
 
 #include <QApplication>
 #include <QDir>

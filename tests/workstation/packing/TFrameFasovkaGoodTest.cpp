@@ -1,16 +1,16 @@
 #include "PackingPageFixture.h"
 #include "TypeKeys.h"
 
+#include "data/BarCodeTemplate.h"
 #include "data/DateSerial.h"
 #include "data/PackedItem.h"
 #include "data/TTSqlBD.h"
-#include "packing/BarCodeTemplate.h"
 #include "packing/PackedItemValues.h"
-#include "shell/TFConfirm.h"
 #include "shell/TFMain.h"
-#include "shell/TFormConfirmCreateNewE.h"
 #include "ui_TFMain.h"
 #include "ui_TFormConfirmCreateNewE.h"
+#include "widgets/TFConfirm.h"
+#include "widgets/TFormConfirmCreateNewE.h"
 
 #include <QApplication>
 #include <QClipboard>

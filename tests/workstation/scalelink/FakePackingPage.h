@@ -1,7 +1,7 @@
 #pragma once
 
 #include "scalelink/AutoPackingPage.h"
-#include "shell/ScaleState.h"
+#include "station/ScaleState.h"
 
 #include <vector>
 

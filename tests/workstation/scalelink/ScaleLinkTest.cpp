@@ -2,8 +2,8 @@
 
 #include "scalelink/ScaleLink.h"
 #include "scalelink/ScaleTypes.h"
-#include "shell/ScaleState.h"
-#include "shell/WorkstationConfig.h"
+#include "station/ScaleState.h"
+#include "station/WorkstationConfig.h"
 
 #include "SimEndpoint.h"
 #include "WorkstationSimProtocols.h"

@@ -1,7 +1,7 @@
 #include "scalelink/ScaleLink.h"
 #include "scalelink/ScaleTypes.h"
-#include "shell/ScaleState.h"
-#include "shell/WorkstationConfig.h"
+#include "station/ScaleState.h"
+#include "station/WorkstationConfig.h"
 
 #include <QCoreApplication>
 

@@ -5,8 +5,8 @@
 #include "data/GoodParameters.h"
 #include "data/NumberText.h"
 #include "data/TTSqlBD.h"
-#include "shell/AppPaths.h"
 #include "shell/TFMain.h"
+#include "station/AppPaths.h"
 
 #include <QApplication>
 #include <QDialog>

@@ -8,13 +8,13 @@
 #include "labels/designer/TFLabelDesigner.h"
 #include "shell/LookBar.h"
 #include "shell/MainWindowPageHosts.h"
-#include "shell/TFConfirm.h"
 #include "shell/TFMain.h"
 #include "shell/TFPasw.h"
-#include "shell/TFormConfirmCreateNewE.h"
-#include "shell/TFramePage.h"
 #include "views/TFormConteynerEdit.h"
 #include "views/TFrameOverview.h"
+#include "widgets/TFConfirm.h"
+#include "widgets/TFormConfirmCreateNewE.h"
+#include "widgets/TFramePage.h"
 
 #include <QAction>
 #include <QApplication>

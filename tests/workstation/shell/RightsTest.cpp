@@ -1,4 +1,4 @@
-#include "shell/SignedInOperator.h"
+#include "station/SignedInOperator.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "ScreenCheck.h"
 
-#include "shell/ColumnFit.h"
+#include "widgets/ColumnFit.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>

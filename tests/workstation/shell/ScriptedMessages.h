@@ -1,7 +1,7 @@
 #pragma once
 
-#include "shell/FileDialogs.h"
-#include "shell/Messages.h"
+#include "widgets/FileDialogs.h"
+#include "widgets/Messages.h"
 
 #include <QStringList>
 

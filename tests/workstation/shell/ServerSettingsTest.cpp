@@ -1,6 +1,6 @@
-#include "shell/DatabaseEngineIni.h"
-#include "shell/PasswordFile.h"
-#include "shell/ServerLogin.h"
+#include "station/DatabaseEngineIni.h"
+#include "station/PasswordFile.h"
+#include "station/ServerLogin.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,10 +1,10 @@
 #include "ScriptedMessages.h"
-#include "shell/DisplayFormats.h"
 #include "shell/RussianInterface.h"
-#include "shell/TFConfirm.h"
-#include "shell/TFormConfirmCreateNewE.h"
+#include "station/DisplayFormats.h"
 #include "ui_TFConfirm.h"
 #include "ui_TFormConfirmCreateNewE.h"
+#include "widgets/TFConfirm.h"
+#include "widgets/TFormConfirmCreateNewE.h"
 
 #include <QAbstractFileIconProvider>
 #include <QCoreApplication>

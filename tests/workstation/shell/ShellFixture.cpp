@@ -2,10 +2,10 @@
 
 #include "data/IniFile.h"
 #include "data/TTSqlBD.h"
-#include "shell/AppPaths.h"
 #include "shell/TFMain.h"
 #include "shell/TFPasw.h"
 #include "shell/Workstation.h"
+#include "station/AppPaths.h"
 #include "ui_TFPasw.h"
 
 #include <QFile>

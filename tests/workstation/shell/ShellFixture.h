@@ -1,8 +1,8 @@
 #pragma once
 
 #include "ScriptedMessages.h"
-#include "shell/TFramePage.h"
 #include "shell/Workstation.h"
+#include "widgets/TFramePage.h"
 
 #include <QStringList>
 #include <QTemporaryDir>

@@ -1,4 +1,4 @@
-#include "shell/StartArguments.h"
+#include "station/StartArguments.h"
 
 #include <QFile>
 #include <QTemporaryDir>

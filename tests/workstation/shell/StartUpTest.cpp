@@ -5,8 +5,8 @@
 #include "data/SqliteDatabase.h"
 #include "data/TTSqlBD.h"
 #include "shell/LookBar.h"
-#include "shell/StartArguments.h"
 #include "shell/TFMain.h"
+#include "station/StartArguments.h"
 #include "ui_TFMain.h"
 
 #include <QApplication>

@@ -1,8 +1,8 @@
-#include "shell/StoredSettings.h"
+#include "station/StoredSettings.h"
 #include "data/AnsiText.h"
 #include "data/IniFile.h"
-#include "shell/AppPaths.h"
-#include "shell/DbFileName.h"
+#include "station/AppPaths.h"
+#include "station/DbFileName.h"
 
 #include <QDir>
 #include <QFile>

@@ -3,11 +3,11 @@
 #include "data/TTSqlBD.h"
 #include "data/UserRights.h"
 #include "shell/MainWindowPageHosts.h"
-#include "shell/TFConfirm.h"
 #include "shell/TFMain.h"
 #include "ui_TFormConteynerEdit.h"
 #include "views/BoxRowColours.h"
 #include "views/StringGridModel.h"
+#include "widgets/TFConfirm.h"
 
 #include <QTest>
 

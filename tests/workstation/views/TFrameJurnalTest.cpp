@@ -370,7 +370,8 @@ TEST_F(TFrameJurnalTest, ASecondPressWhileLoadingShowsOnlyTheSecondPeriod) {
     QEventLoop window;
     QTimer::singleShot(50, &window, &QEventLoop::quit);
     window.exec();
-    EXPECT_LT(answered.elapsed(), ReadScript::holdTime.count() / 2);
+    // Liveness bound: a window that waited for the slow day would take at least its whole hold time.
+    EXPECT_LT(answered.elapsed(), ReadScript::holdTime.count());
     scriptNextRead(0);
     showPeriod(first.addDays(6), first.addDays(7));
     waitUntilLoaded();

@@ -4,8 +4,8 @@
 #include "data/NumberText.h"
 #include "data/TTSqlBD.h"
 #include "data/UserRights.h"
-#include "shell/AppPaths.h"
 #include "shell/TFMain.h"
+#include "station/AppPaths.h"
 #include "support/TestGood.h"
 
 #include <QFile>

@@ -3,8 +3,8 @@
 #include "LabelDesignerDocument.h"
 #include "LabelPictureData.h"
 #include "labels/LabelUnits.h"
-#include "shell/FileDialogs.h"
-#include "shell/Messages.h"
+#include "widgets/FileDialogs.h"
+#include "widgets/Messages.h"
 
 #include <QCheckBox>
 #include <QColorDialog>

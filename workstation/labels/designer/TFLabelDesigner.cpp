@@ -11,9 +11,9 @@
 #include "labels/LabelUnits.h"
 #include "labels/LabelVariables.h"
 #include "labels/PdfLabelOutput.h"
-#include "shell/FileDialogs.h"
-#include "shell/Messages.h"
-#include "shell/ScreenFit.h"
+#include "widgets/FileDialogs.h"
+#include "widgets/Messages.h"
+#include "widgets/ScreenFit.h"
 
 #include <QAction>
 #include <QApplication>

@@ -6,7 +6,7 @@
 #include "labels/designer/LabelCanvas.h"
 #include "labels/designer/LabelPageDialog.h"
 #include "labels/designer/LabelPreviewImage.h"
-#include "shell/BoxMessages.h"
+#include "widgets/BoxMessages.h"
 
 #include <QAction>
 #include <QCheckBox>
