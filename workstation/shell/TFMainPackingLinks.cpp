@@ -2,7 +2,6 @@
 #include "TFMain.h"
 
 #include "MainWindowPageHosts.h"
-#include "PackingPageHost.h"
 #include "packing/PackingPageHost.h"
 #include "widgets/TFramePage.h"
 
