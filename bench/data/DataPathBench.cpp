@@ -4,7 +4,9 @@
 #include "BenchDatabase.h"
 
 #include "data/BarCodeTemplate.h"
+#include "data/ContainerStatements.h"
 #include "data/DatabasePreparation.h"
+#include "data/OperationsStatements.h"
 #include "data/TTSqlBD.h"
 #include "support/StillHost.h"
 
@@ -101,37 +103,14 @@ public:
         : totalsSummed(totalsSummed) {
         check(db, sqlite3_open(path.toUtf8().constData(), &db), "open");
         sqlite3_busy_timeout(db, 5000);
-        begin = prepare("BEGIN IMMEDIATE TRANSACTION");
-        commit = prepare("COMMIT");
-        next = prepare("SELECT (MAX(t1.fNumer2)+1) as fMaxNumer2 FROM tblOperations t1  WHERE (t1.fAcct = ?) "
-                       "AND (t1.fGoodId=?) AND (t1.fOperType=8);");
-        insert = prepare(
-            "INSERT INTO tblOperations (fOperType, fAcct, fGoodId, fPartnerId, fObjectId, fOperatorId,   "
-            "fQtty, fTara, fSign, fPriceIn, fPriceOut, fDiscount, fDate, fDateExpire,    fNote, fSrcDocId, "
-            "fUserId, fUserRealTime, fBarCode, fNumer1, fNumer2)  VALUES (8,?,?,1,1,?,?,?,1,0,?,0,?,?,?,0,"
-            "?,?,?,?,?);");
-        barCode = prepare("UPDATE tblOperations  SET fBarCode=? WHERE fId = ?;");
-        totals = prepare(
-            totalsSummed
-                ? "SELECT COUNT(t1.fId) as fCount, round(SUM(t1.fQtty), 3) as Qtty, round(SUM(t1.fQtty + "
-                  "t1.fTara), 3) AS fGross,  round(SUM(round((t1.fQtty * t1.fPriceOut), 2)),2) AS fCostOut  "
-                  "FROM "
-                  "tblOperations t1  WHERE (t1.fAcct = 0) AND (t1.fOperType=8) AND (t1.fGoodId=?) AND "
-                  "(t1.fUserId = ?);"
-                : "SELECT fCount, round(fQttyMicro / 1000000.0, 3) AS Qtty, round(fGrossMicro / 1000000.0, "
-                  "3) AS "
-                  "fGross, round(fCostKop / 100.0, 2) AS fCostOut FROM tblLooseTotals WHERE fGoodId = ? AND "
-                  "fUserId = ?;");
-        label = prepare(
-            "SELECT t1.fQtty, t1.fTara,(t1.fQtty+t1.fTara)as fGross,  round(t1.fQtty * t1.fPriceOut, 2) as "
-            "fCost, "
-            "t1.fPriceOut, t1.fDate, t1.fDateExpire, t1.fNote, t1.fBarCode,  t2.fCode, t2.fName, t2.fDesc, "
-            "t3.fLogin as fOperator, t1.fNumer1, t1.fNumer2,  t2.fDesc1, t2.fDesc2, t2.fDesc3, t2.fDesc4, "
-            "t2.fDesc5, t2.fDesc6, t2.fDesc7, t2.fDesc8, t2.fDesc9, t2.fDesc10,  t2.fEtiketka,  t2.fTypeBC  "
-            "FROM "
-            "tblOperations t1  LEFT JOIN tblGoodName t2 ON T2.fId = t1.fGoodId  LEFT JOIN tblUsers t3 ON "
-            "T3.fId = "
-            "t1.fOperatorId  WHERE (t1.fId = ?);");
+        begin = prepare(QLatin1StringView("BEGIN IMMEDIATE TRANSACTION"));
+        commit = prepare(QLatin1StringView("COMMIT"));
+        next = prepare(OperationsStatements::nextNumberOfGood);
+        insert = prepare(OperationsStatements::insertItem);
+        barCode = prepare(OperationsStatements::updateItemBarCode);
+        totals = prepare(totalsSummed ? ContainerStatements::looseTotalsSummed
+                                      : ContainerStatements::looseTotalsKept);
+        label = prepare(OperationsStatements::itemLabel);
     }
     ~PlainPress() {
         for (sqlite3_stmt* stmt : {begin, commit, next, insert, barCode, totals, label})
@@ -166,7 +145,7 @@ public:
     }
 
     int pageSize() {
-        sqlite3_stmt* stmt = prepare("PRAGMA page_size");
+        sqlite3_stmt* stmt = prepare(QLatin1StringView("PRAGMA page_size"));
         check(db, sqlite3_step(stmt), "page_size");
         const int size = sqlite3_column_int(stmt, 0);
         sqlite3_finalize(stmt);
@@ -214,9 +193,11 @@ public:
     }
 
 private:
-    sqlite3_stmt* prepare(const char* sql) {
+    sqlite3_stmt* prepare(QLatin1StringView sql) {
         sqlite3_stmt* stmt = nullptr;
-        check(db, sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr), sql);
+        check(db,
+              sqlite3_prepare_v3(db, sql.data(), int(sql.size()), SQLITE_PREPARE_PERSISTENT, &stmt, nullptr),
+              sql.data());
         return stmt;
     }
     void run(sqlite3_stmt* stmt) {

@@ -2,6 +2,7 @@
 // database server: from "Обновить" to the charts drawn, for a day and for fifty days, with the longest the
 // window could not answer meanwhile; beside it the plain aggregate statement in the sqlite3 and psql
 // shells. Prints one table; `bench_overview --help` says more.
+#include "BenchArguments.h"
 #include "BenchCluster.h"
 #include "BenchDatabase.h"
 #include "BenchServerCopy.h"
@@ -27,7 +28,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <ctime>
 #include <optional>
 #include <vector>
@@ -182,23 +182,13 @@ int main(int argc, char** argv) {
     QString folderArg;
     QString clusterDir;
     int items = 1000000;
-    for (int i = 1; i < argc; ++i) {
-        const char* arg = argv[i];
-        const bool hasValue = i + 1 < argc;
-        if (!std::strcmp(arg, "--help") || !std::strcmp(arg, "-h")) {
-            std::fputs(usage, stdout);
-            return 0;
-        } else if (!std::strcmp(arg, "--folder") && hasValue) {
-            folderArg = QString::fromLocal8Bit(argv[++i]);
-        } else if (!std::strcmp(arg, "--items") && hasValue) {
-            items = std::max(10000, std::atoi(argv[++i]));
-        } else if (!std::strcmp(arg, "--cluster-dir") && hasValue) {
-            clusterDir = QString::fromLocal8Bit(argv[++i]);
-        } else {
-            std::fprintf(stderr, "bench_overview: unknown argument %s\n\n%s", arg, usage);
-            return 2;
-        }
-    }
+    const auto exit = BenchArguments("bench_overview", usage)
+                          .text("--folder", folderArg)
+                          .number("--items", items, 10000)
+                          .text("--cluster-dir", clusterDir)
+                          .parse(argc, argv);
+    if (exit)
+        return *exit;
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QTemporaryDir temporary;

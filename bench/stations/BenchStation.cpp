@@ -2,6 +2,7 @@
 
 #include "data/DbError.h"
 #include "data/NumberText.h"
+#include "data/OperationsStatements.h"
 
 #include <QDateTime>
 
@@ -30,34 +31,28 @@ PackedItem BenchStation::pressOnce(const PackedItemInput& input) {
     Transaction transaction(db);
     if (box != 0 && ifConteynerClosed(box))
         throw DbError(QStringLiteral("Контейнер %1 закрыт, товар в него не добавлен.").arg(box));
-    GetNextNumerators(box, input.goodId, item.num1, item.num2);
+    const NextNumbers numbers = GetNextNumerators(box, input.goodId);
+    item.num1 = numbers.num1;
+    item.num2 = numbers.num2;
     const SqlValue operatorId = NumberText::toSqlNumber(host->GlobalUserId());
-    db.exec(
-        QStringLiteral(
-            "INSERT INTO tblOperations (fOperType, fAcct, fGoodId, fPartnerId, fObjectId, fOperatorId,   "
-            "fQtty, fTara, fSign, fPriceIn, fPriceOut, fDiscount, fDate, fDateExpire,    fNote, fSrcDocId, "
-            "fUserId, fUserRealTime, fBarCode, fNumer1, fNumer2)  VALUES (8,?,?,1,1,?,?,?,1,0,?,0,?,?,?,0,"
-            "?,?,?,?,?);"),
-        {box, NumberText::toSqlNumber(input.goodId), operatorId, NumberText::toSqlNumber(input.qtty),
-         NumberText::toSqlNumber(input.tara), NumberText::toSqlNumber(input.priceOut),
-         NumberText::toSqlNumber(input.date), NumberText::toSqlNumber(input.dateExpire), input.note,
-         operatorId, NumberText::toSqlSerial(QDateTime::currentDateTime()), input.barCode,
-         NumberText::toSqlNumber(item.num1), NumberText::toSqlNumber(item.num2)});
+    db.exec(OperationsStatements::insertItem,
+            {box, NumberText::toSqlNumber(input.goodId), operatorId, NumberText::toSqlNumber(input.qtty),
+             NumberText::toSqlNumber(input.tara), NumberText::toSqlNumber(input.priceOut),
+             NumberText::toSqlNumber(input.date), NumberText::toSqlNumber(input.dateExpire), input.note,
+             operatorId, NumberText::toSqlSerial(QDateTime::currentDateTime()), input.barCode,
+             NumberText::toSqlNumber(item.num1), NumberText::toSqlNumber(item.num2)});
     item.id = db.lastInsertRowId();
     item.barCode = input.barCode;
     if (item.barCode.isEmpty() && input.barCodeForId) {
         item.barCode = input.barCodeForId(item.id);
         if (!item.barCode.isEmpty())
-            db.exec(QStringLiteral("UPDATE tblOperations  SET fBarCode=? WHERE fId = ?;"),
-                    {item.barCode, item.id});
+            db.exec(OperationsStatements::updateItemBarCode, {item.barCode, item.id});
     }
     item.nextNum2 = QString::number(item.num2.toLongLong() + 1);
     item.nextNum1 = box == 0 ? item.nextNum2 : QString::number(item.num1.toLongLong() + 1);
-    if (box == 0)
-        GetConteinerStateCont0(host->GlobalUserId(), input.goodId, item.state);
-    else
-        GetConteinerState(box, item.state);
-    GetPrintParams(QString::number(item.id), item.label);
+    item.state =
+        box == 0 ? GetConteinerStateCont0(host->GlobalUserId(), input.goodId) : GetConteinerState(box);
+    item.label = GetPrintParams(QString::number(item.id)).value_or(ItemPrintFields());
     item.label.sPrintNumer0 = QString::number(item.id);
     transaction.commit();
     return item;

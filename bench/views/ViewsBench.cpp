@@ -2,6 +2,7 @@
 // rows on a database server, from the press of a button to the painted grid, each beside a plain program
 // running the same statement; also the month's CSV export with its progress bar, and the longest
 // stretch the window could not repaint. Prints two tables; `bench_views --help` says more.
+#include "BenchArguments.h"
 #include "BenchCluster.h"
 #include "BenchDatabase.h"
 #include "BenchServerCopy.h"
@@ -44,7 +45,6 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <ctime>
 #include <functional>
 #include <optional>
@@ -428,28 +428,17 @@ int main(int argc, char** argv) {
     QString clusterDir;
     int items = 1000000;
     int runs = 5;
-    bool withServer = true;
-    for (int i = 1; i < argc; ++i) {
-        const char* arg = argv[i];
-        const bool hasValue = i + 1 < argc;
-        if (!std::strcmp(arg, "--help") || !std::strcmp(arg, "-h")) {
-            std::fputs(usage, stdout);
-            return 0;
-        } else if (!std::strcmp(arg, "--folder") && hasValue) {
-            folderArg = QString::fromLocal8Bit(argv[++i]);
-        } else if (!std::strcmp(arg, "--items") && hasValue) {
-            items = std::max(10000, std::atoi(argv[++i]));
-        } else if (!std::strcmp(arg, "--runs") && hasValue) {
-            runs = std::max(1, std::atoi(argv[++i]));
-        } else if (!std::strcmp(arg, "--file-only")) {
-            withServer = false;
-        } else if (!std::strcmp(arg, "--cluster-dir") && hasValue) {
-            clusterDir = QString::fromLocal8Bit(argv[++i]);
-        } else {
-            std::fprintf(stderr, "bench_views: unknown argument %s\n\n%s", arg, usage);
-            return 2;
-        }
-    }
+    bool fileOnly = false;
+    const auto exit = BenchArguments("bench_views", usage)
+                          .text("--folder", folderArg)
+                          .number("--items", items, 10000)
+                          .number("--runs", runs, 1)
+                          .flag("--file-only", fileOnly)
+                          .text("--cluster-dir", clusterDir)
+                          .parse(argc, argv);
+    if (exit)
+        return *exit;
+    const bool withServer = !fileOnly;
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QTemporaryDir temporary;

@@ -196,9 +196,7 @@ int main(int argc, char** argv) {
             bd.withoutFlush();
         const PackedItemInput input = itemInput(box, goodId);
         for (long n = 0; items < 0 || n < items; ++n) {
-            QString num1;
-            QString num2;
-            bd.GetNextNumerators(box, goodId, num1, num2);
+            bd.GetNextNumerators(box, goodId);
             // The label of the item before goes out meanwhile: the numbers shown are a moment old.
             if (counted)
                 std::this_thread::sleep_for(std::chrono::milliseconds(2));

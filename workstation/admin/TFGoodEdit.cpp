@@ -140,8 +140,10 @@ QLineEdit* TFGoodEdit::templateField() const {
 
 void TFGoodEdit::FormShow() {
     ui->sPageBarCodes->setCurrentIndex(0);
-    GoodParameters good;
-    if (!GoodID.isEmpty() && host.dataStore().GetGoodParameters(GoodID, good) == 1) {
+    const std::optional<GoodParameters> stored =
+        GoodID.isEmpty() ? std::nullopt : host.dataStore().GetGoodParameters(GoodID);
+    if (stored) {
+        const GoodParameters& good = *stored;
         ui->EName->setText(good.sName);
         ui->EditCode->setText(good.sCode);
         ui->EDesc->setText(good.sDesc);

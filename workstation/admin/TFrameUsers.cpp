@@ -111,10 +111,11 @@ void TFrameUsers::setAllRightsBoxGrayed() {
 void TFrameUsers::RefreshUserParemeters() {
     setAllRightsBoxGrayed();
     const QString id = selectedId();
-    QString login, fullName, digest, rights;
-    if (!id.isEmpty() && host.dataStore().GetUserParameters(id, login, fullName, digest, rights) == 1) {
-        ui->sEditName->setText(login);
-        const qint32 mask = qint32(rights.toLongLong());
+    const std::optional<UserRecord> stored =
+        id.isEmpty() ? std::nullopt : host.dataStore().GetUserParameters(id);
+    if (stored) {
+        ui->sEditName->setText(stored->login);
+        const qint32 mask = qint32(stored->rights.toLongLong());
         for (const RightBox& rb : rightBoxes)
             rb.box->setChecked(UserRights::granted(mask, rb.right));
     } else {

@@ -1,5 +1,6 @@
 #include "GoodsData.h"
 
+#include "GoodsStatements.h"
 #include "NumberText.h"
 
 namespace {
@@ -38,8 +39,7 @@ SqlParams goodValues(const GoodParameters& good, const SqlValue& date) {
 void GoodsData::selectGoodsToList(StringGrid& list, qint64 selectPos) {
     list.clear();
     list.setColumnCount(3);
-    const QueryResult rows =
-        session.db.query(QStringLiteral("SELECT fId, fName, fVesCode FROM tblGoodName ORDER BY fName;"));
+    const QueryResult rows = session.db.query(GoodsStatements::list);
     const QString selectText = QString::number(selectPos);
     for (int r = 0; r < rows.rowCount(); ++r) {
         list.appendRow({rows.value(r, 0), rows.value(r, 1), rows.value(r, 2)});
@@ -49,8 +49,7 @@ void GoodsData::selectGoodsToList(StringGrid& list, qint64 selectPos) {
 }
 
 QHash<QString, QString> GoodsData::goodIdsByCode() {
-    const QueryResult rows =
-        session.db.query(QStringLiteral("SELECT fId, fCode FROM tblGoodName ORDER BY fName;"));
+    const QueryResult rows = session.db.query(GoodsStatements::codes);
     QHash<QString, QString> ids;
     for (int r = 0; r < rows.rowCount(); ++r) {
         const QString code = rows.value(r, 1).trimmed();
@@ -60,11 +59,11 @@ QHash<QString, QString> GoodsData::goodIdsByCode() {
     return ids;
 }
 
-int GoodsData::GetGoodParameters(const QString& pId, GoodParameters& good) {
-    const QueryResult rows = session.db.query(QStringLiteral("SELECT * FROM tblGoodName WHERE fId = ?;"),
-                                              {NumberText::toSqlNumber(pId)});
+std::optional<GoodParameters> GoodsData::GetGoodParameters(const QString& pId) {
+    const QueryResult rows = session.db.query(GoodsStatements::good, {NumberText::toSqlNumber(pId)});
     if (rows.isEmpty())
-        return 0;
+        return std::nullopt;
+    GoodParameters good;
     auto column = [&](const char* name) {
         return rows.value(0, QString::fromLatin1(name));
     };
@@ -85,41 +84,27 @@ int GoodsData::GetGoodParameters(const QString& pId, GoodParameters& good) {
     good.sEan132 = column("fTypeBC2");
     good.sShablonBarCode2 = column("fFormatBC2");
     good.sANumType = column("fANumType");
-    return 1;
+    return good;
 }
 
 qint64 GoodsData::NewGoodParameters(const GoodParameters& good) {
     // The fixed packing date goes in as a number here, while the update stores it as typed.
     const SqlParams values = goodValues(good, NumberText::toSqlNumber(good.sDate));
-    return session.db.writeInTransaction(
-        QStringLiteral(
-            "INSERT INTO tblGoodName (fName, fCode, fDesc, fPrice, fTara, fDateTime, fDateExpire, fType, "
-            "fFormatBC, fFormatBC2, fTypeBC, fTypeBC2, fEtiketka, fEtiketka2, fVesCode, fANumType, "
-            "fDesc1,fDesc2,fDesc3,fDesc4,fDesc5,fDesc6,fDesc7,fDesc8,fDesc9,fDesc10 ) VALUES "
-            "(?, ?, ?, ?, ?, ?, ?, '1', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?);"),
-        values);
+    return session.db.writeInTransaction(GoodsStatements::insert, values);
 }
 
-qint64 GoodsData::UpdateGoodParameters(const QString& pId, const GoodParameters& good) {
+void GoodsData::UpdateGoodParameters(const QString& pId, const GoodParameters& good) {
     SqlParams values = goodValues(good, good.sDate);
     values.push_back(NumberText::toSqlNumber(pId));
-    return session.db.writeInTransaction(
-        QStringLiteral("UPDATE  tblGoodName SET fName=?, fCode=?, fDesc=?, fPrice=?, fTara=?, "
-                       "fDateTime=?, fDateExpire=?, fType='1', fFormatBC=?, fFormatBC2=?, fTypeBC=?, "
-                       "fTypeBC2=?, fEtiketka=?, fEtiketka2=?, fVesCode=?, fANumType=?, fDesc1=?, "
-                       "fDesc2=?, fDesc3=?, fDesc4=?, fDesc5=?, fDesc6=?, fDesc7=?, fDesc8=?, "
-                       "fDesc9=?, fDesc10=? WHERE fId = ?;"),
-        values);
+    session.db.writeInTransaction(GoodsStatements::update, values);
 }
 
 int GoodsData::DeleteGoods(const QString& pId) {
     const SqlValue id = NumberText::toSqlNumber(pId);
-    // One row answers whether the good was ever packed; the journal may hold thousands of its items.
-    if (!session.db.query(QStringLiteral("SELECT fId FROM tblOperations WHERE fGoodId = ? LIMIT 1;"), {id})
-             .isEmpty())
+    if (!session.db.query(GoodsStatements::packedOnce, {id}).isEmpty())
         return 1;
     Transaction transaction(session.db);
-    session.db.exec(QStringLiteral("DELETE FROM tblGoodName WHERE fId =?;"), {id});
+    session.db.exec(GoodsStatements::remove, {id});
     transaction.commit();
     return 0;
 }
@@ -128,8 +113,7 @@ std::optional<GoodsData::GoodRef> GoodsData::otherGoodWithCode(const QString& co
     if (code.isEmpty())
         return std::nullopt;
     const QueryResult rows = session.db.query(
-        QStringLiteral(
-            "SELECT fId, fName FROM tblGoodName WHERE fCode = ? AND fId <> ? ORDER BY fId LIMIT 1;"),
+        GoodsStatements::otherWithCode,
         {code, exceptId.isEmpty() ? SqlValue(qint64(0)) : NumberText::toSqlNumber(exceptId)});
     if (rows.isEmpty())
         return std::nullopt;

@@ -20,12 +20,11 @@ public:
     // Each good's code (fCode) with its fId, for a code a barcode scanner types; of goods sharing a
     // code, the first by name.
     QHash<QString, QString> goodIdsByCode();
-    // 1 with every field of good set; 0 when there is no such good (good untouched).
-    int GetGoodParameters(const QString& pId, GoodParameters& good);
+    // The good's record; none when there is no such good.
+    std::optional<GoodParameters> GetGoodParameters(const QString& pId);
     // The new good's fId.
     qint64 NewGoodParameters(const GoodParameters& good);
-    // The connection's last inserted row number, which an update leaves as it was.
-    qint64 UpdateGoodParameters(const QString& pId, const GoodParameters& good);
+    void UpdateGoodParameters(const QString& pId, const GoodParameters& good);
     // 0 deleted; 1 refused because items were packed with the good.
     int DeleteGoods(const QString& pId);
 

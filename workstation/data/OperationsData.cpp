@@ -6,6 +6,7 @@
 #include "GridRows.h"
 #include "JournalRows.h"
 #include "NumberText.h"
+#include "OperationsStatements.h"
 #include "SqlDialect.h"
 #include "UsersData.h"
 
@@ -30,18 +31,6 @@ QString nextNumber(SqlDatabase& db, const QString& sql, const SqlParams& params)
     const QueryResult rows = db.query(sql, params);
     const QString value = rows.isEmpty() ? QString() : rows.value(0, 0);
     return value.isEmpty() ? QStringLiteral("1") : value;
-}
-
-QString insertStatement() {
-    return QStringLiteral(
-        "INSERT INTO tblOperations (fOperType, fAcct, fGoodId, fPartnerId, fObjectId, fOperatorId,   "
-        "fQtty, fTara, fSign, fPriceIn, fPriceOut, fDiscount, fDate, fDateExpire,    fNote, fSrcDocId, "
-        "fUserId, fUserRealTime, fBarCode, fNumer1, fNumer2)  VALUES (8,?,?,1,1,?,?,?,1,0,?,0,?,?,?,0,"
-        "?,?,?,?,?);");
-}
-
-QString barCodeUpdateStatement() {
-    return QStringLiteral("UPDATE tblOperations  SET fBarCode=? WHERE fId = ?;");
 }
 
 } // namespace
@@ -74,7 +63,7 @@ qint64 OperationsData::InsertNewGoodFas(const QString& pBoxId, const QString& pG
                                         const QString& pTara, const QString& pPriceOut, const QString& pDate,
                                         const QString& pDateExpire, const QString& pNote,
                                         const QString& pBarCode, const QString& pNum1, const QString& pNum2) {
-    return session.db.writeInTransaction(insertStatement(),
+    return session.db.writeInTransaction(OperationsStatements::insertItem,
                                          insertValues(pBoxId, pGoodId, pQtty, pTara, pPriceOut, pDate,
                                                       pDateExpire, pNote, pBarCode, pNum1, pNum2));
 }
@@ -99,8 +88,10 @@ PackedItem OperationsData::InsertPackedItem(const PackedItemInput& input) {
                       DbError::Cause::OperatorGone);
     if (box != 0 && ContainerData(session).ifConteynerClosed(box))
         throw DbError(QStringLiteral("Контейнер %1 закрыт, товар в него не добавлен.").arg(box));
-    GetNextNumerators(box, input.goodId, item.num1, item.num2);
-    session.db.exec(insertStatement(),
+    const NextNumbers numbers = GetNextNumerators(box, input.goodId);
+    item.num1 = numbers.num1;
+    item.num2 = numbers.num2;
+    session.db.exec(OperationsStatements::insertItem,
                     insertValues(boxText, input.goodId, input.qtty, input.tara, input.priceOut, input.date,
                                  input.dateExpire, input.note, input.barCode, item.num1, item.num2));
     item.id = session.db.lastInsertRowId();
@@ -108,17 +99,15 @@ PackedItem OperationsData::InsertPackedItem(const PackedItemInput& input) {
     if (item.barCode.isEmpty() && input.barCodeForId) {
         item.barCode = input.barCodeForId(item.id);
         if (!item.barCode.isEmpty())
-            session.db.exec(barCodeUpdateStatement(), {item.barCode, item.id});
+            session.db.exec(OperationsStatements::updateItemBarCode, {item.barCode, item.id});
     }
     // Within the transaction the next numbers are these plus one, as a read would give them.
     item.nextNum2 = QString::number(item.num2.toLongLong() + 1);
     item.nextNum1 = box == 0 ? item.nextNum2 : QString::number(item.num1.toLongLong() + 1);
     ContainerData containers(session);
-    if (box == 0)
-        containers.GetConteinerStateCont0(session.host->GlobalUserId(), input.goodId, item.state);
-    else
-        containers.GetConteinerState(box, item.state);
-    GetPrintParams(QString::number(item.id), item.label);
+    item.state = box == 0 ? containers.GetConteinerStateCont0(session.host->GlobalUserId(), input.goodId)
+                          : containers.GetConteinerState(box);
+    item.label = GetPrintParams(QString::number(item.id)).value_or(ItemPrintFields());
     item.label.sPrintNumer0 = QString::number(item.id);
     announceWrite(session.db);
     if (input.beforeCommit)
@@ -127,66 +116,44 @@ PackedItem OperationsData::InsertPackedItem(const PackedItemInput& input) {
     return item;
 }
 
-qint64 OperationsData::UpdateBarCodeOperations(const QString& pOpID, const QString& pBarCode) {
+void OperationsData::UpdateBarCodeOperations(const QString& pOpID, const QString& pBarCode) {
     const SqlParams values{pBarCode, NumberText::toSqlNumber(pOpID)};
     Transaction transaction(session.db);
-    session.db.exec(barCodeUpdateStatement(), values);
+    session.db.exec(OperationsStatements::updateItemBarCode, values);
     transaction.commit();
-    return 0;
 }
 
-int OperationsData::GetNextNumerators(qint64 containerId, const QString& goodId, QString& sNum1,
-                                      QString& sNum2) {
-    sNum1 = sNum2 = QStringLiteral("0");
-    sNum2 = nextNumber(session.db,
-                       QStringLiteral("SELECT (MAX(t1.fNumer2)+1) as fMaxNumer2 FROM tblOperations t1  WHERE "
-                                      "(t1.fAcct = ?) AND (t1.fGoodId=?) AND (t1.fOperType=8);"),
-                       {containerId, NumberText::toSqlNumber(goodId)});
-    if (containerId == 0) {
-        sNum1 = sNum2;
-        return 0;
-    }
-    sNum1 = nextNumber(session.db,
-                       QStringLiteral("SELECT (MAX(t1.fNumer1)+1) as fMaxNumer1 FROM tblOperations t1  WHERE "
-                                      "(t1.fAcct = ?) AND (t1.fOperType=8);"),
-                       {containerId});
-    return 0;
+OperationsData::NextNumbers OperationsData::GetNextNumerators(qint64 containerId, const QString& goodId) {
+    NextNumbers numbers;
+    numbers.num2 = nextNumber(session.db, OperationsStatements::nextNumberOfGood,
+                              {containerId, NumberText::toSqlNumber(goodId)});
+    numbers.num1 = containerId == 0
+                       ? numbers.num2
+                       : nextNumber(session.db, OperationsStatements::nextNumberInContainer, {containerId});
+    return numbers;
 }
 
-int OperationsData::DeleteEtiketka(const QString& pID) {
+void OperationsData::DeleteEtiketka(const QString& pID) {
     const SqlValue id = NumberText::toSqlNumber(pID);
     Transaction transaction(session.db);
     // A container closed by another station since the operator chose the item keeps its items.
-    const QueryResult item =
-        session.db.query(QStringLiteral("SELECT fAcct, fGoodId FROM tblOperations WHERE fId = ?;"), {id});
+    const QueryResult item = session.db.query(OperationsStatements::itemScope, {id});
     if (!item.isEmpty()) {
         const qint64 box = item.value(0, 0).toLongLong();
         lockNumberedScope(session.db, box, item.value(0, 1).toLongLong());
         if (box != 0 && ContainerData(session).ifConteynerClosed(box))
             throw DbError(QStringLiteral("Контейнер закрыт, удалять товар запрещено!"));
     }
-    session.db.exec(QStringLiteral("DELETE FROM  tblOperations WHERE fId = ?;"), {id});
+    session.db.exec(OperationsStatements::deleteItem, {id});
     announceWrite(session.db);
     transaction.commit();
-    return 0;
 }
 
-int OperationsData::GetPrintParams(const QString& pId, ItemPrintFields& fields) {
-    fields.sPrintEtiketka.clear();
-    const QueryResult rows = session.db.query(
-        QStringLiteral(
-            "SELECT t1.fQtty, t1.fTara,(t1.fQtty+t1.fTara)as fGross,  round(t1.fQtty * t1.fPriceOut, 2) as "
-            "fCost, "
-            "t1.fPriceOut, t1.fDate, t1.fDateExpire, t1.fNote, t1.fBarCode,  t2.fCode, t2.fName, t2.fDesc, "
-            "t3.fLogin as fOperator, t1.fNumer1, t1.fNumer2,  t2.fDesc1, t2.fDesc2, t2.fDesc3, t2.fDesc4, "
-            "t2.fDesc5, t2.fDesc6, t2.fDesc7, t2.fDesc8, t2.fDesc9, t2.fDesc10,  t2.fEtiketka,  t2.fTypeBC  "
-            "FROM "
-            "tblOperations t1  LEFT JOIN tblGoodName t2 ON T2.fId = t1.fGoodId  LEFT JOIN tblUsers t3 ON "
-            "T3.fId = "
-            "t1.fOperatorId  WHERE (t1.fId = ?);"),
-        {NumberText::toSqlNumber(pId)});
+std::optional<ItemPrintFields> OperationsData::GetPrintParams(const QString& pId) {
+    const QueryResult rows =
+        session.db.query(OperationsStatements::itemLabel, {NumberText::toSqlNumber(pId)});
     if (rows.isEmpty())
-        return 0;
+        return std::nullopt;
     // The columns in the order of the statement; every packed item reads them.
     enum {
         fQtty,
@@ -209,6 +176,7 @@ int OperationsData::GetPrintParams(const QString& pId, ItemPrintFields& fields) 
         fTypeBC
     };
     const QStringList& row = rows.row(0);
+    ItemPrintFields fields;
     fields.sPrintAutoNum = pId;
     fields.sPrintName = row.at(fName);
     fields.sPrintCode = row.at(fCode);
@@ -229,20 +197,19 @@ int OperationsData::GetPrintParams(const QString& pId, ItemPrintFields& fields) 
     fields.sPrintOperatorName = row.at(fOperator);
     fields.sPrintNumer1 = row.at(fNumer1);
     fields.sPrintNumer2 = row.at(fNumer2);
-    return 1;
+    return fields;
 }
 
-int OperationsData::GetPrintSummParams(const QString& pId, ContainerPrintFields& fields) {
-    fields.sPrintEtiketkaBox.clear();
-    fields.sContBarCode.clear();
+std::optional<ContainerPrintFields> OperationsData::GetPrintSummParams(const QString& pId) {
     const QueryResult rows =
         session.db.query(session.db.dialect().containerSummary(), {NumberText::toSqlNumber(pId)});
     // Without items the joined columns read empty, the summary label among them.
     if (rows.isEmpty() || rows.value(0, QStringLiteral("fEtiketka")).isEmpty())
-        return 0;
+        return std::nullopt;
     auto column = [&](const char* name) {
         return rows.value(0, QString::fromLatin1(name));
     };
+    ContainerPrintFields fields;
     fields.sContName = column("fBoxName");
     fields.sContDesc = column("fBoxDec");
     fields.sContCounts = column("fCount");
@@ -260,17 +227,11 @@ int OperationsData::GetPrintSummParams(const QString& pId, ContainerPrintFields&
     fields.sContOperator = column("fOperator");
     fields.sContBarCode = column("fBarCodeBox");
     fields.sContGoodName = column("fBoxGoodName");
-    return 1;
+    return fields;
 }
 
 int OperationsData::RefreshGoodList(StringGrid& grid, qint64 pContainerId, qint64 pId) {
-    const QueryResult rows = session.db.query(
-        QStringLiteral(
-            "SELECT t1.fId, t2.fName, t2.fCode, t1.fBarCode, t1.fQtty, t1.fTara, (t1.fQtty + "
-            "t1.fTara) AS fGross,  t1.fPriceOut, round((t1.fQtty * t1.fPriceOut), 2) AS fCostOut, "
-            "t1.fNumer1  FROM tblOperations t1  LEFT JOIN tblGoodName t2 ON (t2.fId = t1.fGoodId) WHERE "
-            "(t1.fAcct = ?) AND (t1.fOperType=8);"),
-        {pContainerId});
+    const QueryResult rows = session.db.query(OperationsStatements::containerContents, {pContainerId});
     if (rows.isEmpty()) {
         // The grid keeps the columns of its design; only the data row is emptied.
         GridRows::leaveOneEmptyRow(grid);

@@ -9,6 +9,7 @@
 #include <QDateTime>
 
 #include <functional>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -19,8 +20,9 @@ public:
     explicit OperationsData(DbSession& session)
         : session(session) {}
 
-    // Records a packed item for the signed-in operator; returns its operation number. Every value but
-    // the note and the barcode must be a number.
+    // Records a packed item for the signed-in operator with the running numbers given; returns its
+    // operation number. Every value but the note and the barcode must be a number. Only tests call it, to
+    // store items with numbers of their choosing; the workstation packs with InsertPackedItem.
     qint64 InsertNewGoodFas(const QString& pBoxId, const QString& pGoodId, const QString& pQtty,
                             const QString& pTara, const QString& pPriceOut, const QString& pDate,
                             const QString& pDateExpire, const QString& pNote, const QString& pBarCode,
@@ -30,21 +32,26 @@ public:
     // the totals, next numbers and label values read back before the commit. A failure anywhere keeps
     // nothing.
     PackedItem InsertPackedItem(const PackedItemInput& input);
-    // Sets an item's barcode; returns 0.
-    qint64 UpdateBarCodeOperations(const QString& pOpID, const QString& pBarCode);
-    // The next number within the container (sNum1) and within the container for the good (sNum2);
-    // outside containers both count the good's uncontained items. Returns 0.
-    int GetNextNumerators(qint64 containerId, const QString& goodId, QString& sNum1, QString& sNum2);
-    // Deletes one item; returns 0.
-    int DeleteEtiketka(const QString& pID);
-    // 1 with the item's label values; 0 when there is no such item (only sPrintEtiketka is emptied).
-    int GetPrintParams(const QString& pId, ItemPrintFields& fields);
-    // 1 with the container's summary label values; 0 when it has no items or its type no summary label
-    // (only sPrintEtiketkaBox and sContBarCode are emptied).
-    int GetPrintSummParams(const QString& pId, ContainerPrintFields& fields);
+    // Sets an item's barcode. Only tests call it; InsertPackedItem sets the barcode it makes itself.
+    void UpdateBarCodeOperations(const QString& pOpID, const QString& pBarCode);
+    // The next number within the container (num1) and within the container for the good (num2);
+    // outside containers both count the good's uncontained items.
+    struct NextNumbers {
+        QString num1;
+        QString num2;
+    };
+    NextNumbers GetNextNumerators(qint64 containerId, const QString& goodId);
+    // Deletes one item; refused in a closed container.
+    void DeleteEtiketka(const QString& pID);
+    // The item's label values; none when there is no such item.
+    std::optional<ItemPrintFields> GetPrintParams(const QString& pId);
+    // The container's summary label values (sContId not set); none when it has no items or its type no
+    // summary label.
+    std::optional<ContainerPrintFields> GetPrintSummParams(const QString& pId);
     // Fills the contents grid below its header row; the grid row of item pId (0 when pId is 0 or absent).
     int RefreshGoodList(StringGrid& grid, qint64 pContainerId, qint64 pId);
-    // Fills the journal grid below its header row with every operation written within the period.
+    // Fills the journal grid below its header row with every operation written within the period, with
+    // the texts the journal page shows. Only tests call it; the page shows JournalRows itself.
     void ShowJurnal(StringGrid& grid, const QDateTime& pDateFrom, const QDateTime& pDateTo);
     // Adds every operation written within the period to rows, as read (the texts are made when shown).
     void ReadJurnal(JournalRows& rows, const QDateTime& pDateFrom, const QDateTime& pDateTo);

@@ -174,7 +174,7 @@ Choices readChoices(SqlDatabase& connection) {
     return choices;
 }
 
-Figures read(SqlDatabase& connection, const Query& query) {
+Figures read(SqlDatabase& connection, const Query& query, const Choices& names) {
     Figures figures;
     figures.step = stepFor(query.from, query.to);
     figures.firstDay = query.from.date();
@@ -184,7 +184,6 @@ Figures read(SqlDatabase& connection, const Query& query) {
     if (const QString room = connection.dialect().roomForGrouping(); !room.isEmpty())
         connection.query(room);
     readCells(connection, query, figures);
-    const Choices names = readChoices(connection);
     for (const Choice& good : names.goods)
         figures.goodNames.insert(good.id, good.name);
     for (const Choice& person : names.operators)
@@ -193,6 +192,10 @@ Figures read(SqlDatabase& connection, const Query& query) {
     if (query.minuteDay.isValid())
         readMinutes(connection, query, figures);
     return figures;
+}
+
+Figures read(SqlDatabase& connection, const Query& query) {
+    return read(connection, query, readChoices(connection));
 }
 
 } // namespace OverviewData

@@ -58,9 +58,6 @@ struct Figures {
     std::vector<qint64> itemsPerMinute;
 };
 
-// Runs the period's aggregating statements on the connection; throws DbError.
-Figures read(SqlDatabase& connection, const Query& query);
-
 // What the filters offer: every good, operator and container type, as id and name in the order of the names.
 struct Choice {
     qint64 id = 0;
@@ -72,5 +69,10 @@ struct Choices {
     std::vector<Choice> containerTypes;
 };
 Choices readChoices(SqlDatabase& connection);
+
+// Runs the period's aggregating statements on the connection; throws DbError. The names of goods and
+// operators are those of the lists given, or read from the catalogue.
+Figures read(SqlDatabase& connection, const Query& query, const Choices& names);
+Figures read(SqlDatabase& connection, const Query& query);
 
 } // namespace OverviewData

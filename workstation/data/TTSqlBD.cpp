@@ -40,7 +40,7 @@ void TTSqlBD::setHost(DataStoreHost* dataStoreHost) {
     host = dataStoreHost;
 }
 
-int TTSqlBD::OpenBD(const QString& sName) {
+void TTSqlBD::OpenBD(const QString& sName) {
     const Place previous = activePlace();
     db.close();
     looseTotalsKept = false;
@@ -56,7 +56,6 @@ int TTSqlBD::OpenBD(const QString& sName) {
         throw;
     }
     prepareForWork();
-    return 0;
 }
 
 void TTSqlBD::returnTo(const Place& previous, const QString& madeFile) {
@@ -86,11 +85,10 @@ void TTSqlBD::returnTo(const Place& previous, const QString& madeFile) {
         host->writeDbPath(previous.name);
 }
 
-int TTSqlBD::OpenServer(const QString& connectionString) {
+void TTSqlBD::OpenServer(const QString& connectionString) {
     db.openServer(connectionString, engineSettings.statementTimeoutSeconds);
     pathToDb = connectionString;
     looseTotalsKept = serverKeepsLooseTotals();
-    return 0;
 }
 
 std::unique_ptr<SqlDatabase> TTSqlBD::openSecondConnection() const {
@@ -148,11 +146,11 @@ void TTSqlBD::prepareForWork() {
     }
 }
 
-int TTSqlBD::CreateClearBD(const QString& sName) {
+void TTSqlBD::CreateClearBD(const QString& sName) {
     if (IsServer() && (sName.isEmpty() || sName == pathToDb)) {
         CreateTablesIfMissing(false);
         looseTotalsKept = serverKeepsLooseTotals();
-        return 0;
+        return;
     }
     const Place previous = activePlace();
     const bool existed = QFileInfo::exists(sName);
@@ -169,10 +167,9 @@ int TTSqlBD::CreateClearBD(const QString& sName) {
         throw;
     }
     prepareForWork();
-    return 0;
 }
 
-int TTSqlBD::CreateClearBDWithNomenklatures(const QString& sName) {
+void TTSqlBD::CreateClearBDWithNomenklatures(const QString& sName) {
     if (!IsServer() && sameFile(sName, db.path()))
         throw DbError(
             QStringLiteral("Нельзя создать новую базу данных в файле \"%1\": это файл открытой базы "
@@ -196,16 +193,14 @@ int TTSqlBD::CreateClearBDWithNomenklatures(const QString& sName) {
     OpenBD(sName);
     if (host)
         host->writeDbPath(sName);
-    return 0;
 }
 
-int TTSqlBD::CopyNomenklaturesFrom(const QString& source, bool sourceOnServer) {
+void TTSqlBD::CopyNomenklaturesFrom(const QString& source, bool sourceOnServer) {
     DatabaseTables::copyCatalogues(*openConnectionTo(source, sourceOnServer), db);
     if (IsServer())
         looseTotalsKept = serverKeepsLooseTotals();
     else
         prepareForWork();
-    return 0;
 }
 
 int TTSqlBD::getVersionDB() {

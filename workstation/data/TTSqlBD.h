@@ -36,18 +36,18 @@ public:
     }
 
     // Makes sName the active database (records it in the settings file first); creates an empty file
-    // when there is none, but no tables. Always 0. On failure the database open before is active again
+    // when there is none, but no tables. On failure the database open before is active again
     // (and recorded again); with none before, no database is active.
-    int OpenBD(const QString& sName);
-    // Opens or creates sName and adds every missing table with its seed rows. Always 0. Fails as OpenBD
+    void OpenBD(const QString& sName);
+    // Opens or creates sName and adds every missing table with its seed rows. Fails as OpenBD
     // does, and removes a file it made. With a server database active and sName empty or its connection
     // string, adds them to that database instead.
-    int CreateClearBD(const QString& sName);
+    void CreateClearBD(const QString& sName);
     // Makes a database on a server active: a libpq connection string ("host=… port=… dbname=… user=…") or
     // "service=name", with the server settings given by setEngineSettings. Nothing is recorded in the
     // settings file. Throws DbError with one Russian line and the server's reason; the database open
-    // before stays active then. Always 0.
-    int OpenServer(const QString& connectionString);
+    // before stays active then.
+    void OpenServer(const QString& connectionString);
     // The engine settings for the connections made from now on: the statement timeout on a server, the
     // journal of a file.
     void setEngineSettings(const DatabaseEngineSettings& settings) {
@@ -61,12 +61,12 @@ public:
     // Creates the file sName with the catalogues (goods, operators, container types, objects) of the
     // active database, a file or a server's, and makes it active (DatabaseTables::copyCatalogues). An
     // existing file keeps its rows and gets the catalogues added. Refused when sName is the active file
-    // itself. Always 0. On failure the active database stays active and a file made is removed.
-    int CreateClearBDWithNomenklatures(const QString& sName);
+    // itself. On failure the active database stays active and a file made is removed.
+    void CreateClearBDWithNomenklatures(const QString& sName);
     // Adds the catalogues of another database (a file's path, or a connection string when sourceOnServer)
     // to the active one, with its missing tables: how a new server database starts from the catalogues of
-    // the database used before. Always 0; on failure the active database is as it was.
-    int CopyNomenklaturesFrom(const QString& source, bool sourceOnServer);
+    // the database used before. On failure the active database is as it was.
+    void CopyNomenklaturesFrom(const QString& source, bool sourceOnServer);
     QString GetActivBase() const { return pathToDb; }
     // A connection of its own to the active database, for reading in another thread while this one
     // serves the window: the file with the same busy timeout, or the server with the same statement

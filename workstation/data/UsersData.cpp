@@ -5,19 +5,14 @@
 #include "PasswordDigest.h"
 #include "SqlDialect.h"
 #include "UserRights.h"
+#include "UsersStatements.h"
 
 #include <algorithm>
-
-namespace {
-
-const QString listQuery = QStringLiteral("SELECT fId, fLogin FROM tblUsers ORDER BY fLogin;");
-
-} // namespace
 
 void UsersData::selectUsersToList(StringGrid& list, qint64 selectPos) {
     list.clear();
     list.setColumnCount(2);
-    const QueryResult rows = session.db.query(listQuery);
+    const QueryResult rows = session.db.query(UsersStatements::list);
     const QString selectText = QString::number(selectPos);
     for (int r = 0; r < rows.rowCount(); ++r) {
         list.appendRow({rows.value(r, 0), rows.value(r, 1)});
@@ -27,38 +22,25 @@ void UsersData::selectUsersToList(StringGrid& list, qint64 selectPos) {
 }
 
 QStringList UsersData::selectUsersToListComboBox(qint64) {
-    const QueryResult rows = session.db.query(listQuery);
+    const QueryResult rows = session.db.query(UsersStatements::list);
     QStringList logins;
     for (int r = 0; r < rows.rowCount(); ++r)
         logins << rows.value(r, 1);
     return logins;
 }
 
-int UsersData::GetUserParameters(const QString& pId, QString& pLogin, QString& pFullName, QString& pPass,
-                                 QString& pRights) {
-    const QueryResult rows = session.db.query(QStringLiteral("SELECT * FROM tblUsers WHERE fId = ?;"),
-                                              {NumberText::toSqlNumber(pId)});
-    if (rows.isEmpty()) {
-        pLogin.clear();
-        pFullName.clear();
-        pPass.clear();
-        pRights.clear();
-        return 0;
-    }
-    pLogin = rows.value(0, "fLogin");
-    pFullName = rows.value(0, "fFullName");
-    pPass = rows.value(0, "fPass");
-    pRights = rows.value(0, "fRights");
-    return 1;
+std::optional<UserRecord> UsersData::GetUserParameters(const QString& pId) {
+    const QueryResult rows = session.db.query(UsersStatements::user, {NumberText::toSqlNumber(pId)});
+    if (rows.isEmpty())
+        return std::nullopt;
+    return UserRecord{rows.value(0, "fLogin"), rows.value(0, "fFullName"), rows.value(0, "fPass"),
+                      rows.value(0, "fRights")};
 }
 
-bool UsersData::isValidUser(const QString& pUser, const QString& pPass, QString& sUserId, QString& sLogin,
-                            QString& pRights) {
+std::optional<UsersData::ValidUser> UsersData::isValidUser(const QString& pUser, const QString& pPass) {
     // The login still compares by the column's NOCASE collation; the digest is checked here, since an
     // Argon2id string carries its own salt and cannot be compared in the statement.
-    const QueryResult rows = session.db.query(
-        QStringLiteral("SELECT fId, fLogin, fRights, fPass  FROM tblUsers  WHERE fLogin=? ORDER BY fId"),
-        {pUser});
+    const QueryResult rows = session.db.query(UsersStatements::byLogin, {pUser});
     for (int r = 0; r < rows.rowCount(); ++r) {
         const QString stored = rows.value(r, "fPass");
         if (PasswordDigest::exceedsCostLimits(stored))
@@ -70,13 +52,9 @@ bool UsersData::isValidUser(const QString& pUser, const QString& pPass, QString&
         // A legacy digest stays as it is: its check never proves the whole password (up to 11
         // characters only the length counts, beyond that only the first bytes), so replacing it here
         // could store a wrong password's digest and lock the real one out. A new password replaces it.
-        sUserId = rows.value(r, "fId");
-        sLogin = rows.value(r, "fLogin");
-        pRights = rows.value(r, "fRights");
-        return true;
+        return ValidUser{{rows.value(r, "fId"), rows.value(r, "fLogin")}, rows.value(r, "fRights")};
     }
-    pRights = QStringLiteral("0");
-    return false;
+    return std::nullopt;
 }
 
 int UsersData::signInDelaySeconds(int failures) {
@@ -90,15 +68,12 @@ int UsersData::signInDelaySeconds(int failures) {
     return std::min(FirstDelay << doublings, LongestDelay);
 }
 
-int UsersData::signInFailures(const QStringList& ids, qint64 now, int& waitSeconds) {
-    waitSeconds = 0;
+UsersData::Failures UsersData::signInFailures(const QStringList& ids, qint64 now) {
+    Failures failures;
     if (!session.db.tableExists(QStringLiteral("tblSignInFailures")))
-        return 0;
-    int failures = 0;
+        return failures;
     for (const QString& id : ids) {
-        const QueryResult rows = session.db.query(
-            QStringLiteral("SELECT fFailures, fLastFailure FROM tblSignInFailures WHERE fUserId = ?;"),
-            {NumberText::toSqlNumber(id)});
+        const QueryResult rows = session.db.query(UsersStatements::failures, {NumberText::toSqlNumber(id)});
         if (rows.isEmpty())
             continue;
         const int count = rows.value(0, 0).toInt();
@@ -106,8 +81,8 @@ int UsersData::signInFailures(const QStringList& ids, qint64 now, int& waitSecon
         const int delay = signInDelaySeconds(count);
         // A clock set back (or another station's clock ahead) never makes the wait longer than its step.
         const qint64 left = std::clamp<qint64>(last + delay - now, 0, delay);
-        failures = std::max(failures, count);
-        waitSeconds = std::max(waitSeconds, int(left));
+        failures.count = std::max(failures.count, count);
+        failures.waitSeconds = std::max(failures.waitSeconds, int(left));
     }
     return failures;
 }
@@ -116,37 +91,35 @@ int UsersData::recordSignInFailure(const QStringList& ids, qint64 now) {
     session.db.exec(session.db.dialect().signInFailuresTable());
     Transaction t(session.db);
     for (const QString& id : ids)
-        session.db.exec(
-            QStringLiteral("INSERT INTO tblSignInFailures (fUserId, fFailures, fLastFailure) VALUES "
-                           "(?, 1, ?) ON CONFLICT (fUserId) DO UPDATE SET fFailures = "
-                           "tblSignInFailures.fFailures + 1, fLastFailure = excluded.fLastFailure;"),
-            {NumberText::toSqlNumber(id), now});
+        session.db.exec(UsersStatements::recordFailure, {NumberText::toSqlNumber(id), now});
     t.commit();
-    int waitSeconds = 0;
-    return signInFailures(ids, now, waitSeconds);
+    return signInFailures(ids, now).count;
 }
 
 void UsersData::clearSignInFailures(const QString& id) {
     if (session.db.tableExists(QStringLiteral("tblSignInFailures")))
-        session.db.writeInTransaction(QStringLiteral("DELETE FROM tblSignInFailures WHERE fUserId = ?;"),
-                                      {NumberText::toSqlNumber(id)});
+        session.db.writeInTransaction(UsersStatements::clearFailures, {NumberText::toSqlNumber(id)});
 }
 
 SignInResult UsersData::signIn(const QString& pUser, const QString& pPass, qint64 nowSecondsSinceEpoch) {
     SignInResult result;
     QStringList ids;
-    const QueryResult rows =
-        session.db.query(QStringLiteral("SELECT fId FROM tblUsers WHERE fLogin=? ORDER BY fId"), {pUser});
+    const QueryResult rows = session.db.query(UsersStatements::idsByLogin, {pUser});
     for (int r = 0; r < rows.rowCount(); ++r)
         ids << rows.value(r, 0);
-    result.failures = signInFailures(ids, nowSecondsSinceEpoch, result.waitSeconds);
+    const Failures before = signInFailures(ids, nowSecondsSinceEpoch);
+    result.failures = before.count;
+    result.waitSeconds = before.waitSeconds;
     // Refused before the password is looked at, so waiting cannot be skipped by guessing faster.
     if (result.waitSeconds > 0) {
         result.outcome = SignInResult::Outcome::Waiting;
         return result;
     }
-    if (isValidUser(pUser, pPass, result.userId, result.login, result.rights)) {
+    if (const std::optional<ValidUser> valid = isValidUser(pUser, pPass)) {
         result.outcome = SignInResult::Outcome::Accepted;
+        result.userId = valid->user.id;
+        result.login = valid->user.login;
+        result.rights = valid->rights;
         result.failures = 0;
         try {
             clearSignInFailures(result.userId);
@@ -169,64 +142,49 @@ SignInResult UsersData::signIn(const QString& pUser, const QString& pPass, qint6
 }
 
 bool UsersData::userExists(const QString& pId) {
-    return !session.db
-                .query(QStringLiteral("SELECT fId FROM tblUsers WHERE fId = ?;"),
-                       {NumberText::toSqlNumber(pId)})
-                .isEmpty();
+    return !session.db.query(UsersStatements::exists, {NumberText::toSqlNumber(pId)}).isEmpty();
 }
 
-bool UsersData::IsAutoLogin(QString& sUserId, QString& sLogin) {
-    const QueryResult rows =
-        session.db.query(QStringLiteral("SELECT fId, fLogin, fPass FROM tblUsers ORDER BY fLogin;"));
+std::optional<UserLogin> UsersData::IsAutoLogin() {
+    const QueryResult rows = session.db.query(UsersStatements::passwords);
     if (rows.rowCount() != 1 || !PasswordDigest::matches(rows.value(0, "fPass"), QString()))
-        return false;
-    sUserId = rows.value(0, "fId");
-    sLogin = rows.value(0, "fLogin");
-    return true;
+        return std::nullopt;
+    return UserLogin{rows.value(0, "fId"), rows.value(0, "fLogin")};
 }
 
 bool UsersData::hasLegacyPassword(const QString& pId) {
-    const QueryResult rows = session.db.query(QStringLiteral("SELECT fPass FROM tblUsers WHERE fId = ?;"),
-                                              {NumberText::toSqlNumber(pId)});
+    const QueryResult rows = session.db.query(UsersStatements::password, {NumberText::toSqlNumber(pId)});
     return !rows.isEmpty() && PasswordDigest::isLegacy(rows.value(0, 0));
 }
 
-qint64 UsersData::SetUserPassword(const QString& pId, const QString& pPass) {
+void UsersData::SetUserPassword(const QString& pId, const QString& pPass) {
     const SqlValue id = NumberText::toSqlNumber(pId);
     const QString digest = PasswordDigest::make(pPass);
-    return session.db.writeInTransaction(QStringLiteral("UPDATE  tblUsers SET fPass=? WHERE fId = ?;"),
-                                         {digest, id});
+    session.db.writeInTransaction(UsersStatements::setPassword, {digest, id});
 }
 
 void UsersData::SetUserParams(const QString& pId, const QString& userName, qint32 pMask) {
     const SqlValue id = NumberText::toSqlNumber(pId);
     Transaction t(session.db);
-    session.db.exec(QStringLiteral("UPDATE  tblUsers SET  fLogin=? ,fFullName=? ,fRights=? WHERE fId = ?;"),
-                    {userName, userName, qint64(pMask), id});
+    session.db.exec(UsersStatements::setParams, {userName, userName, qint64(pMask), id});
     t.commit();
 }
 
 qint64 UsersData::CreateNewUser() {
     const QString digest = PasswordDigest::make(QString());
     return session.db.writeInTransaction(
-        QStringLiteral("INSERT INTO tblUsers(fLogin, fFullName, fPass, fRights) VALUES (?, ?, ?, ?);"),
+        UsersStatements::insert,
         {QStringLiteral("Новый оператор"), QString(), digest, qint64(UserRights::AllRights)});
 }
 
 int UsersData::DeleteUser(const QString& pId) {
     const SqlValue id = NumberText::toSqlNumber(pId);
-    // One row answers each question; an operator's journal may hold thousands of items.
-    if (!session.db
-             .query(QStringLiteral(
-                        "SELECT fId FROM tblOperations WHERE fOperatorID = ? OR fUserId = ? LIMIT 1;"),
-                    {id, id})
-             .isEmpty())
+    if (!session.db.query(UsersStatements::packedOnce, {id, id}).isEmpty())
         return 1;
-    if (!session.db.query(QStringLiteral("SELECT fId FROM tblBox WHERE fUserId = ? LIMIT 1;"), {id})
-             .isEmpty())
+    if (!session.db.query(UsersStatements::openedContainer, {id}).isEmpty())
         return 1;
     Transaction t(session.db);
-    session.db.exec(QStringLiteral("DELETE FROM tblUsers WHERE fId =?;"), {id});
+    session.db.exec(UsersStatements::remove, {id});
     t.commit();
     return 0;
 }

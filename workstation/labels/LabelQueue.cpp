@@ -282,11 +282,10 @@ void LabelQueue::release(qint64 id, bool itemStored) {
 
 void LabelQueue::recoverHeld(OperationsData& data) {
     for (const LabelJob& held : inState(LabelJob::State::Held)) {
-        ItemPrintFields stored;
         // The item's own barcode tells it apart from another item that took its number after a rollback.
-        release(held.id, held.kind == QLatin1String("item") &&
-                             data.GetPrintParams(held.subject, stored) != 0 &&
-                             stored.sPrintBarCode == held.barcode);
+        const auto stored = held.kind == QLatin1String("item") ? data.GetPrintParams(held.subject)
+                                                               : std::optional<ItemPrintFields>();
+        release(held.id, stored && stored->sPrintBarCode == held.barcode);
     }
 }
 

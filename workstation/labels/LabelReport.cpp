@@ -69,8 +69,13 @@ LabelVariables LabelReport::variables(bool ifRunEditor, bool ifRunEditorBox,
 
 std::optional<LabelJob> LabelReport::itemJob(OperationsData& db, const QString& pId, int pCopy,
                                              const Target& target) {
-    if (db.GetPrintParams(pId, item) == 0)
+    std::optional<ItemPrintFields> stored = db.GetPrintParams(pId);
+    if (!stored) {
+        // The item's other values stay for the summary label; its template goes, so nothing prints it.
+        item.sPrintEtiketka.clear();
         return std::nullopt;
+    }
+    item = std::move(*stored);
     item.sPrintNumer0 = pId;
     if (item.sPrintEtiketka.isEmpty())
         return std::nullopt;
@@ -88,11 +93,16 @@ std::optional<LabelJob> LabelReport::itemJob(const ItemPrintFields& fields, int 
 
 std::optional<LabelJob> LabelReport::summaryJob(OperationsData& db, const QString& pId, int pCopy,
                                                 const Target& target, QString& lastInsertContID) {
+    std::optional<ContainerPrintFields> stored = db.GetPrintSummParams(pId);
+    if (!stored) {
+        container.sContId = pId;
+        // Neither the last container's template nor its barcode may print for this one.
+        container.sPrintEtiketkaBox.clear();
+        container.sContBarCode.clear();
+        return std::nullopt;
+    }
+    container = std::move(*stored);
     container.sContId = pId;
-    if (db.GetPrintSummParams(pId, container) == 0)
-        return std::nullopt;
-    if (container.sPrintEtiketkaBox.isEmpty())
-        return std::nullopt;
     lastInsertContID = pId;
     return makeJob(container.sPrintEtiketkaBox, container.sContBarCode, pCopy, QStringLiteral("box"), pId,
                    target);

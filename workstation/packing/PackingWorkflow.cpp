@@ -46,11 +46,11 @@ bool PackingWorkflow::selectGood(const QString& goodId) {
     packing.sGoodId.clear();
     packing.good = GoodParameters();
     packing.sNextNum1 = packing.sNextNum2 = QStringLiteral("0");
-    if (!goodId.isEmpty() && data.GetGoodParameters(goodId, packing.good)) {
+    if (const std::optional<GoodParameters> good =
+            goodId.isEmpty() ? std::nullopt : data.GetGoodParameters(goodId)) {
+        packing.good = *good;
         packing.sGoodId = goodId;
         updateNextNumbers();
-    } else {
-        packing.good = GoodParameters();
     }
     // Without containers the totals are those of the good.
     if (host.withoutContainer())
@@ -58,33 +58,28 @@ bool PackingWorkflow::selectGood(const QString& goodId) {
     return !packing.sGoodId.isEmpty();
 }
 
-void PackingWorkflow::takeContainerState(const ContainerState& state, bool found) {
-    const ContainerState before = std::exchange(shown, state);
-    if (!found) {
-        shown.sVesNetto = before.sVesNetto;
-        shown.sCost = before.sCost;
-        shown.sVesGross = before.sVesGross;
-        shown.sCount = before.sCount;
-    }
+void PackingWorkflow::takeContainerState(const ContainerState& state) {
+    shown = state;
     packing.ConteinerOpened = state.isOpened;
     packing.ConteinerName = state.sName;
     packing.ConteinerNameID = state.containerNameId;
 }
 
 void PackingWorkflow::refreshContainer() {
-    ContainerState state;
-    const int found = host.withoutContainer()
-                          ? data.GetConteinerStateCont0(host.operatorId(), packing.sGoodId, state)
-                          : data.GetConteinerState(packing.ConteinerID, state);
-    takeContainerState(state, found != 0);
+    takeContainerState(host.withoutContainer()
+                           ? data.GetConteinerStateCont0(host.operatorId(), packing.sGoodId)
+                           : data.GetConteinerState(packing.ConteinerID));
     updateNextNumbers();
 }
 
 void PackingWorkflow::updateNextNumbers() {
     packing.sNextNum1 = packing.sNextNum2 = QStringLiteral("0");
-    if (!packing.sGoodId.isEmpty())
-        data.GetNextNumerators(host.withoutContainer() ? 0 : packing.ConteinerID, packing.sGoodId,
-                               packing.sNextNum1, packing.sNextNum2);
+    if (packing.sGoodId.isEmpty())
+        return;
+    const OperationsData::NextNumbers next =
+        data.GetNextNumerators(host.withoutContainer() ? 0 : packing.ConteinerID, packing.sGoodId);
+    packing.sNextNum1 = next.num1;
+    packing.sNextNum2 = next.num2;
 }
 
 bool PackingWorkflow::containerMissing() {
@@ -235,7 +230,7 @@ PackingWorkflow::Created PackingWorkflow::createAndPrint(const ItemEntry& entry)
                         : QStringLiteral("Создана этикетка №") + packing.lastInsertID);
     host.showStatus(1, item.barCode);
     host.showStatus(2, QStringLiteral("Вес: ") + qtty);
-    takeContainerState(item.state, true);
+    takeContainerState(item.state);
     packing.sNextNum1 = item.nextNum1;
     packing.sNextNum2 = item.nextNum2;
     try {
@@ -352,18 +347,14 @@ void PackingWorkflow::closeContainerOfGood() {
             printSummary(packing.lastInsertContID);
         return;
     }
-    QString barcodeTemplate;
-    const qint64 id = data.createBoxForGoodId(packing.sGoodId, QStringLiteral("1"), barcodeTemplate);
-    if (id <= 0) {
+    const ContainerData::GoodContainer made = data.createBoxForGoodId(packing.sGoodId, QStringLiteral("1"));
+    if (made.id <= 0) {
         host.error(QStringLiteral("Ошибка создания контейнера для товара Код=") + packing.sGoodId);
         return;
     }
-    const QString boxId = QString::number(id);
-    if (data.UpdateGoodInNewConteyner0(host.operatorId(), packing.sGoodId, boxId) == 0) {
-        host.error(QStringLiteral("Ошибка перемещения товаров в контейнер с кодом ") + boxId);
-        return;
-    }
-    data.CloseConteyner(id, barcodeTemplate);
+    const QString boxId = QString::number(made.id);
+    data.UpdateGoodInNewConteyner0(host.operatorId(), packing.sGoodId, boxId);
+    data.CloseConteyner(made.id, made.goodBarCodeTemplate);
     refreshContainer();
     printSummary(boxId);
 }

@@ -68,7 +68,7 @@ private:
     bool containerMissing();
     std::optional<double> typedValue(const QString& text, const QString& fieldName, double limit);
     void restartAutoCount();
-    void takeContainerState(const ContainerState& state, bool found);
+    void takeContainerState(const ContainerState& state);
     void printItem(const QString& id, int copies);
     void printSummary(const QString& id);
     void closeContainerOfGood();

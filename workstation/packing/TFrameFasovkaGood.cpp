@@ -138,9 +138,7 @@ void TFrameFasovkaGood::OnBeforeCreateForm() {
 
 void TFrameFasovkaGood::buildBoxNameMenu() {
     PopupMenuBoxName->clear();
-    QVector<MenuEntry> entries;
-    window->dataStore().selectBoxNameToMeny(entries);
-    for (const MenuEntry& entry : entries) {
+    for (const MenuEntry& entry : window->dataStore().selectBoxNameToMeny()) {
         QAction* action = PopupMenuBoxName->addAction(entry.caption);
         const qint64 tag = entry.tag;
         connect(action, &QAction::triggered, this,

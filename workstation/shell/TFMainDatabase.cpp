@@ -315,11 +315,9 @@ void TFMain::requestSignIn(const QString& reason) {
 void TFMain::Login() {
     user.GlobalUserId.clear();
     user.GlobalUserLogin.clear();
-    QString autoId;
-    QString autoLogin;
-    if (sqlBD->IsAutoLogin(autoId, autoLogin)) {
-        user.GlobalUserId = autoId;
-        user.GlobalUserLogin = autoLogin;
+    if (const std::optional<UserLogin> only = sqlBD->IsAutoLogin()) {
+        user.GlobalUserId = only->id;
+        user.GlobalUserLogin = only->login;
         user.GlobalMask = SignedInOperator::AllRightsMask;
     } else {
         user.GlobalMask = 0;

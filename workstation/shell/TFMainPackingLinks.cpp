@@ -83,9 +83,9 @@ void TFMain::reopenRememberedContainer() {
     const qint64 id = IniReadString(Global, OpenContainerKey, settingsFile).toLongLong();
     if (id <= 0 || IniReadString(Global, OpenContainerBaseKey, settingsFile) != sqlBD->activeDescription())
         return;
-    ContainerState state;
+    const ContainerState state = sqlBD->GetConteinerState(id);
     // Closed meanwhile (by another station, or from the container list) it stays closed.
-    if (sqlBD->GetConteinerState(id, state) == 1 && state.isOpened) {
+    if (state.isOpened) {
         packing.ConteinerID = id;
         packing.ConteinerOpened = true;
         packing.ConteinerNameID = state.containerNameId;

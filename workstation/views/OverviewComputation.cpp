@@ -9,8 +9,8 @@ OverviewComputation::OverviewComputation(std::unique_ptr<SqlDatabase> connection
     db->setProgressHandler([this] { return !cancelled.load(); });
     result = std::async(std::launch::async, [db, query] {
         Result read;
-        read.figures = OverviewData::read(*db, query);
         read.choices = OverviewData::readChoices(*db);
+        read.figures = OverviewData::read(*db, query, read.choices);
         return read;
     });
 }

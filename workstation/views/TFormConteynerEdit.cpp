@@ -88,9 +88,7 @@ void TFormConteynerEdit::fillGrid() {
 }
 
 void TFormConteynerEdit::RefreshConteinerState() {
-    ContainerState state;
-    if (host.dataStore().GetConteinerState(fIdConteyner, state) == 0)
-        return;
+    const ContainerState state = host.dataStore().GetConteinerState(fIdConteyner);
     ui->sLabelCount->setText(state.sCount);
     ui->sLabelGross->setText(state.sVesGross);
     ui->sLabelNetto->setText(state.sVesNetto);

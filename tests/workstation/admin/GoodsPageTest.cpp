@@ -49,9 +49,9 @@ protected:
     QString selected() const { return ReportList::selectedCaption(page->form()->sListView1); }
     QString selectedName() const { return ReportList::selectedText(page->form()->sListView1, 1); }
     GoodParameters stored(const QString& id) {
-        GoodParameters good;
-        EXPECT_EQ(db().GetGoodParameters(id, good), 1) << id.toStdString();
-        return good;
+        const std::optional<GoodParameters> good = db().GetGoodParameters(id);
+        EXPECT_TRUE(good) << id.toStdString();
+        return good.value_or(GoodParameters());
     }
     // The card is filled by script, then "Сохранить" or "Отмена" is pressed.
     void onCard(std::function<void(Ui::TFGoodEdit&)> fill, bool save = true) {
@@ -187,8 +187,7 @@ TEST_F(GoodsPageTest, DeleteAsksAndRefusesAGoodWithOperations) {
 
     confirmNext(true);
     page->N3_DelClick();
-    GoodParameters none;
-    EXPECT_EQ(db().GetGoodParameters(spare, none), 0);
+    EXPECT_FALSE(db().GetGoodParameters(spare));
     EXPECT_EQ(selected(), QString());
 
     page->RefreshGoodList(packed.toLongLong());

@@ -50,9 +50,7 @@ protected:
         return ui().sButtonOK->isEnabled();
     }
     QString storedRights(const QString& id) {
-        QString login, fullName, digest, rights;
-        db().GetUserParameters(id, login, fullName, digest, rights);
-        return rights;
+        return db().GetUserParameters(id).value_or(UserRecord()).rights;
     }
     QString addOperator(const QString& login) {
         const QString id = QString::number(db().CreateNewUser());
@@ -166,10 +164,9 @@ TEST_F(UsersPageTest, NewOperatorIsSelectedWithEveryRightAndRenamingResorts) {
     ui().sButtonOK->click();
     EXPECT_EQ(selected(), id);
     EXPECT_EQ(ui().sListView1->currentRow(), 1); // Admin, Аверин, Борисов
-    QString login, fullName, digest, rights;
-    db().GetUserParameters(id, login, fullName, digest, rights);
-    EXPECT_EQ(login, QStringLiteral("Аверин"));
-    EXPECT_EQ(fullName, QStringLiteral("Аверин"));
+    const UserRecord record = db().GetUserParameters(id).value_or(UserRecord());
+    EXPECT_EQ(record.login, QStringLiteral("Аверин"));
+    EXPECT_EQ(record.fullName, QStringLiteral("Аверин"));
 
     // Choosing another row loads it and drops unsaved changes.
     ui().sEditName->setText(QStringLiteral("Несохранённый"));
@@ -211,21 +208,21 @@ TEST_F(UsersPageTest, DeletingRefusesOperatorOneAndOperatorsWithOperations) {
 }
 
 TEST_F(UsersPageTest, PasswordsMustAgreeAndAnEmptyOneSignsTheOnlyOperatorInAutomatically) {
-    QString userId, login, rights;
     onPasswordDialog(QStringLiteral("секрет"), QStringLiteral("секрта"));
     ui().sButton3->click();
     EXPECT_EQ(messages.texts.first(), QStringLiteral("Пароли не совпадают!"));
-    EXPECT_TRUE(db().IsAutoLogin(userId, login));
+    EXPECT_TRUE(db().IsAutoLogin());
 
     onPasswordDialog(QStringLiteral("секрет"), QStringLiteral("секрет"));
     ui().sButton3->click();
-    EXPECT_FALSE(db().IsAutoLogin(userId, login));
-    EXPECT_TRUE(db().isValidUser(QStringLiteral("Admin"), QStringLiteral("секрет"), userId, login, rights));
+    EXPECT_FALSE(db().IsAutoLogin());
+    EXPECT_TRUE(db().isValidUser(QStringLiteral("Admin"), QStringLiteral("секрет")));
 
     onPasswordDialog(QString(), QString());
     ui().sButton3->click();
-    EXPECT_TRUE(db().IsAutoLogin(userId, login));
-    EXPECT_EQ(userId, QStringLiteral("1"));
+    const std::optional<UserLogin> only = db().IsAutoLogin();
+    ASSERT_TRUE(only);
+    EXPECT_EQ(only->id, QStringLiteral("1"));
 }
 
 TEST_F(UsersPageTest, PasswordFieldsAreEmptiedWhenTheDialogCloses) {

@@ -13,13 +13,11 @@ TEST_P(ContainerDataTest, ContainerTypesRoundTrip) {
                                        QStringLiteral("26AAAAAAAAAA"), QStringLiteral("0.5"));
     EXPECT_EQ(id, 2);
 
-    double tara = -1;
-    QString kind;
-    QString shablon;
-    bd.GetConteinerTaraAndBC(QString::number(id), tara, kind, shablon);
-    EXPECT_DOUBLE_EQ(tara, 0.5);
-    EXPECT_EQ(kind, QStringLiteral("0"));
-    EXPECT_EQ(shablon, QStringLiteral("26AAAAAAAAAA"));
+    const auto type = bd.GetConteinerTaraAndBC(QString::number(id));
+    ASSERT_TRUE(type);
+    EXPECT_DOUBLE_EQ(type->tare, 0.5);
+    EXPECT_EQ(type->kind, QStringLiteral("0"));
+    EXPECT_EQ(type->pattern, QStringLiteral("26AAAAAAAAAA"));
 
     bd.updateBoxName(QString::number(id), QStringLiteral("Ящик"), QStringLiteral("Д"), QString(),
                      QStringLiteral("1"), QStringLiteral("COPY"), QStringLiteral("2"));
@@ -31,18 +29,13 @@ TEST_P(ContainerDataTest, ContainerTypesRoundTrip) {
                            QStringLiteral("1"), QStringLiteral("COPY"), QStringLiteral("2.0")}));
     EXPECT_EQ(list.selectedRow, 1);
 
-    QVector<MenuEntry> menu{{QStringLiteral("stale"), 99}};
-    bd.selectBoxNameToMeny(menu);
+    const QVector<MenuEntry> menu = bd.selectBoxNameToMeny();
     ASSERT_EQ(menu.size(), 2);
     EXPECT_EQ(menu[0].caption, QStringLiteral("Служебный контейнер"));
     EXPECT_EQ(menu[0].tag, 1);
     EXPECT_EQ(menu[1].tag, 2);
 
-    // An unknown type leaves the outputs as they were.
-    tara = 7;
-    bd.GetConteinerTaraAndBC(QStringLiteral("42"), tara, kind, shablon);
-    EXPECT_DOUBLE_EQ(tara, 7);
-    EXPECT_EQ(shablon, QStringLiteral("26AAAAAAAAAA"));
+    EXPECT_FALSE(bd.GetConteinerTaraAndBC(QStringLiteral("42"))) << "an unknown type";
 }
 
 TEST_P(ContainerDataTest, TypeValuesThatAreNotNumbersAreRefused) {
@@ -70,8 +63,7 @@ TEST_P(ContainerDataTest, LiveTotalsAndClosingFreezeThem) {
     pack(box, good, QStringLiteral("1.234"), QStringLiteral("0.01"), QStringLiteral("10"));
     pack(box, good, QStringLiteral("0.766"), QStringLiteral("0.02"), QStringLiteral("45.99"));
 
-    ContainerState state;
-    ASSERT_EQ(bd.GetConteinerState(box, state), 1);
+    ContainerState state = bd.GetConteinerState(box);
     EXPECT_EQ(state.sCount, QStringLiteral("2"));
     EXPECT_EQ(state.sVesNetto, QStringLiteral("2")); // a whole sum reads without a decimal point
     EXPECT_EQ(state.sVesGross, QStringLiteral("2.03"));
@@ -81,7 +73,7 @@ TEST_P(ContainerDataTest, LiveTotalsAndClosingFreezeThem) {
     EXPECT_TRUE(state.isOpened);
     EXPECT_FALSE(bd.ifConteynerClosed(box));
 
-    EXPECT_EQ(bd.CloseConteyner(box, QString()), 1);
+    bd.CloseConteyner(box, QString());
     EXPECT_TRUE(bd.ifConteynerClosed(box));
     const QueryResult row =
         raw.query(QStringLiteral(
@@ -94,7 +86,7 @@ TEST_P(ContainerDataTest, LiveTotalsAndClosingFreezeThem) {
     EXPECT_EQ(row.value(0, 4), serialText(host.closingTime));
     EXPECT_EQ(row.value(0, 5), QStringLiteral("2800475720001"));
 
-    ASSERT_EQ(bd.GetConteinerState(box, state), 1);
+    state = bd.GetConteinerState(box);
     EXPECT_FALSE(state.isOpened);
 }
 
@@ -102,8 +94,7 @@ TEST_P(ContainerDataTest, EmptyContainerClosesWithItsOwnTare) {
     const qint64 type = bd.createBoxName(QStringLiteral("Лоток"), QString(), QString(), QStringLiteral("0"),
                                          QString(), QStringLiteral("0.5"));
     const qint64 box = bd.createBox(QString::number(type));
-    ContainerState state;
-    bd.GetConteinerState(box, state);
+    const ContainerState state = bd.GetConteinerState(box);
     EXPECT_EQ(QStringList({state.sCount, state.sVesNetto, state.sVesGross, state.sCost}),
               QStringList({"0", "0", "0", "0"}));
 
@@ -139,7 +130,7 @@ TEST_P(ContainerDataTest, ReopenAndCloseAgainCountsTheNewItem) {
     pack(box, good, QStringLiteral("1"));
     bd.CloseConteyner(box, QString());
 
-    EXPECT_EQ(bd.OpenConteyner(box), 1);
+    bd.OpenConteyner(box);
     EXPECT_EQ(
         rawRow(QStringLiteral(
                    "SELECT fIsClose, fCount, fVes, fTara, fDateClose, fBarCode FROM tblBox WHERE fId = ?"),
@@ -175,14 +166,11 @@ TEST_P(ContainerDataTest, ClosedTestsByContainerAndByItem) {
 }
 
 TEST_P(ContainerDataTest, UnknownContainerReadsZeroAndClosingWritesNothing) {
-    ContainerState state;
-    state.sName = QStringLiteral("stale");
-    state.isOpened = true;
-    EXPECT_EQ(bd.GetConteinerState(77, state), 1);
+    const ContainerState state = bd.GetConteinerState(77);
     EXPECT_EQ(state.sName, QString());
     EXPECT_FALSE(state.isOpened);
     EXPECT_EQ(state.sCount, QStringLiteral("0"));
-    EXPECT_EQ(bd.CloseConteyner(77, QString()), 1);
+    bd.CloseConteyner(77, QString());
     EXPECT_EQ(rowCount(QStringLiteral("tblBox")), 0);
 }
 
@@ -197,36 +185,34 @@ TEST_P(ContainerDataTest, ItemsOutsideContainersMoveIntoAPerGoodContainer) {
     pack(0, cheese, QStringLiteral("9"));
     host.userId = QStringLiteral("1");
 
-    ContainerState state;
-    state.sName = QStringLiteral("stale");
-    ASSERT_EQ(bd.GetConteinerStateCont0(QStringLiteral("1"), cheese, state), 1);
+    ContainerState state = bd.GetConteinerStateCont0(QStringLiteral("1"), cheese);
     EXPECT_EQ(QStringList({state.sCount, state.sVesNetto, state.sVesGross, state.sCost}),
               QStringList({"2", "2", "2.1", "50"}));
     EXPECT_EQ(state.sName, QString());
-    EXPECT_EQ(bd.GetConteinerStateCont0(QStringLiteral("1"), QString(), state), 1);
-    EXPECT_EQ(state.sCount, QStringLiteral("0")) << "an empty good counts as good 0";
+    EXPECT_EQ(bd.GetConteinerStateCont0(QStringLiteral("1"), QString()).sCount, QStringLiteral("0"))
+        << "an empty good counts as good 0";
 
     // The container is described by the good's tenth print field, else by its name.
-    QString shablon = QStringLiteral("stale");
-    const qint64 box = bd.createBoxForGoodId(cheese, QStringLiteral("1"), shablon);
-    EXPECT_EQ(shablon, QStringLiteral("28SSSSSSWWWW"));
+    const ContainerData::GoodContainer made = bd.createBoxForGoodId(cheese, QStringLiteral("1"));
+    const qint64 box = made.id;
+    EXPECT_EQ(made.goodBarCodeTemplate, QStringLiteral("28SSSSSSWWWW"));
     EXPECT_EQ(rawValue(QStringLiteral("SELECT fBoxDesc FROM tblBox WHERE fId = ?"), {box}),
               QStringLiteral("Сыр"));
-    EXPECT_EQ(bd.UpdateGoodInNewConteyner0(QStringLiteral("1"), cheese, QString::number(box)), box);
+    bd.UpdateGoodInNewConteyner0(QStringLiteral("1"), cheese, QString::number(box));
 
     EXPECT_EQ(rawValue(QStringLiteral("SELECT COUNT(*) FROM tblOperations WHERE fAcct = ?"), {box}),
               QStringLiteral("2"));
     EXPECT_EQ(rawValue(QStringLiteral("SELECT COUNT(*) FROM tblOperations WHERE fAcct = 0")),
               QStringLiteral("2"))
         << "the milk and the other operator's cheese stay outside";
-    bd.GetConteinerStateCont0(QStringLiteral("1"), cheese, state);
-    EXPECT_EQ(state.sCount, QStringLiteral("0"));
+    EXPECT_EQ(bd.GetConteinerStateCont0(QStringLiteral("1"), cheese).sCount, QStringLiteral("0"));
 
-    GoodParameters withMemo;
-    ASSERT_EQ(bd.GetGoodParameters(milk, withMemo), 1);
+    std::optional<GoodParameters> stored = bd.GetGoodParameters(milk);
+    ASSERT_TRUE(stored);
+    GoodParameters withMemo = *stored;
     withMemo.sMemo10 = QStringLiteral("Молоко 3,2%");
     bd.UpdateGoodParameters(milk, withMemo);
-    const qint64 milkBox = bd.createBoxForGoodId(milk, QStringLiteral("1"), shablon);
+    const qint64 milkBox = bd.createBoxForGoodId(milk, QStringLiteral("1")).id;
     EXPECT_EQ(rawValue(QStringLiteral("SELECT fBoxDesc FROM tblBox WHERE fId = ?"), {milkBox}),
               QStringLiteral("Молоко 3,2%"));
 }
@@ -259,8 +245,7 @@ protected:
         pack(closed, good, QStringLiteral("1.5"));
         bd.CloseConteyner(closed, QString());
         host.userId = QStringLiteral("2");
-        QString shablon;
-        perGood = bd.createBoxForGoodId(good, QStringLiteral("1"), shablon);
+        perGood = bd.createBoxForGoodId(good, QStringLiteral("1")).id;
         // Opening times on three days.
         raw.exec(QStringLiteral("UPDATE tblBox SET fDateTime = 45366.25 + fId"));
     }

@@ -1,6 +1,7 @@
 #include "LegacyDatabase.h"
 #include "PackingDbTest.h"
 
+#include "data/ContainerStatements.h"
 #include "data/DatabasePreparation.h"
 #include "data/DbError.h"
 #include "data/SqliteDatabase.h"
@@ -19,13 +20,7 @@ using DatabasePreparationTest = PackingDbTest;
 
 // The totals outside containers as the statement that sums the items afresh reads them.
 QStringList summedAfresh(SqlDatabase& db, qint64 good, qint64 user) {
-    const QueryResult rows = db.query(
-        QStringLiteral(
-            "SELECT COUNT(t1.fId) as fCount, round(SUM(t1.fQtty), 3) as Qtty, round(SUM(t1.fQtty + "
-            "t1.fTara), 3) AS fGross,  round(SUM(round((t1.fQtty * t1.fPriceOut), 2)),2) AS fCostOut "
-            " FROM tblOperations t1 WHERE (t1.fAcct = 0) AND (t1.fOperType=8) AND (t1.fGoodId=?) AND "
-            "(t1.fUserId = ?);"),
-        {good, user});
+    const QueryResult rows = db.query(ContainerStatements::looseTotalsSummed, {good, user});
     QStringList totals;
     for (int c = 0; c < 4; ++c)
         totals << (rows.value(0, c).isEmpty() ? QStringLiteral("0") : rows.value(0, c));
@@ -33,8 +28,7 @@ QStringList summedAfresh(SqlDatabase& db, qint64 good, qint64 user) {
 }
 
 QStringList kept(TTSqlBD& bd, qint64 good, qint64 user) {
-    ContainerState state;
-    EXPECT_EQ(bd.GetConteinerStateCont0(QString::number(user), QString::number(good), state), 1);
+    const ContainerState state = bd.GetConteinerStateCont0(QString::number(user), QString::number(good));
     return {state.sCount, state.sVesNetto, state.sVesGross, state.sCost};
 }
 
@@ -101,8 +95,7 @@ TEST_F(DatabasePreparationTest, KeptTotalsReadAsTheSumsWhateverProgramWrites) {
             break;
         case 5: {
             // Closing in the mode without containers: the operator's loose items of the good move.
-            QString shablon;
-            const qint64 box = bd.createBoxForGoodId(QString::number(good), QStringLiteral("1"), shablon);
+            const qint64 box = bd.createBoxForGoodId(QString::number(good), QStringLiteral("1")).id;
             bd.UpdateGoodInNewConteyner0(QString::number(user), QString::number(good), QString::number(box));
             break;
         }

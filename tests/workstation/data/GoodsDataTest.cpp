@@ -28,8 +28,9 @@ GoodParameters sampleGood() {
 TEST_P(GoodsDataTest, NewGoodReadsBackWithEmptyNumbersAsZero) {
     const QString id = QString::number(bd.NewGoodParameters(sampleGood()));
 
-    GoodParameters loaded;
-    ASSERT_EQ(bd.GetGoodParameters(id, loaded), 1);
+    const std::optional<GoodParameters> storedLoaded = bd.GetGoodParameters(id);
+    ASSERT_TRUE(storedLoaded);
+    const GoodParameters& loaded = *storedLoaded;
     const GoodParameters expected = sampleGood();
     EXPECT_EQ(loaded.sName, expected.sName);
     EXPECT_EQ(loaded.sCode, QStringLiteral("0042")); // a code is text: the leading zeros stay
@@ -65,24 +66,23 @@ TEST_P(GoodsDataTest, UpdateRewritesEveryValueOfThatGoodOnly) {
     changed.sMemo5 = QStringLiteral("пятое");
     bd.UpdateGoodParameters(id, changed);
 
-    GoodParameters loaded;
-    ASSERT_EQ(bd.GetGoodParameters(id, loaded), 1);
+    const std::optional<GoodParameters> storedLoaded = bd.GetGoodParameters(id);
+    ASSERT_TRUE(storedLoaded);
+    const GoodParameters& loaded = *storedLoaded;
     EXPECT_EQ(loaded.sName, QStringLiteral("Новое имя"));
     EXPECT_EQ(loaded.sPrice, QStringLiteral("12.5"));
     EXPECT_EQ(loaded.sVesCode, QStringLiteral("0"));
     EXPECT_EQ(loaded.sMemo1, QString());
     EXPECT_EQ(loaded.sMemo5, QStringLiteral("пятое"));
 
-    GoodParameters service;
-    ASSERT_EQ(bd.GetGoodParameters(QStringLiteral("1"), service), 1);
+    const std::optional<GoodParameters> storedService = bd.GetGoodParameters(QStringLiteral("1"));
+    ASSERT_TRUE(storedService);
+    const GoodParameters& service = *storedService;
     EXPECT_EQ(service.sName, QStringLiteral("Служебный Товар"));
 }
 
-TEST_P(GoodsDataTest, MissingGoodLeavesOutputsUntouched) {
-    GoodParameters loaded;
-    loaded.sName = QStringLiteral("keep");
-    EXPECT_EQ(bd.GetGoodParameters(QStringLiteral("999"), loaded), 0);
-    EXPECT_EQ(loaded.sName, QStringLiteral("keep"));
+TEST_P(GoodsDataTest, MissingGoodReadsAsNone) {
+    EXPECT_FALSE(bd.GetGoodParameters(QStringLiteral("999")));
 }
 
 TEST_P(GoodsDataTest, ListIsOrderedByNameAndSelectsTheAskedGood) {
@@ -164,8 +164,9 @@ TEST_P(GoodsDataTest, RefusedValuesStoreNothing) {
     EXPECT_THROW(bd.UpdateGoodParameters(QStringLiteral("1"), good), DbError);
     EXPECT_THROW(bd.UpdateGoodParameters(QStringLiteral("1 OR 1=1"), sampleGood()), DbError);
     EXPECT_THROW(bd.DeleteGoods(QStringLiteral("1 OR 1=1")), DbError);
-    GoodParameters loaded;
-    ASSERT_EQ(bd.GetGoodParameters(QStringLiteral("1"), loaded), 1);
+    const std::optional<GoodParameters> storedLoaded = bd.GetGoodParameters(QStringLiteral("1"));
+    ASSERT_TRUE(storedLoaded);
+    const GoodParameters& loaded = *storedLoaded;
     EXPECT_EQ(loaded.sName, QStringLiteral("Служебный Товар"));
     EXPECT_EQ(rowCount(QStringLiteral("tblUsers")), 1);
 }

@@ -20,8 +20,9 @@ protected:
 };
 
 TEST_F(LegacyCatalogueTest, GoodsReadAsStored) {
-    GoodParameters cheese;
-    ASSERT_EQ(bd.GetGoodParameters(QStringLiteral("1"), cheese), 1);
+    const std::optional<GoodParameters> storedCheese = bd.GetGoodParameters(QStringLiteral("1"));
+    ASSERT_TRUE(storedCheese);
+    const GoodParameters& cheese = *storedCheese;
     EXPECT_EQ(cheese.sName, QStringLiteral("Сыр 'Голландский'"));
     EXPECT_EQ(cheese.sCode, QStringLiteral("0042"));
     EXPECT_EQ(cheese.sDesc, QStringLiteral("Твёрдый сыр; 45% \"жирности\""));
@@ -33,15 +34,17 @@ TEST_F(LegacyCatalogueTest, GoodsReadAsStored) {
     EXPECT_EQ(cheese.sMemo1, QStringLiteral("Хранить при t° от 0 до +6"));
     EXPECT_EQ(cheese.sMemo10, QStringLiteral("Сыр голландский весовой"));
 
-    GoodParameters sausage;
-    ASSERT_EQ(bd.GetGoodParameters(QStringLiteral("2"), sausage), 1);
+    const std::optional<GoodParameters> storedSausage = bd.GetGoodParameters(QStringLiteral("2"));
+    ASSERT_TRUE(storedSausage);
+    const GoodParameters& sausage = *storedSausage;
     EXPECT_EQ(sausage.sPrice, QStringLiteral("25.0"));
     EXPECT_EQ(sausage.sDate, QStringLiteral("45366.0"));
     EXPECT_EQ(sausage.sEtiketka, QStringLiteral("C:\\Этикетки\\колбаса.fr3"));
     EXPECT_EQ(sausage.sANumType, QStringLiteral("2"));
 
-    GoodParameters butter;
-    ASSERT_EQ(bd.GetGoodParameters(QStringLiteral("3"), butter), 1);
+    const std::optional<GoodParameters> storedButter = bd.GetGoodParameters(QStringLiteral("3"));
+    ASSERT_TRUE(storedButter);
+    const GoodParameters& butter = *storedButter;
     EXPECT_EQ(butter.sMemo1, QString()); // NULL memo
     EXPECT_EQ(butter.sEan13, QStringLiteral("0"));
 
@@ -55,8 +58,7 @@ TEST_F(LegacyCatalogueTest, GoodsReadAsStored) {
 }
 
 TEST_F(LegacyCatalogueTest, TotalsOfContainersAndOfLooseItems) {
-    ContainerState closed;
-    ASSERT_EQ(bd.GetConteinerState(1, closed), 1);
+    const ContainerState closed = bd.GetConteinerState(1);
     EXPECT_EQ(QStringList({closed.sCount, closed.sVesNetto, closed.sVesGross, closed.sCost}),
               QStringList({"2", "2.5", "2.515", "407.5"}));
     EXPECT_EQ(closed.sName, QStringLiteral("Ящик малый"));
@@ -64,20 +66,16 @@ TEST_F(LegacyCatalogueTest, TotalsOfContainersAndOfLooseItems) {
     EXPECT_FALSE(closed.isOpened);
     EXPECT_EQ(closed.sDateOpen, DisplayText::dateTime(QStringLiteral("45366.375")));
 
-    ContainerState open;
-    ASSERT_EQ(bd.GetConteinerState(2, open), 1);
+    const ContainerState open = bd.GetConteinerState(2);
     EXPECT_TRUE(open.isOpened);
     EXPECT_EQ(QStringList({open.sCount, open.sVesNetto, open.sCost}), QStringList({"1", "0.8", "250"}));
 
-    ContainerState loose;
-    ASSERT_EQ(bd.GetConteinerStateCont0(QStringLiteral("1"), QStringLiteral("2"), loose), 1);
+    const ContainerState loose = bd.GetConteinerStateCont0(QStringLiteral("1"), QStringLiteral("2"));
     EXPECT_EQ(QStringList({loose.sCount, loose.sVesNetto, loose.sVesGross, loose.sCost}),
               QStringList({"1", "2", "2", "50"}));
 
-    QString num1;
-    QString num2;
-    bd.GetNextNumerators(1, QStringLiteral("1"), num1, num2);
-    EXPECT_EQ(QStringList({num1, num2}), QStringList({"3", "2"}));
+    const OperationsData::NextNumbers next = bd.GetNextNumerators(1, QStringLiteral("1"));
+    EXPECT_EQ(QStringList({next.num1, next.num2}), QStringList({"3", "2"}));
 
     StringGrid grid(7);
     grid.appendRow({"№п/п"});
@@ -89,8 +87,9 @@ TEST_F(LegacyCatalogueTest, TotalsOfContainersAndOfLooseItems) {
 }
 
 TEST_F(LegacyCatalogueTest, LabelValuesOfAnItemAndAContainer) {
-    ItemPrintFields item;
-    ASSERT_EQ(bd.GetPrintParams(QStringLiteral("1"), item), 1);
+    const std::optional<ItemPrintFields> storedItem = bd.GetPrintParams(QStringLiteral("1"));
+    ASSERT_TRUE(storedItem);
+    const ItemPrintFields& item = *storedItem;
     EXPECT_EQ(item.sPrintName, QStringLiteral("Сыр 'Голландский'"));
     EXPECT_EQ(item.sPrintPrice, QStringLiteral("312.5"));
     EXPECT_EQ(item.sPrintCost, QStringLiteral("375.00"));
@@ -104,8 +103,9 @@ TEST_F(LegacyCatalogueTest, LabelValuesOfAnItemAndAContainer) {
     EXPECT_EQ(item.sPrintOperatorName, QStringLiteral("Кладовщик"));
     EXPECT_EQ(item.sPrintMemo1, QStringLiteral("Хранить при t° от 0 до +6"));
 
-    ContainerPrintFields box;
-    ASSERT_EQ(bd.GetPrintSummParams(QStringLiteral("1"), box), 1);
+    const std::optional<ContainerPrintFields> storedBox = bd.GetPrintSummParams(QStringLiteral("1"));
+    ASSERT_TRUE(storedBox);
+    const ContainerPrintFields& box = *storedBox;
     EXPECT_EQ(box.sContName, QStringLiteral("Ящик малый"));
     EXPECT_EQ(box.sContDesc, QStringLiteral("Картон 60х40"));
     EXPECT_EQ(box.sContCounts, QStringLiteral("2"));
@@ -119,7 +119,7 @@ TEST_F(LegacyCatalogueTest, LabelValuesOfAnItemAndAContainer) {
     EXPECT_EQ(box.sContBarCode, QStringLiteral("2800407502500"));
 
     // The per-good container holds an item, but its type has no summary label.
-    EXPECT_EQ(bd.GetPrintSummParams(QStringLiteral("3"), box), 0);
+    EXPECT_FALSE(bd.GetPrintSummParams(QStringLiteral("3")));
 }
 
 } // namespace

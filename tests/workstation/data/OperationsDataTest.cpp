@@ -36,27 +36,23 @@ TEST_P(OperationsDataTest, RunningNumbersCountWithinContainerAndGood) {
     };
     qint64 last = 0;
     for (const Step& s : steps) {
-        QString num1;
-        QString num2;
-        EXPECT_EQ(bd.GetNextNumerators(s.box, s.good, num1, num2), 0);
-        EXPECT_EQ(num1, QString::fromLatin1(s.num1))
+        const OperationsData::NextNumbers next = bd.GetNextNumerators(s.box, s.good);
+        EXPECT_EQ(next.num1, QString::fromLatin1(s.num1))
             << "container " << s.box << " good " << s.good.toStdString();
-        EXPECT_EQ(num2, QString::fromLatin1(s.num2))
+        EXPECT_EQ(next.num2, QString::fromLatin1(s.num2))
             << "container " << s.box << " good " << s.good.toStdString();
         last = pack(s.box, s.good, QStringLiteral("1"));
     }
 
     // Deleting the last item frees its numbers; a gap left by an earlier one stays.
     bd.DeleteEtiketka(QString::number(last));
-    QString num1;
-    QString num2;
-    bd.GetNextNumerators(0, cheese, num1, num2);
-    EXPECT_EQ(QStringList({num1, num2}), QStringList({"2", "2"}));
+    OperationsData::NextNumbers next = bd.GetNextNumerators(0, cheese);
+    EXPECT_EQ(QStringList({next.num1, next.num2}), QStringList({"2", "2"}));
     const QString firstInBox =
         rawValue(QStringLiteral("SELECT MIN(fId) FROM tblOperations WHERE fAcct = ?"), {box});
     bd.DeleteEtiketka(firstInBox);
-    bd.GetNextNumerators(box, cheese, num1, num2);
-    EXPECT_EQ(QStringList({num1, num2}), QStringList({"4", "3"}));
+    next = bd.GetNextNumerators(box, cheese);
+    EXPECT_EQ(QStringList({next.num1, next.num2}), QStringList({"4", "3"}));
 }
 
 TEST_P(OperationsDataTest, RecordedItemReadsBackForItsLabel) {
@@ -68,8 +64,9 @@ TEST_P(OperationsDataTest, RecordedItemReadsBackForItsLabel) {
                            QStringLiteral("25"), note, barCode);
     EXPECT_GT(id, 0);
 
-    ItemPrintFields fields;
-    ASSERT_EQ(bd.GetPrintParams(QString::number(id), fields), 1);
+    const std::optional<ItemPrintFields> storedFields = bd.GetPrintParams(QString::number(id));
+    ASSERT_TRUE(storedFields);
+    const ItemPrintFields& fields = *storedFields;
     EXPECT_EQ(fields.sPrintAutoNum, QString::number(id));
     EXPECT_EQ(fields.sPrintName, QStringLiteral("Служебный Товар"));
     EXPECT_EQ(fields.sPrintCode, QStringLiteral("1"));
@@ -107,20 +104,14 @@ TEST_P(OperationsDataTest, RecordedItemReadsBackForItsLabel) {
 
 TEST_P(OperationsDataTest, ItemBarCodeIsSetAfterRecording) {
     const qint64 id = pack(0, QStringLiteral("1"), QStringLiteral("0.35"));
-    EXPECT_EQ(bd.UpdateBarCodeOperations(QString::number(id), QStringLiteral("2600000015028")), 0);
-    ItemPrintFields fields;
-    bd.GetPrintParams(QString::number(id), fields);
+    bd.UpdateBarCodeOperations(QString::number(id), QStringLiteral("2600000015028"));
+    const ItemPrintFields fields = bd.GetPrintParams(QString::number(id)).value_or(ItemPrintFields());
     EXPECT_EQ(fields.sPrintBarCode, QStringLiteral("2600000015028"));
     EXPECT_EQ(fields.sPrintWeight, QStringLiteral("0.35"));
 }
 
-TEST_P(OperationsDataTest, UnknownItemEmptiesOnlyTheLabelFile) {
-    ItemPrintFields fields;
-    fields.sPrintEtiketka = QStringLiteral("old.fr3");
-    fields.sPrintName = QStringLiteral("old name");
-    EXPECT_EQ(bd.GetPrintParams(QStringLiteral("404"), fields), 0);
-    EXPECT_EQ(fields.sPrintEtiketka, QString());
-    EXPECT_EQ(fields.sPrintName, QStringLiteral("old name"));
+TEST_P(OperationsDataTest, UnknownItemHasNoLabelValues) {
+    EXPECT_FALSE(bd.GetPrintParams(QStringLiteral("404")));
 }
 
 TEST_P(OperationsDataTest, SummaryLabelOfOpenClosedAndEmptyContainers) {
@@ -129,8 +120,9 @@ TEST_P(OperationsDataTest, SummaryLabelOfOpenClosedAndEmptyContainers) {
     pack(box, QStringLiteral("1"), QStringLiteral("0.8"), QStringLiteral("0.05"), QStringLiteral("12.5"));
     raw.exec(QStringLiteral("UPDATE tblBox SET fDateTime = 45366.5"));
 
-    ContainerPrintFields open;
-    ASSERT_EQ(bd.GetPrintSummParams(QString::number(box), open), 1);
+    const std::optional<ContainerPrintFields> storedOpen = bd.GetPrintSummParams(QString::number(box));
+    ASSERT_TRUE(storedOpen);
+    const ContainerPrintFields& open = *storedOpen;
     EXPECT_EQ(open.sContName, QStringLiteral("Служебный контейнер"));
     EXPECT_EQ(open.sContDesc, QStringLiteral("Создан автоматически"));
     EXPECT_EQ(open.sContCounts, QStringLiteral("2"));
@@ -146,24 +138,20 @@ TEST_P(OperationsDataTest, SummaryLabelOfOpenClosedAndEmptyContainers) {
 
     raw.exec(QStringLiteral("UPDATE tblBoxName SET fFormatBC = '26AAAAAAAAAA', fTara = 0.4"));
     bd.CloseConteyner(box, QString());
-    ContainerPrintFields closed;
-    ASSERT_EQ(bd.GetPrintSummParams(QString::number(box), closed), 1);
+    const std::optional<ContainerPrintFields> storedClosed = bd.GetPrintSummParams(QString::number(box));
+    ASSERT_TRUE(storedClosed);
+    const ContainerPrintFields& closed = *storedClosed;
     EXPECT_EQ(closed.sContVesTara, QStringLiteral("0.5"));
     EXPECT_EQ(closed.sContVesGross, QStringLiteral("2.5"));
     EXPECT_EQ(closed.sContDateClosed, DisplayText::shortDate(serialText(host.closingTime)));
     EXPECT_EQ(closed.sContBarCode, QStringLiteral("2600000000017"));
 
     const qint64 empty = bd.createBox(QStringLiteral("1"));
-    ContainerPrintFields none;
-    none.sContBarCode = QStringLiteral("stale");
-    none.sContName = QStringLiteral("stale");
-    EXPECT_EQ(bd.GetPrintSummParams(QString::number(empty), none), 0);
-    EXPECT_EQ(none.sContBarCode, QString());
-    EXPECT_EQ(none.sContName, QStringLiteral("stale"));
+    EXPECT_FALSE(bd.GetPrintSummParams(QString::number(empty)));
 
     // A type without a summary label prints none.
     raw.exec(QStringLiteral("UPDATE tblBoxName SET fEtiketka = ''"));
-    EXPECT_EQ(bd.GetPrintSummParams(QString::number(box), closed), 0);
+    EXPECT_FALSE(bd.GetPrintSummParams(QString::number(box)));
 }
 
 TEST_P(OperationsDataTest, ContentsGridShowsDecimalCommasAndFindsTheItem) {
@@ -321,9 +309,7 @@ TEST_P(OperationsDataTest, ValuesThatAreNotNumbersStoreNothing) {
     EXPECT_EQ(rowCount(QStringLiteral("tblOperations")), 0);
     EXPECT_EQ(rowCount(QStringLiteral("tblGoodName")), 1);
 
-    QString num1;
-    QString num2;
-    EXPECT_THROW(bd.GetNextNumerators(0, QStringLiteral("1 OR 1=1"), num1, num2), DbError);
+    EXPECT_THROW(bd.GetNextNumerators(0, QStringLiteral("1 OR 1=1")), DbError);
     EXPECT_THROW(bd.UpdateBarCodeOperations(QStringLiteral("1 OR 1=1"), QStringLiteral("1")), DbError);
     EXPECT_THROW(bd.DeleteEtiketka(QStringLiteral("")), DbError);
 }
@@ -342,7 +328,7 @@ TEST_F(OperationsFileTest, FailedWriteLeavesTheDatabaseAsItWas) {
 
     EXPECT_EQ(rowCount(QStringLiteral("tblOperations")), 1);
     // No transaction was left open: the next write works.
-    EXPECT_EQ(bd.DeleteEtiketka(QString::number(kept)), 0);
+    EXPECT_NO_THROW(bd.DeleteEtiketka(QString::number(kept)));
     EXPECT_EQ(rowCount(QStringLiteral("tblOperations")), 0);
 }
 

@@ -117,8 +117,7 @@ TEST_F(ServerConnectionTest, ConnectionLostBetweenPressesIsMadeAgainByTheNextOne
     const PackedItem second = bd.InsertPackedItem(pressInput("0", "1"));
     EXPECT_EQ(second.num2.toInt(), first.num2.toInt() + 1);
     dropStationSessions();
-    GoodParameters good;
-    EXPECT_EQ(bd.GetGoodParameters("1", good), 1);
+    EXPECT_TRUE(bd.GetGoodParameters("1"));
     EXPECT_EQ(items(), 2);
 }
 
@@ -299,7 +298,7 @@ TEST_F(ServerConnectionTest, KeptLooseTotalsReadAsTheSumsWhateverWritesTheItems)
     const auto totals = [this](qint64 good, qint64 user, bool kept) {
         ContainerState state;
         if (kept) {
-            bd.GetConteinerStateCont0(QString::number(user), QString::number(good), state);
+            state = bd.GetConteinerStateCont0(QString::number(user), QString::number(good));
         } else {
             const QueryResult rows = other->query(
                 "SELECT COUNT(fId), round(SUM(fQtty), 3), round(SUM(fQtty + fTara), 3), "
@@ -342,8 +341,7 @@ TEST_F(ServerConnectionTest, KeptLooseTotalsReadAsTheSumsWhateverWritesTheItems)
                 {user});
             break;
         case 4: {
-            QString shablon;
-            const qint64 box = bd.createBoxForGoodId(QString::number(good), QStringLiteral("1"), shablon);
+            const qint64 box = bd.createBoxForGoodId(QString::number(good), QStringLiteral("1")).id;
             bd.UpdateGoodInNewConteyner0(QString::number(user), QString::number(good), QString::number(box));
             break;
         }

@@ -70,7 +70,7 @@ protected:
 
 TEST_F(TTSqlBDTest, NewDatabaseHasTheNineTablesSeedRowsAndVersion) {
     const QString path = newPath("новая база.sl3");
-    EXPECT_EQ(sqlBD.CreateClearBD(path), 0);
+    EXPECT_NO_THROW(sqlBD.CreateClearBD(path));
     EXPECT_EQ(sqlBD.GetActivBase(), path);
     EXPECT_EQ(host.writtenPaths, QStringList{path});
     EXPECT_EQ(sqlBD.getVersionDB(), 7);
@@ -134,7 +134,7 @@ TEST_F(TTSqlBDTest, NewDatabaseHasTheNineTablesSeedRowsAndVersion) {
     EXPECT_EQ(ourTypes.value(7, 0), "D4E0F1EEE2EAE020E2"); // "Фасовка в"
 
     // Creating over an existing database adds nothing: its rows stay as they are.
-    EXPECT_EQ(sqlBD.CreateClearBD(path), 0);
+    EXPECT_NO_THROW(sqlBD.CreateClearBD(path));
     EXPECT_EQ(queryFile(path, "SELECT COUNT(*) FROM tblOperTypes").value(0, 0), "9");
     EXPECT_EQ(queryFile(path, "SELECT COUNT(*) FROM tblUsers").value(0, 0), "1");
 }
@@ -147,9 +147,9 @@ TEST_F(TTSqlBDTest, PreparationGoesOnlyIntoDatabasesOfTheCurrentVersion) {
                          "LIKE 'sqlite%'")
             .value(0, 0);
     };
-    const std::function<int(TTSqlBD&, const QString&)> operations[] = {
-        [](TTSqlBD& bd, const QString& path) { return bd.OpenBD(path); },
-        [](TTSqlBD& bd, const QString& path) { return bd.CreateClearBD(path); },
+    const std::function<void(TTSqlBD&, const QString&)> operations[] = {
+        [](TTSqlBD& bd, const QString& path) { bd.OpenBD(path); },
+        [](TTSqlBD& bd, const QString& path) { bd.CreateClearBD(path); },
     };
     for (const auto& operation : operations) {
         LegacyDatabase v6({"legacy_v6.sql"});
@@ -236,8 +236,8 @@ TEST_F(TTSqlBDTest, VersionOfOlderAndDamagedFiles) {
 TEST_F(TTSqlBDTest, WorksWithoutAHost) {
     TTSqlBD standalone;
     const QString path = newPath("standalone.sl3");
-    EXPECT_EQ(standalone.CreateClearBD(path), 0);
-    EXPECT_EQ(standalone.OpenBD(path), 0);
+    EXPECT_NO_THROW(standalone.CreateClearBD(path));
+    EXPECT_NO_THROW(standalone.OpenBD(path));
     EXPECT_EQ(standalone.getVersionDB(), 7);
 }
 
@@ -254,7 +254,7 @@ TEST_P(CopyWithCataloguesTest, CopiesOnlyTheCatalogues) {
     }
     sqlBD.OpenBD(source.path());
     const QString target = newPath("копия.sl3");
-    EXPECT_EQ(sqlBD.CreateClearBDWithNomenklatures(target), 0);
+    EXPECT_NO_THROW(sqlBD.CreateClearBDWithNomenklatures(target));
 
     EXPECT_EQ(sqlBD.GetActivBase(), target);
     EXPECT_EQ(host.writtenPaths.mid(1), QStringList({target, target}));

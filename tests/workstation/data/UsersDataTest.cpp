@@ -27,7 +27,13 @@ struct SignIn {
 
 SignIn signIn(TTSqlBD& sqlBD, const QString& user, const QString& password) {
     SignIn s;
-    s.ok = sqlBD.isValidUser(user, password, s.userId, s.login, s.rights);
+    const std::optional<UsersData::ValidUser> valid = sqlBD.isValidUser(user, password);
+    s.ok = valid.has_value();
+    if (valid) {
+        s.userId = valid->user.id;
+        s.login = valid->user.login;
+        s.rights = valid->rights;
+    }
     return s;
 }
 
@@ -62,20 +68,18 @@ protected:
 };
 
 TEST_P(UsersDataTest, AutomaticSignInOnlyForASingleOperatorWithoutPassword) {
-    QString id, login;
-    EXPECT_TRUE(sqlBD.IsAutoLogin(id, login));
-    EXPECT_EQ(id, "1");
-    EXPECT_EQ(login, "Admin");
+    std::optional<UserLogin> only = sqlBD.IsAutoLogin();
+    ASSERT_TRUE(only);
+    EXPECT_EQ(only->id, "1");
+    EXPECT_EQ(only->login, "Admin");
 
     sqlBD.SetUserPassword("1", "x");
-    QString id2 = "kept", login2 = "kept";
-    EXPECT_FALSE(sqlBD.IsAutoLogin(id2, login2));
-    EXPECT_EQ(id2, "kept");
+    EXPECT_FALSE(sqlBD.IsAutoLogin());
 
     sqlBD.SetUserPassword("1", "");
-    EXPECT_TRUE(sqlBD.IsAutoLogin(id, login));
+    EXPECT_TRUE(sqlBD.IsAutoLogin());
     sqlBD.CreateNewUser();
-    EXPECT_FALSE(sqlBD.IsAutoLogin(id, login));
+    EXPECT_FALSE(sqlBD.IsAutoLogin());
 }
 
 TEST_P(UsersDataTest, PasswordCheck) {
@@ -92,7 +96,7 @@ TEST_P(UsersDataTest, PasswordCheck) {
     for (const QString& wrong : {QString::fromUtf8("пароль2"), QString::fromUtf8("Пароль1"), QString()}) {
         const SignIn bad = signIn(sqlBD, "Petrov", wrong);
         EXPECT_FALSE(bad.ok);
-        EXPECT_EQ(bad.rights, "0");
+        EXPECT_EQ(bad.rights, "untouched") << "a wrong password hands out no rights";
         EXPECT_EQ(bad.userId, "untouched");
         EXPECT_EQ(bad.login, "untouched");
     }
@@ -103,40 +107,37 @@ TEST_P(UsersDataTest, PasswordCheck) {
 }
 
 TEST_P(UsersDataTest, ReadChangeAndCreate) {
-    QString login, fullName, pass, rights;
-    EXPECT_EQ(sqlBD.GetUserParameters("1", login, fullName, pass, rights), 1);
-    EXPECT_EQ(login, "Admin");
-    EXPECT_EQ(fullName, QString::fromUtf8("Системный пользователь"));
-    EXPECT_EQ(rights, "2147483647");
-    EXPECT_TRUE(PasswordDigest::matches(pass, ""));
+    std::optional<UserRecord> user = sqlBD.GetUserParameters("1");
+    ASSERT_TRUE(user);
+    EXPECT_EQ(user->login, "Admin");
+    EXPECT_EQ(user->fullName, QString::fromUtf8("Системный пользователь"));
+    EXPECT_EQ(user->rights, "2147483647");
+    EXPECT_TRUE(PasswordDigest::matches(user->password, ""));
 
     const qint64 id = sqlBD.CreateNewUser();
     EXPECT_EQ(id, 2);
-    EXPECT_EQ(sqlBD.GetUserParameters("2", login, fullName, pass, rights), 1);
-    EXPECT_EQ(login, QString::fromUtf8("Новый оператор"));
-    EXPECT_EQ(fullName, "");
-    EXPECT_EQ(rights, "2147483647");
+    user = sqlBD.GetUserParameters("2");
+    ASSERT_TRUE(user);
+    EXPECT_EQ(user->login, QString::fromUtf8("Новый оператор"));
+    EXPECT_EQ(user->fullName, "");
+    EXPECT_EQ(user->rights, "2147483647");
 
     const QString name = QString::fromUtf8("O'Нил; DROP TABLE tblUsers; --");
     sqlBD.SetUserParams("2", name, UserRights::WriteOperations | UserRights::ReadConteyner);
-    EXPECT_EQ(sqlBD.GetUserParameters("2", login, fullName, pass, rights), 1);
-    EXPECT_EQ(login, name);
-    EXPECT_EQ(fullName, name);
-    EXPECT_EQ(rights, "65");
+    user = sqlBD.GetUserParameters("2");
+    ASSERT_TRUE(user);
+    EXPECT_EQ(user->login, name);
+    EXPECT_EQ(user->fullName, name);
+    EXPECT_EQ(user->rights, "65");
 
-    // The update leaves the last inserted row number as it was.
-    EXPECT_EQ(sqlBD.SetUserPassword("2", "secret"), 2);
-
-    EXPECT_EQ(sqlBD.GetUserParameters("99", login, fullName, pass, rights), 0);
-    EXPECT_TRUE(login.isEmpty() && fullName.isEmpty() && pass.isEmpty() && rights.isEmpty());
+    EXPECT_FALSE(sqlBD.GetUserParameters("99"));
 }
 
 TEST_P(UsersDataTest, NonNumericIdsAreRefusedAndNothingIsStored) {
     sqlBD.CreateNewUser();
     const QString before = column("SELECT fId || fLogin || fPass || fRights FROM tblUsers ORDER BY fId");
-    QString a, b, c, d;
     for (const QString& id : {QString("1 OR 1=1"), QString(""), QString("2; DELETE FROM tblUsers")}) {
-        EXPECT_THROW(sqlBD.GetUserParameters(id, a, b, c, d), DbError);
+        EXPECT_THROW(sqlBD.GetUserParameters(id), DbError);
         EXPECT_THROW(sqlBD.SetUserParams(id, "x", 0), DbError);
         EXPECT_THROW(sqlBD.SetUserPassword(id, "x"), DbError);
         EXPECT_THROW(sqlBD.DeleteUser(id), DbError);
@@ -191,8 +192,7 @@ TEST(LegacyOperators, LegacyDigestsSignInByTheirOldRuleAndStayUntilANewPasswordI
     const QString storekeeper = QString::fromUtf8("Кладовщик");
     const QString master = QString::fromUtf8("Мастер");
 
-    QString id, login;
-    EXPECT_FALSE(sqlBD.IsAutoLogin(id, login));
+    EXPECT_FALSE(sqlBD.IsAutoLogin());
     EXPECT_EQ(sqlBD.selectUsersToListComboBox(0), QStringList({"Admin", storekeeper, master}));
 
     // NOCASE folds Latin letters only: a Cyrillic name in other capitals is another name.
@@ -230,13 +230,12 @@ TEST(LegacyOperators, SingleLegacyOperatorWithoutPasswordSignsInAutomatically) {
     LegacyDatabase legacy;
     TTSqlBD sqlBD;
     sqlBD.OpenBD(legacy.path());
-    QString id, login;
-    EXPECT_TRUE(sqlBD.IsAutoLogin(id, login));
-    EXPECT_EQ(id, "1");
-    EXPECT_EQ(login, "Admin");
-    QString l, fullName, pass, rights;
-    sqlBD.GetUserParameters("1", l, fullName, pass, rights);
-    EXPECT_EQ(fullName, QString::fromUtf8("Системный пользователь"));
+    const std::optional<UserLogin> only = sqlBD.IsAutoLogin();
+    ASSERT_TRUE(only);
+    EXPECT_EQ(only->id, "1");
+    EXPECT_EQ(only->login, "Admin");
+    EXPECT_EQ(sqlBD.GetUserParameters("1").value_or(UserRecord()).fullName,
+              QString::fromUtf8("Системный пользователь"));
 }
 
 TEST(PasswordDigest, LegacyRuleAsTheOldFilesHoldIt) {

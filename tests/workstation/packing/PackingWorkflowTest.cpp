@@ -323,8 +323,9 @@ TEST_F(PackingWorkflowTest, CreateStoresTheItemInItsContainerThenPrintsItsLabel)
 // A good saved without a label template: the item is stored, and the status line promises no label.
 TEST_F(PackingWorkflowTest, AGoodWithoutATemplateIsStoredAndTheStatusSaysItHasNoLabel) {
     readyToPack();
-    GoodParameters good;
-    ASSERT_EQ(bd.GetGoodParameters(packing.sGoodId, good), 1);
+    const std::optional<GoodParameters> storedGood = bd.GetGoodParameters(packing.sGoodId);
+    ASSERT_TRUE(storedGood);
+    GoodParameters good = *storedGood;
     good.sEtiketka.clear();
     bd.UpdateGoodParameters(packing.sGoodId, good);
     ASSERT_EQ(workflow.createAndPrint(entry()), PackingWorkflow::Created::Yes);

@@ -125,7 +125,7 @@ TEST_F(LabelPrintingTest, UnknownPrinterIsTheReasonAndTheItemStays) {
                                .arg(itemId);
     EXPECT_TRUE(eventually([&] { return main.statusPanel(2)->text().startsWith(reason); }))
         << main.statusPanel(2)->text().toStdString();
-    EXPECT_EQ(main.SqlBD().GetPrintParams(itemId, main.labelReport().item), 1);
+    EXPECT_TRUE(main.SqlBD().GetPrintParams(itemId));
     EXPECT_TRUE(QDir(path(QStringLiteral("Labels"))).entryList({QStringLiteral("*.pdf")}).isEmpty());
     EXPECT_TRUE(messages.texts.isEmpty());
     // The packing page's alert area tells it too, until a label goes out whole.
