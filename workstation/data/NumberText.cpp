@@ -101,7 +101,11 @@ SqlValue toSqlNumber(const QString& text) {
         if (error == std::errc() && end == last)
             return value;
     }
-    throw DbError(QStringLiteral("Значение \"%1\" не является числом.").arg(text));
+    throw notANumber(text);
+}
+
+DbError notANumber(const QString& text) {
+    return DbError(QStringLiteral("Значение \"%1\" не является числом.").arg(text));
 }
 
 SqlValue toSqlSerial(const QDateTime& moment) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DbError.h"
 #include "SqlDatabase.h"
 
 #include <QDateTime>
@@ -20,6 +21,8 @@ QString storedRealForm(double value);
 // any other plain decimal as a real, as the engine would read the literal. Anything else throws DbError
 // and nothing is stored, since a bare text here could change what the statement does.
 SqlValue toSqlNumber(const QString& text);
+// The DbError toSqlNumber throws for a text that is no number.
+DbError notANumber(const QString& text);
 
 // A moment as a day serial bound where a statement had its general floating form, so it is rounded to
 // 15 significant digits exactly as that text was.

@@ -19,8 +19,16 @@ std::optional<double> typedNumber(const QString& text) {
     return text.toDouble();
 }
 
+namespace {
+
+QString wrongNumber(const QString& fieldName) {
+    return QStringLiteral("Неверное число в поле «%1»").arg(fieldName);
+}
+
+} // namespace
+
 CheckedValue checkTyped(const QString& text, const QString& fieldName, double limit, NumberForm form) {
-    const QString wrong = QStringLiteral("Неверное число в поле «%1»").arg(fieldName);
+    const QString wrong = wrongNumber(fieldName);
     static const QRegularExpression digits(QStringLiteral("^[0-9]+$"));
     const std::optional<double> value = typedNumber(text);
     if (!value || (form == NumberForm::Unsigned && text.startsWith(u'-')) ||
@@ -30,6 +38,15 @@ CheckedValue checkTyped(const QString& text, const QString& fieldName, double li
         return {std::nullopt,
                 wrong + QStringLiteral(": допустимо не более ") + NumberText::generalForm(limit)};
     return {value, QString()};
+}
+
+Checked<Weight> checkTypedWeight(const QString& text, const QString& fieldName) {
+    const CheckedValue checked = checkTyped(text, fieldName, MaxWeight);
+    if (!checked.value)
+        return {std::nullopt, checked.refusal};
+    if (const std::optional<Weight> weight = Weight::fromKilogramText(text))
+        return {weight, QString()};
+    return {std::nullopt, wrongNumber(fieldName) + QStringLiteral(": вес указывается не точнее 0.000001")};
 }
 
 namespace {

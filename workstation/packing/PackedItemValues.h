@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/Weight.h"
+
 #include <QDate>
 #include <QString>
 
@@ -21,13 +23,17 @@ constexpr double MaxPrice = 99999999.99;
 // A typed value checked: its number, or the refusal to show ("Неверное число в поле «…»", with the
 // limit named when the number lies above it). An unsigned number has no "-"; a whole number (a code, a
 // count of days) is digits only.
-struct CheckedValue {
-    std::optional<double> value;
+template <class Value> struct Checked {
+    std::optional<Value> value;
     QString refusal;
 };
+using CheckedValue = Checked<double>;
 enum class NumberForm { Decimal, Unsigned, Whole };
 CheckedValue checkTyped(const QString& text, const QString& fieldName, double limit,
                         NumberForm form = NumberForm::Decimal);
+// A typed weight or tare, checked as above against MaxWeight and kept to the milligram: a finer digit
+// is refused, since no scale shows it and storing it rounded would store what nobody typed.
+Checked<Weight> checkTypedWeight(const QString& text, const QString& fieldName);
 
 // What an item's barcode template cannot carry: a net weight in grams (W), a price (P) or a cost (S)
 // in kopecks with more digits than its places, which would leave only the last digits in the code.

@@ -6,8 +6,8 @@
 #include "data/DbError.h"
 #include "data/NumberText.h"
 #include "data/TTSqlBD.h"
+#include "scalelink/Reading.h"
 #include "station/PackingContext.h"
-#include "station/ScaleState.h"
 
 #include <QScopedValueRollback>
 
@@ -35,11 +35,10 @@ QString failureText(const std::exception_ptr& failure) {
 
 } // namespace
 
-PackingWorkflow::PackingWorkflow(TTSqlBD& dataStore, PackingContext& packingContext, ScaleState& scaleState,
+PackingWorkflow::PackingWorkflow(TTSqlBD& dataStore, PackingContext& packingContext,
                                  PackingWorkflowHost& workflowHost)
     : data(dataStore)
     , packing(packingContext)
-    , scale(scaleState)
     , host(workflowHost) {}
 
 bool PackingWorkflow::selectGood(const QString& goodId) {
@@ -90,9 +89,8 @@ bool PackingWorkflow::containerMissing() {
     return true;
 }
 
-std::optional<double> PackingWorkflow::typedValue(const QString& text, const QString& fieldName,
-                                                  double limit) {
-    const PackedItemValues::CheckedValue checked = PackedItemValues::checkTyped(text, fieldName, limit);
+template <class Value>
+std::optional<Value> PackingWorkflow::accepted(const PackedItemValues::Checked<Value>& checked) {
     if (!checked.value) {
         host.beep();
         host.error(checked.refusal);
@@ -100,12 +98,15 @@ std::optional<double> PackingWorkflow::typedValue(const QString& text, const QSt
     return checked.value;
 }
 
-void PackingWorkflow::restartAutoCount() {
-    scale.AutoCountNow = 0;
-    host.autoCountRestarted();
+Weight PackingWorkflow::tareOfGood() const {
+    // The card stores a tare as it was typed; one that is no weight stops the item as the store would.
+    const QString text = orZero(packing.good.sTara);
+    if (const std::optional<Weight> tare = Weight::fromKilogramText(text))
+        return *tare;
+    throw NumberText::notANumber(text);
 }
 
-PackingWorkflow::Created PackingWorkflow::createAndPrint(const ItemEntry& entry) {
+PackingWorkflow::Created PackingWorkflow::createAndPrint(const ItemEntry& entry, const Reading& scale) {
     if (packing.sGoodId.isEmpty()) {
         host.showStatus(0, QStringLiteral("Этикетка не создана: не выбран товар. Выберите товар в списке."));
         return Created::No;
@@ -121,72 +122,73 @@ PackingWorkflow::Created PackingWorkflow::createAndPrint(const ItemEntry& entry)
 
     // A typed weight wins over the scale while typed values are on.
     const bool weightTyped = entry.manual && !entry.weight.isEmpty();
-    if (scale.VesNow <= 0 && !weightTyped) {
+    if (scale.weight <= Weight() && !weightTyped) {
         host.beep();
         return host.question(QStringLiteral("Вес должен быть больше нуля!   Хотите вести вес вручную?"))
                    ? Created::ManualWeightWanted
                    : Created::No;
     }
-    double weight = scale.VesNow / 1000.0;
+    Weight weight = scale.weight;
     if (weightTyped) {
-        const std::optional<double> typed =
-            typedValue(entry.weight, QStringLiteral("Вес вручную"), PackedItemValues::MaxWeight);
+        const std::optional<Weight> typed =
+            accepted(PackedItemValues::checkTypedWeight(entry.weight, QStringLiteral("Вес вручную")));
         if (!typed)
             return Created::No;
         weight = *typed;
     }
-    if (weight < 0) {
+    if (weight < Weight()) {
         host.error(QStringLiteral("Отрицательный вес запрещен!"));
         return Created::No;
     }
     if (entry.manual) {
         const QString tara = orZero(entry.tara);
         const QString price = orZero(entry.price);
-        if (!typedValue(tara, QStringLiteral("Тара"), PackedItemValues::MaxWeight) ||
-            !typedValue(price, QStringLiteral("Цена"), PackedItemValues::MaxPrice))
+        if (!accepted(PackedItemValues::checkTypedWeight(tara, QStringLiteral("Тара"))) ||
+            !accepted(
+                PackedItemValues::checkTyped(price, QStringLiteral("Цена"), PackedItemValues::MaxPrice)))
             return Created::No;
         packing.good.sTara = tara;
         packing.good.sPrice = price;
     }
     if (host.weighsGross()) {
-        const double tara = orZero(packing.good.sTara).toDouble();
-        if (weight - tara <= 0.000000001) {
+        const Weight tara = tareOfGood();
+        if (weight - tara <= Weight()) {
             if (!automatic)
                 host.error(QStringLiteral("Вес НЕТТО должен быть больше нуля!"));
-            restartAutoCount();
+            host.autoCountRestarted();
             return Created::No;
         }
-        weight -= tara;
+        weight = weight - tara;
     }
-    packing.VesForSave = weight;
 
     const qint64 packingDay = PackedItemValues::daySerial(entry.packingDate);
     const GoodParameters& good = packing.good;
     const double price = orZero(good.sPrice).toDouble();
     // A code that keeps only the last digits of a value would be read back as another item.
-    const QString refusal = PackedItemValues::barcodeRefusal(good.sShablonBarCode, price, weight);
+    const double kilograms = weight.kilograms();
+    const QString refusal = PackedItemValues::barcodeRefusal(good.sShablonBarCode, price, kilograms);
     if (!refusal.isEmpty()) {
         if (automatic) {
             // As for a net weight of zero: no box in automatic packing, the count starts again.
             host.showStatus(0, refusal);
-            restartAutoCount();
+            host.autoCountRestarted();
         } else {
             host.beep();
             host.error(refusal);
         }
         return Created::No;
     }
-    auto composeWithId = [&good, price, weight](qint64 opId) {
-        return BarCodeTemplate::composeItem(good.sShablonBarCode, good.sEan13, good.sCode, price, weight,
+    auto composeWithId = [&good, price, kilograms](qint64 opId) {
+        return BarCodeTemplate::composeItem(good.sShablonBarCode, good.sEan13, good.sCode, price, kilograms,
                                             opId);
     };
     // A template with the item's number ("A") is composed once the item has one.
     const QString barCodeBefore = good.sShablonBarCode.contains(u'A') ? QString() : composeWithId(0);
 
-    if (!scale.VesIsNull && !host.confirmItemWithoutUnloading())
+    if (!scale.unloaded && !host.confirmItemWithoutUnloading())
         return Created::No;
 
-    const QString qtty = NumberText::generalForm(weight);
+    const QString qtty = weight.kilogramText();
     PackedItemInput input;
     input.boxId = QString::number(packing.ConteinerID);
     input.goodId = packing.sGoodId;
@@ -220,8 +222,7 @@ PackingWorkflow::Created PackingWorkflow::createAndPrint(const ItemEntry& entry)
         throw;
     }
 
-    scale.VesIsNull = false;
-    scale.VesPrinted = scale.VesNow;
+    host.loadPacked(scale.weight);
     packing.lastInsertID = QString::number(item.id);
     // A good without a template prints nothing: the line must not promise a label.
     host.showStatus(0,
@@ -367,7 +368,6 @@ void PackingWorkflow::toggleAutomaticPacking() {
 
 void PackingWorkflow::setAutomaticPacking(bool on) {
     automatic = on;
-    scale.AutoCountNow = 0;
     host.automaticPackingChanged(on);
 }
 
@@ -378,17 +378,16 @@ bool PackingWorkflow::scaleCommand(int code) {
     }
     // The code stays on the scale while the operator takes the goods off: act on it once.
     const int previous = std::exchange(lastCommand, code);
-    scale.PriceCodeNowSend = 1;
-    scale.VesIsNull = false;
+    host.scaleCommandTaken();
     if (code == PackedItemValues::ScaleCommandNone || code == PackedItemValues::ScaleCommandCleared)
-        scale.PriceCodeInfo = 0;
+        host.showOnScale(0);
     if (code == previous)
         return true;
     switch (code) {
     case PackedItemValues::ScaleCommandCloseContainer:
         // Closing shows its messages as the button does.
         closeContainer();
-        scale.PriceCodeInfo = PackedItemValues::ScaleCommandCleared;
+        host.showOnScale(PackedItemValues::ScaleCommandCleared);
         break;
     case PackedItemValues::ScaleCommandReprint:
     case PackedItemValues::ScaleCommandDeleteLast: {

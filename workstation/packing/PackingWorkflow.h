@@ -1,6 +1,8 @@
 #pragma once
 
+#include "PackedItemValues.h"
 #include "data/ContainerState.h"
+#include "data/Weight.h"
 
 #include <QDate>
 #include <QString>
@@ -10,7 +12,7 @@
 class PackingWorkflowHost;
 class TTSqlBD;
 struct PackingContext;
-struct ScaleState;
+struct Reading;
 
 // What the operator typed beside the scale, read when an item is created.
 struct ItemEntry {
@@ -25,11 +27,11 @@ struct ItemEntry {
 // The packing workflow without its widgets: the good chosen, the container filled and its totals, the
 // last item, automatic packing, and the rules of creating, reprinting and deleting items and of opening
 // and closing containers. The chosen good, the container and the last item live in the packing context
-// of the main window, which other pages read and set; the scale state is the scale link's.
+// of the main window, which other pages read and set; the scale's reading comes with each item asked
+// for, and what the scale link must hear goes through the host.
 class PackingWorkflow {
 public:
-    PackingWorkflow(TTSqlBD& dataStore, PackingContext& packingContext, ScaleState& scaleState,
-                    PackingWorkflowHost& workflowHost);
+    PackingWorkflow(TTSqlBD& dataStore, PackingContext& packingContext, PackingWorkflowHost& workflowHost);
 
     const PackingContext& context() const { return packing; }
     // The totals as last read; they stay as they were when the container is unknown.
@@ -48,7 +50,7 @@ public:
     enum class Created { Yes, No, ManualWeightWanted };
     // Stores one item of the chosen good in one transaction, then prints its label. ManualWeightWanted:
     // there was no weight and the operator chose to type one.
-    Created createAndPrint(const ItemEntry& entry);
+    Created createAndPrint(const ItemEntry& entry, const Reading& scale);
     void reprintLast();
     void deleteLast();
     // Opens a container of the current type; false when there is none yet and the operator must choose
@@ -66,8 +68,8 @@ public:
 
 private:
     bool containerMissing();
-    std::optional<double> typedValue(const QString& text, const QString& fieldName, double limit);
-    void restartAutoCount();
+    template <class Value> std::optional<Value> accepted(const PackedItemValues::Checked<Value>& checked);
+    Weight tareOfGood() const;
     void takeContainerState(const ContainerState& state);
     void printItem(const QString& id, int copies);
     void printSummary(const QString& id);
@@ -75,7 +77,6 @@ private:
 
     TTSqlBD& data;
     PackingContext& packing;
-    ScaleState& scale;
     PackingWorkflowHost& host;
     ContainerState shown;
     bool automatic = false;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/Weight.h"
+
 #include <QString>
 
 class PackingAlerts;
@@ -52,4 +54,14 @@ public:
     virtual void automaticPackingChanged(bool on) = 0;
     // The count of equal readings starts again while automatic packing stays on.
     virtual void autoCountRestarted() = 0;
+
+    // What the scale link hears back. The load on the scale went into an item: the next item wants the
+    // scale unloaded first, and a scale that weighs on its own arms again only on a weight that differs
+    // from this one.
+    virtual void loadPacked(Weight scaleWeight) = 0;
+    // A command keyed into the scale's price field was taken: the field is sent to the scale again, and
+    // the load on it makes no item.
+    virtual void scaleCommandTaken() = 0;
+    // The code the scale's price field shows in place of the good's (0: the good's own again).
+    virtual void showOnScale(int code) = 0;
 };

@@ -39,7 +39,7 @@ TFrameFasovkaGood::TFrameFasovkaGood(std::unique_ptr<PackingPageHost> host, QWid
     : TFramePage(parent)
     , ui(std::make_unique<Ui::TFrameFasovkaGood>())
     , window(std::move(host))
-    , packingWorkflow(window->dataStore(), window->packingContext(), window->scaleState(), *this) {
+    , packingWorkflow(window->dataStore(), window->packingContext(), *this) {
     ui->setupUi(this);
     ui->sImageOpened->setPixmap(style()->standardIcon(QStyle::SP_DialogYesButton).pixmap(20, 20));
     ui->sImageClosed->setPixmap(style()->standardIcon(QStyle::SP_DialogNoButton).pixmap(20, 20));
@@ -423,6 +423,7 @@ void TFrameFasovkaGood::operatorGone(const QString& text) {
 }
 
 void TFrameFasovkaGood::automaticPackingChanged(bool on) {
+    window->scaleState().AutoCountNow = 0;
     ui->sTrackBar1->setValue(window->config().AutoCount);
     applyEqualReadingsCount();
     ui->sProgressBar1->setValue(0);
@@ -441,8 +442,7 @@ void TFrameFasovkaGood::applyEqualReadingsCount() {
 
 void TFrameFasovkaGood::pressCreateAndPrint() {
     if (handActionRunning || !retryAt.hasExpired()) {
-        window->scaleState().AutoCountNow = 0;
-        setAutoProgress(0);
+        autoCountRestarted();
         return;
     }
     PackingWorkflow::Created created = PackingWorkflow::Created::No;
@@ -460,8 +460,7 @@ void TFrameFasovkaGood::pressCreateAndPrint() {
 void TFrameFasovkaGood::automaticPressFailed() {
     // The count of equal readings starts again, so the trigger presses anew once it is full; a count
     // left full would never press again for this weight.
-    window->scaleState().AutoCountNow = 0;
-    setAutoProgress(0);
+    autoCountRestarted();
     retryDelayMs = qBound(RetryFirstMs, retryDelayMs * 2, RetryMaxMs);
     retryAt.setRemainingTime(retryDelayMs);
 }
@@ -471,7 +470,23 @@ void TFrameFasovkaGood::setAutoProgress(int position) {
 }
 
 void TFrameFasovkaGood::autoCountRestarted() {
+    window->scaleState().AutoCountNow = 0;
     setAutoProgress(0);
+}
+
+void TFrameFasovkaGood::loadPacked(Weight scaleWeight) {
+    ScaleState& scale = window->scaleState();
+    scale.VesIsNull = false;
+    scale.VesPrinted = int(scaleWeight.milligrams() / 1000);
+}
+
+void TFrameFasovkaGood::scaleCommandTaken() {
+    window->scaleState().PriceCodeNowSend = 1;
+    window->scaleState().VesIsNull = false;
+}
+
+void TFrameFasovkaGood::showOnScale(int code) {
+    window->scaleState().PriceCodeInfo = code;
 }
 
 int TFrameFasovkaGood::autoProgressMaximum() const {

@@ -125,6 +125,9 @@ private:
     void operatorGone(const QString& text) override;
     void automaticPackingChanged(bool on) override;
     void autoCountRestarted() override;
+    void loadPacked(Weight scaleWeight) override;
+    void scaleCommandTaken() override;
+    void showOnScale(int code) override;
 
     std::unique_ptr<Ui::TFrameFasovkaGood> ui;
     std::unique_ptr<PackingPageHost> window;

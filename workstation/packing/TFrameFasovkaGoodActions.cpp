@@ -6,7 +6,9 @@
 #include "data/DbError.h"
 #include "data/TTSqlBD.h"
 #include "packing/PackingPageHost.h"
+#include "scalelink/Reading.h"
 #include "station/PackingContext.h"
+#include "station/ScaleState.h"
 #include "station/SignedInOperator.h"
 #include "station/WorkstationConfig.h"
 #include "widgets/Messages.h"
@@ -73,7 +75,9 @@ PackingWorkflow::Created TFrameFasovkaGood::createItem() {
     entry.price = ui->EPrice->text();
     entry.note = ui->ENote->text();
     entry.packingDate = ui->CheckBoxDate->isChecked() ? ui->EDate->date() : window->packingDate();
-    const PackingWorkflow::Created created = packingWorkflow.createAndPrint(entry);
+    const ScaleState& scale = window->scaleState();
+    const PackingWorkflow::Created created =
+        packingWorkflow.createAndPrint(entry, Reading{Weight::fromGrams(scale.VesNow), scale.VesIsNull});
     // An item stored is the proof that the database answers again, and that the press was not refused.
     if (created == PackingWorkflow::Created::Yes) {
         window->alerts().clear(PackingAlerts::Database);

@@ -35,7 +35,12 @@ TEST(Weight, ReadsKilogramTextToTheMilligramOrRefusesIt) {
         {" 1", std::nullopt},
         {"1 кг", std::nullopt},
         {"+1", std::nullopt},
-        {"1e3", std::nullopt},
+        {"1.0e-05", 10}, // as a table column reads back a tenth of a gram
+        {"1e3", 1000000000},
+        {"1e-7", std::nullopt},
+        {"1e", std::nullopt},
+        {"1e 3", std::nullopt},
+        {"e3", std::nullopt},
         {"--1", std::nullopt},
         {"9999999999999999", std::nullopt}, // beyond 64 bits of milligrams
     };

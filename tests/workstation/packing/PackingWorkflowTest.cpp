@@ -2,12 +2,13 @@
 // see and answers the questions as told.
 #include "packing/PackingWorkflow.h"
 #include "data/DataStoreHost.h"
+#include "data/DbError.h"
 #include "data/SqliteDatabase.h"
 #include "data/TTSqlBD.h"
 #include "packing/PackingAlerts.h"
 #include "packing/PackingWorkflowHost.h"
+#include "scalelink/Reading.h"
 #include "station/PackingContext.h"
-#include "station/ScaleState.h"
 #include "support/TestGood.h"
 
 #include <QTemporaryDir>
@@ -100,8 +101,22 @@ public:
     void operatorGone(const QString& text) override { log << QStringLiteral("operator gone: ") + text; }
     void automaticPackingChanged(bool on) override {
         log << (on ? QStringLiteral("automatic on") : QStringLiteral("automatic off"));
+        equalReadings = 0;
     }
-    void autoCountRestarted() override { log << QStringLiteral("count restarted"); }
+    void autoCountRestarted() override {
+        log << QStringLiteral("count restarted");
+        equalReadings = 0;
+    }
+    // The scale as the link reports it; what the workflow tells the link changes it as the link would.
+    Reading scale;
+    int equalReadings = 0;
+    std::optional<Weight> packedLoad;
+    void loadPacked(Weight scaleWeight) override {
+        packedLoad = scaleWeight;
+        scale.unloaded = false;
+    }
+    void scaleCommandTaken() override { scale.unloaded = false; }
+    void showOnScale(int) override {}
 
 private:
     bool committed(const QString& itemId) const {
@@ -122,8 +137,7 @@ public:
     TTSqlBD bd;
     SqliteDatabase raw;
     PackingContext packing;
-    ScaleState scale;
-    PackingWorkflow workflow{bd, packing, scale, host};
+    PackingWorkflow workflow{bd, packing, host};
 
     void SetUp() override {
         const QString path = dir.filePath(QStringLiteral("packing.sl3"));
@@ -152,10 +166,7 @@ public:
         load(1234);
         host.log.clear();
     }
-    void load(int grams) {
-        scale.VesNow = grams;
-        scale.VesIsNull = true;
-    }
+    void load(int grams) { host.scale = {Weight::fromGrams(grams), true}; }
     static ItemEntry entry() {
         ItemEntry values;
         values.packingDate = QDate(2024, 3, 15);
@@ -200,13 +211,15 @@ TEST_F(PackingWorkflowTest, RefusalsStoreNothingAndTellTheOperator) {
     const Case cases[] = {
         {"no container open", [](PackingWorkflowTest& t) { t.workflow.closeContainer(); t.host.log.clear(); },
          entry(), {"beep", "attention: Сначала откройте новый контейнер!"}},
-        {"no weight, operator goes on without", [](PackingWorkflowTest& t) { t.scale.VesNow = 0; t.host.answer = false; },
+        {"no weight, operator goes on without", [](PackingWorkflowTest& t) { t.host.scale.weight = Weight(); t.host.answer = false; },
          entry(), {"beep", noWeight}},
-        {"no weight, operator will type one", [](PackingWorkflowTest& t) { t.scale.VesNow = 0; },
+        {"no weight, operator will type one", [](PackingWorkflowTest& t) { t.host.scale.weight = Weight(); },
          entry(), {"beep", noWeight}, PackingWorkflow::Created::ManualWeightWanted},
         {"typed weight is a lone point", nullptr, typed("."),
          {"beep", "error: Неверное число в поле «Вес вручную»"}},
         {"typed weight negative", nullptr, typed("-1"), {"error: Отрицательный вес запрещен!"}},
+        {"typed weight finer than a milligram", nullptr, typed("1.0000005"),
+         {"beep", "error: Неверное число в поле «Вес вручную»: вес указывается не точнее 0.000001"}},
         {"typed weight above the limit", nullptr, typed("123456789"),
          {"beep", "error: Неверное число в поле «Вес вручную»: допустимо не более 99999.999"}},
         {"typed tare with two points", nullptr, typed("1", "1.2.3"),
@@ -223,16 +236,16 @@ TEST_F(PackingWorkflowTest, RefusalsStoreNothingAndTellTheOperator) {
          [](PackingWorkflowTest& t) {
              t.host.gross = true;
              t.workflow.setAutomaticPacking(true);
-             t.scale.VesNow = 200;
-             t.scale.AutoCountNow = 3;
+             t.host.scale.weight = Weight::fromGrams(200);
+             t.host.equalReadings = 3;
              t.host.log.clear();
          },
          typed("", "0.5"), {"count restarted"}},
         {"typed weight the barcode cannot carry", nullptr, typed("100"), {"beep", QStringLiteral("error: ") + tooHeavyForCode}},
         {"scale weight the barcode cannot carry, automatic packing: a status line",
-         [](PackingWorkflowTest& t) { t.workflow.setAutomaticPacking(true); t.scale.VesNow = 100000; t.host.log.clear(); },
+         [](PackingWorkflowTest& t) { t.workflow.setAutomaticPacking(true); t.host.scale.weight = Weight::fromGrams(100000); t.host.log.clear(); },
          entry(), {QStringLiteral("status 0: ") + tooHeavyForCode, "count restarted"}},
-        {"scale not unloaded, operator declines", [](PackingWorkflowTest& t) { t.scale.VesIsNull = false; t.host.answer = false; },
+        {"scale not unloaded, operator declines", [](PackingWorkflowTest& t) { t.host.scale.unloaded = false; t.host.answer = false; },
          entry(), {"confirm another item"}},
     };
     // clang-format on
@@ -247,10 +260,10 @@ TEST_F(PackingWorkflowTest, RefusalsStoreNothingAndTellTheOperator) {
         if (c.prepare)
             c.prepare(*this);
         const int before = items();
-        EXPECT_EQ(workflow.createAndPrint(c.entry), c.result);
+        EXPECT_EQ(workflow.createAndPrint(c.entry, host.scale), c.result);
         EXPECT_EQ(items(), before);
         EXPECT_EQ(host.log, c.log);
-        EXPECT_EQ(scale.AutoCountNow, 0);
+        EXPECT_EQ(host.equalReadings, 0);
     }
 }
 
@@ -272,6 +285,8 @@ TEST_F(PackingWorkflowTest, StoredWeightTareAndPriceFollowTheScaleOrTheTypedValu
          {"0.5", "0.0", "25.0", "45366.0", "45371.0"}},
         {"gross: the good's tare comes off", 1200, true, "0.2", "5", entry(),
          {"1.0", "0.2", "25.0", "45366.0", "45371.0"}},
+        {"gross: a tare in tenths leaves the net in whole grams", 1234, true, "0.1", "5", entry(),
+         {"1.134", "0.1", "25.0", "45366.0", "45371.0"}},
         {"gross: the typed tare and price count", 1000, true, "0.2", "5", typed("", "0.25", "40"),
          {"0.75", "0.25", "40.0", "45366.0", "45371.0"}},
         {"a typed weight with an empty scale", 0, true, "0.2", "5", typed("2.5", "0.5", "10"),
@@ -288,10 +303,22 @@ TEST_F(PackingWorkflowTest, StoredWeightTareAndPriceFollowTheScaleOrTheTypedValu
         host.gross = c.gross;
         readyToPack(QStringLiteral("23CCCCCWWWWW"), QString::fromLatin1(c.goodTara),
                     QString::fromLatin1(c.shelfLife));
-        scale.VesNow = c.grams;
-        ASSERT_EQ(workflow.createAndPrint(c.entry), PackingWorkflow::Created::Yes)
+        host.scale.weight = Weight::fromGrams(c.grams);
+        ASSERT_EQ(workflow.createAndPrint(c.entry, host.scale), PackingWorkflow::Created::Yes)
             << host.log.join(u'|').toStdString();
         EXPECT_EQ(lastItem(QStringLiteral("fQtty, fTara, fPriceOut, fDate, fDateExpire")), c.stored);
+    }
+}
+
+// A tare the card stored as text that is no weight stops the item, net or gross, instead of counting as 0.
+TEST_F(PackingWorkflowTest, AGoodsTareThatIsNoNumberStoresNothing) {
+    for (const bool gross : {false, true}) {
+        SCOPED_TRACE(gross ? "gross" : "net");
+        host.gross = gross;
+        readyToPack(QStringLiteral("23CCCCCWWWWW"), QStringLiteral("abc"));
+        const int before = items();
+        EXPECT_THROW(workflow.createAndPrint(entry(), host.scale), DbError);
+        EXPECT_EQ(items(), before);
     }
 }
 
@@ -299,7 +326,7 @@ TEST_F(PackingWorkflowTest, CreateStoresTheItemInItsContainerThenPrintsItsLabel)
     readyToPack();
     ItemEntry withNote = entry();
     withNote.note = QStringLiteral("партия 7");
-    ASSERT_EQ(workflow.createAndPrint(withNote), PackingWorkflow::Created::Yes);
+    ASSERT_EQ(workflow.createAndPrint(withNote, host.scale), PackingWorkflow::Created::Yes);
 
     const QString id = packing.lastInsertID;
     EXPECT_EQ(lastItem(), (QStringList{QString::number(packing.ConteinerID), QStringLiteral("1.234"),
@@ -310,12 +337,12 @@ TEST_F(PackingWorkflowTest, CreateStoresTheItemInItsContainerThenPrintsItsLabel)
                            QStringLiteral("status 1: 2300015012349"), QStringLiteral("status 2: Вес: 1.234"),
                            QStringLiteral("label %1 x2").arg(id)}));
     EXPECT_EQ(workflow.container().sCount, QStringLiteral("1"));
-    EXPECT_FALSE(scale.VesIsNull);
-    EXPECT_EQ(scale.VesPrinted, 1234);
+    EXPECT_FALSE(host.scale.unloaded);
+    EXPECT_EQ(host.packedLoad, Weight::fromGrams(1234));
 
     // The same weight again without unloading the scale asks first.
     host.log.clear();
-    ASSERT_EQ(workflow.createAndPrint(entry()), PackingWorkflow::Created::Yes);
+    ASSERT_EQ(workflow.createAndPrint(entry(), host.scale), PackingWorkflow::Created::Yes);
     EXPECT_EQ(host.log.value(0), QStringLiteral("confirm another item"));
     EXPECT_EQ(workflow.container().sCount, QStringLiteral("2"));
 }
@@ -328,7 +355,7 @@ TEST_F(PackingWorkflowTest, AGoodWithoutATemplateIsStoredAndTheStatusSaysItHasNo
     GoodParameters good = *storedGood;
     good.sEtiketka.clear();
     bd.UpdateGoodParameters(packing.sGoodId, good);
-    ASSERT_EQ(workflow.createAndPrint(entry()), PackingWorkflow::Created::Yes);
+    ASSERT_EQ(workflow.createAndPrint(entry(), host.scale), PackingWorkflow::Created::Yes);
     EXPECT_EQ(host.log.value(0),
               QStringLiteral("status 0: Создана запись №%1, этикетка не задана").arg(packing.lastInsertID));
     EXPECT_FALSE(host.log.join(u'|').contains(QStringLiteral("Создана этикетка")));
@@ -336,7 +363,7 @@ TEST_F(PackingWorkflowTest, AGoodWithoutATemplateIsStoredAndTheStatusSaysItHasNo
 
 TEST_F(PackingWorkflowTest, TemplateWithTheItemNumberIsComposedWithTheStoredId) {
     readyToPack(QStringLiteral("26AAAAAAAAAA"));
-    ASSERT_EQ(workflow.createAndPrint(entry()), PackingWorkflow::Created::Yes);
+    ASSERT_EQ(workflow.createAndPrint(entry(), host.scale), PackingWorkflow::Created::Yes);
     const QString barCode = lastItem().value(4);
     EXPECT_TRUE(barCode.startsWith(QStringLiteral("26"))) << barCode.toStdString();
     EXPECT_EQ(barCode.mid(2, 10).toLongLong(), packing.lastInsertID.toLongLong());
@@ -345,7 +372,7 @@ TEST_F(PackingWorkflowTest, TemplateWithTheItemNumberIsComposedWithTheStoredId) 
 TEST_F(PackingWorkflowTest, AFailedLabelKeepsTheItemAndSaysSo) {
     readyToPack();
     host.printerFails = true;
-    ASSERT_EQ(workflow.createAndPrint(entry()), PackingWorkflow::Created::Yes);
+    ASSERT_EQ(workflow.createAndPrint(entry(), host.scale), PackingWorkflow::Created::Yes);
     EXPECT_EQ(items(), 1);
     EXPECT_EQ(host.log.last(),
               QStringLiteral("status 0: Этикетка №%1 не напечатана: нет бумаги").arg(packing.lastInsertID));
@@ -368,7 +395,7 @@ TEST_F(PackingWorkflowTest, AnOperatorDeletedMeanwhileStoresNothingAndIsAskedToS
             workflow.setAutomaticPacking(true);
         host.log.clear();
         const int before = items();
-        EXPECT_EQ(workflow.createAndPrint(entry()), PackingWorkflow::Created::No);
+        EXPECT_EQ(workflow.createAndPrint(entry(), host.scale), PackingWorkflow::Created::No);
         EXPECT_EQ(items(), before);
         const QString gone =
             QStringLiteral("operator gone: Оператор, под которым выполнен вход, удалён из базы "
@@ -390,7 +417,7 @@ TEST_F(PackingWorkflowTest, DeleteLastRefusesWhatItMustNotDelete) {
     EXPECT_EQ(host.log, (QStringList{QStringLiteral("beep"), QStringLiteral("information: ") + noItem,
                                      QStringLiteral("beep"), QStringLiteral("information: ") + noItem}));
 
-    ASSERT_EQ(workflow.createAndPrint(entry()), PackingWorkflow::Created::Yes);
+    ASSERT_EQ(workflow.createAndPrint(entry(), host.scale), PackingWorkflow::Created::Yes);
     host.mayDelete = false;
     host.log.clear();
     workflow.deleteLast();
@@ -415,8 +442,8 @@ TEST_F(PackingWorkflowTest, DeleteLastRefusesWhatItMustNotDelete) {
 
 TEST_F(PackingWorkflowTest, DeleteLastRemovesTheItemAndUpdatesTheTotals) {
     readyToPack();
-    ASSERT_EQ(workflow.createAndPrint(entry()), PackingWorkflow::Created::Yes);
-    ASSERT_EQ(workflow.createAndPrint(entry()), PackingWorkflow::Created::Yes);
+    ASSERT_EQ(workflow.createAndPrint(entry(), host.scale), PackingWorkflow::Created::Yes);
+    ASSERT_EQ(workflow.createAndPrint(entry(), host.scale), PackingWorkflow::Created::Yes);
     workflow.deleteLast();
     EXPECT_EQ(items(), 1);
     EXPECT_EQ(workflow.container().sCount, QStringLiteral("1"));
@@ -458,7 +485,7 @@ TEST_F(PackingWorkflowTest, ContainersOpenAndCloseWithTheirQuestionsAndSummary) 
     host.log.clear();
     workflow.toggleAutomaticPacking();
     load(500);
-    EXPECT_EQ(workflow.createAndPrint(entry()), PackingWorkflow::Created::No);
+    EXPECT_EQ(workflow.createAndPrint(entry(), host.scale), PackingWorkflow::Created::No);
     EXPECT_FALSE(workflow.automaticPackingOn());
     EXPECT_EQ(host.log.count(QStringLiteral("attention: Сначала откройте новый контейнер!")), 2);
 
@@ -474,8 +501,8 @@ TEST_F(PackingWorkflowTest, WithoutContainersClosingPacksTheOperatorsLooseItems)
     readyToPack();
     workflow.toggleAutomaticPacking();
     EXPECT_TRUE(workflow.automaticPackingOn());
-    ASSERT_EQ(workflow.createAndPrint(entry()), PackingWorkflow::Created::Yes);
-    ASSERT_EQ(workflow.createAndPrint(entry()), PackingWorkflow::Created::Yes);
+    ASSERT_EQ(workflow.createAndPrint(entry(), host.scale), PackingWorkflow::Created::Yes);
+    ASSERT_EQ(workflow.createAndPrint(entry(), host.scale), PackingWorkflow::Created::Yes);
     EXPECT_EQ(workflow.container().sCount, QStringLiteral("2"));
     EXPECT_EQ(lastItem().value(0), QStringLiteral("0"));
 
@@ -500,7 +527,7 @@ TEST_F(PackingWorkflowTest, WithoutContainersClosingPacksTheOperatorsLooseItems)
 
 TEST_F(PackingWorkflowTest, ScaleCommandsActOnceAndWithoutQuestions) {
     readyToPack();
-    ASSERT_EQ(workflow.createAndPrint(entry()), PackingWorkflow::Created::Yes);
+    ASSERT_EQ(workflow.createAndPrint(entry(), host.scale), PackingWorkflow::Created::Yes);
     host.log.clear();
     EXPECT_TRUE(workflow.scaleCommand(9444));
     EXPECT_EQ(items(), 0);
