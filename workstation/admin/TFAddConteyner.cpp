@@ -2,21 +2,21 @@
 #include "ui_TFAddConteyner.h"
 
 #include "ElidedPathField.h"
+#include "LabelDesignerHost.h"
 #include "LabelTemplateChooser.h"
 #include "NumberFields.h"
 #include "TemplateField.h"
 #include "data/BarCodeTemplate.h"
 #include "labels/LabelDesignerSource.h"
-#include "shell/TFMain.h"
 #include "widgets/HandlerGuard.h"
 #include "widgets/TypedTextFilter.h"
 
 #include <QFontDatabase>
 
-TFAddConteyner::TFAddConteyner(TFMain& main, QWidget* parent)
-    : QDialog(parent ? parent : &main, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint)
+TFAddConteyner::TFAddConteyner(LabelDesignerHost& host, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint)
     , ui(std::make_unique<Ui::TFAddConteyner>())
-    , main(main) {
+    , host(host) {
     ui->setupUi(this);
     // The fields take the width, so a template path shows as much as it can; the legend goes under the
     // barcode fields.
@@ -121,5 +121,5 @@ void TFAddConteyner::Button4Click() {
     source.name = ui->EditEditName->text();
     source.description = ui->EditDesc->text();
     source.tara = ui->ETara->text();
-    main.RunLabelDesigner(ui->EEtiketka->text(), source);
+    host.runLabelDesigner(ui->EEtiketka->text(), source);
 }

@@ -7,7 +7,7 @@
 namespace Ui {
 class TFAddConteyner;
 }
-class TFMain;
+class LabelDesignerHost;
 
 // The container type editor. The page fills the controls before showing it and reads them after the
 // answer OK; the editor itself stores nothing.
@@ -15,7 +15,7 @@ class TFAddConteyner : public QDialog {
     Q_OBJECT
 
 public:
-    explicit TFAddConteyner(TFMain& main, QWidget* parent = nullptr);
+    explicit TFAddConteyner(LabelDesignerHost& host, QWidget* parent = nullptr);
     ~TFAddConteyner() override;
 
     // True from a press of "ОК" until the editor closes or "Отмена" is pressed.
@@ -50,5 +50,5 @@ private:
     void FormCreate();
 
     std::unique_ptr<Ui::TFAddConteyner> ui;
-    TFMain& main;
+    LabelDesignerHost& host;
 };

@@ -2,6 +2,7 @@
 #include "ui_TFGoodEdit.h"
 
 #include "ElidedPathField.h"
+#include "GoodCardHost.h"
 #include "LabelTemplateChooser.h"
 #include "NumberFields.h"
 #include "PlainTextLimit.h"
@@ -12,7 +13,6 @@
 #include "data/ShelfLife.h"
 #include "data/TTSqlBD.h"
 #include "labels/LabelDesignerSource.h"
-#include "shell/TFMain.h"
 #include "widgets/HandlerGuard.h"
 #include "widgets/Messages.h"
 #include "widgets/TypedTextFilter.h"
@@ -36,10 +36,10 @@ QPlainTextEdit* memoOf(Ui::TFGoodEdit& ui, int number) {
 
 } // namespace
 
-TFGoodEdit::TFGoodEdit(TFMain& main, QWidget* parent)
-    : QDialog(parent ? parent : &main, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint)
+TFGoodEdit::TFGoodEdit(GoodCardHost& host, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint)
     , ui(std::make_unique<Ui::TFGoodEdit>())
-    , main(main) {
+    , host(host) {
     ui->setupUi(this);
     ui->sPageBarCodes->setTabVisible(1, false);
     ui->LabelANumType->hide();
@@ -80,7 +80,7 @@ TFGoodEdit::TFGoodEdit(TFMain& main, QWidget* parent)
     // The designed size, at three quarters on a small screen, and never smaller than the controls need
     // to show their texts whole.
     QSize designed = size();
-    if (main.config.isEkran800480) {
+    if (host.smallScreen()) {
         scaleWidgetBy(this, 3, 4);
         designed = designed * 3 / 4;
         TemplateField::keepTwelveInSight(ui->EBarcodeShablon);
@@ -118,8 +118,9 @@ void TFGoodEdit::pairShortFields() {
     }
 }
 
-QString TFGoodEdit::run(TFMain& main, const QString& goodId, bool isCopy, const QString& caption) {
-    TFGoodEdit card(main);
+QString TFGoodEdit::run(GoodCardHost& host, QWidget* parent, const QString& goodId, bool isCopy,
+                        const QString& caption) {
+    TFGoodEdit card(host, parent);
     card.GoodID = goodId;
     card.IsCopy = isCopy;
     card.setWindowTitle(caption);
@@ -140,7 +141,7 @@ QLineEdit* TFGoodEdit::templateField() const {
 void TFGoodEdit::FormShow() {
     ui->sPageBarCodes->setCurrentIndex(0);
     const std::optional<GoodParameters> stored =
-        GoodID.isEmpty() ? std::nullopt : main.SqlBD().GetGoodParameters(GoodID);
+        GoodID.isEmpty() ? std::nullopt : host.dataStore().GetGoodParameters(GoodID);
     if (stored) {
         const GoodParameters& good = *stored;
         ui->EName->setText(good.sName);
@@ -222,7 +223,7 @@ void TFGoodEdit::ButtonOKClick() {
     // Two goods of one code get identical barcodes, and a scanner cannot tell their items apart.
     if (good.sCode != openedValues.sCode || IsCopy) {
         if (const std::optional<GoodsData::GoodRef> other =
-                main.SqlBD().otherGoodWithCode(good.sCode, IsCopy ? QString() : GoodID)) {
+                host.dataStore().otherGoodWithCode(good.sCode, IsCopy ? QString() : GoodID)) {
             Messages::current().error(
                 QStringLiteral("Код «%1» уже есть у товара №%2 «%3»: у двух товаров были бы "
                                "одинаковые штрих-коды. Задайте другой код.")
@@ -233,9 +234,9 @@ void TFGoodEdit::ButtonOKClick() {
         }
     }
     if (IsCopy || GoodID.isEmpty())
-        GoodID = QString::number(main.SqlBD().NewGoodParameters(good));
+        GoodID = QString::number(host.dataStore().NewGoodParameters(good));
     else
-        main.SqlBD().UpdateGoodParameters(GoodID, good);
+        host.dataStore().UpdateGoodParameters(GoodID, good);
     accept();
 }
 
@@ -317,5 +318,5 @@ void TFGoodEdit::runDesigner(const QString& templateName) {
     source.price = ui->EPrice->text();
     source.tara = ui->ETara->text();
     source.shelfLifeDays = ui->EExpire->text();
-    main.RunLabelDesigner(templateName, source);
+    host.runLabelDesigner(templateName, source);
 }

@@ -10,7 +10,7 @@ namespace Ui {
 class TFGoodEdit;
 }
 class QLineEdit;
-class TFMain;
+class GoodCardHost;
 
 // The goods card: every attribute of one good. It creates a new good (GoodID empty, or IsCopy), or
 // changes the good GoodID; after a save of a new good GoodID holds the new good's number.
@@ -18,7 +18,7 @@ class TFGoodEdit : public QDialog {
     Q_OBJECT
 
 public:
-    explicit TFGoodEdit(TFMain& main, QWidget* parent = nullptr);
+    explicit TFGoodEdit(GoodCardHost& host, QWidget* parent = nullptr);
     ~TFGoodEdit() override;
 
     QString GoodID;
@@ -26,7 +26,8 @@ public:
 
     // Creates a card for one action, shows it modally and answers its GoodID when it has closed: the
     // saved good, or goodId when nothing was saved.
-    static QString run(TFMain& main, const QString& goodId, bool isCopy, const QString& caption);
+    static QString run(GoodCardHost& host, QWidget* parent, const QString& goodId, bool isCopy,
+                       const QString& caption);
 
     // Loads the controls for GoodID and IsCopy; the caller runs it after setting them.
     void FormShow();
@@ -56,7 +57,7 @@ private:
     GoodParameters shownValues() const;
 
     std::unique_ptr<Ui::TFGoodEdit> ui;
-    TFMain& main;
+    GoodCardHost& host;
     // The shelf life as loaded: an expiry date stored with a fraction is kept only as it was.
     QString loadedExpire;
     // What the controls held when the card opened, to tell an edited card from an untouched one.

@@ -1,12 +1,12 @@
 #include "TFrameBoxNames.h"
 #include "ui_TFrameBoxNames.h"
 
+#include "BoxNamesPageHost.h"
 #include "CatalogueActions.h"
 #include "ReportList.h"
 #include "TFAddConteyner.h"
 #include "data/StringGrid.h"
 #include "data/TTSqlBD.h"
-#include "shell/TFMain.h"
 #include "widgets/Messages.h"
 
 namespace {
@@ -16,10 +16,10 @@ enum Column { Name = 1, Description, LabelFile, BarcodeType, BarcodeTemplate, Ta
 
 } // namespace
 
-TFrameBoxNames::TFrameBoxNames(TFMain& main, QWidget* parent)
+TFrameBoxNames::TFrameBoxNames(BoxNamesPageHost& host, QWidget* parent)
     : TFramePage(parent)
     , ui(std::make_unique<Ui::TFrameBoxNames>())
-    , main(main) {
+    , host(host) {
     ui->setupUi(this);
     QTableWidget* list = ui->ListViewBoxName;
     ReportList::setUp(list);
@@ -47,13 +47,13 @@ void TFrameBoxNames::OnCreated() {
 
 void TFrameBoxNames::refresh(qint64 selectId) {
     StringGrid types;
-    main.SqlBD().selectBoxNameToList(types, selectId);
+    host.dataStore().selectBoxNameToList(types, selectId);
     ReportList::fill(ui->ListViewBoxName, types);
     ui->ListViewBoxName->setFocus();
 }
 
 bool TFrameBoxNames::runEditor(const TFAddConteyner::Values& start, TFAddConteyner::Values& result) {
-    TFAddConteyner editor(main);
+    TFAddConteyner editor(host.typeEditorHost(), window());
     editor.load(start);
     editor.FormShow();
     if (Messages::current().execDialog(editor) != QDialog::Accepted)
@@ -67,8 +67,8 @@ void TFrameBoxNames::N1_NewClick() {
     TFAddConteyner::Values v;
     if (!runEditor({}, v))
         return;
-    refresh(main.SqlBD().createBoxName(v.name, v.description, v.labelTemplate, QString::number(v.barcodeType),
-                                       v.barcodeTemplate, v.tara));
+    refresh(host.dataStore().createBoxName(v.name, v.description, v.labelTemplate,
+                                           QString::number(v.barcodeType), v.barcodeTemplate, v.tara));
 }
 
 void TFrameBoxNames::N2_EditClick() {
@@ -83,7 +83,7 @@ void TFrameBoxNames::N2_EditClick() {
                     ReportList::selectedText(list, BarcodeTemplate), ReportList::selectedText(list, Tara)},
                    v))
         return;
-    main.SqlBD().updateBoxName(id, v.name, v.description, v.labelTemplate, QString::number(v.barcodeType),
-                               v.barcodeTemplate, v.tara);
+    host.dataStore().updateBoxName(id, v.name, v.description, v.labelTemplate, QString::number(v.barcodeType),
+                                   v.barcodeTemplate, v.tara);
     refresh(id.toLongLong());
 }

@@ -8,7 +8,7 @@
 namespace Ui {
 class TFrameBoxNames;
 }
-class TFMain;
+class BoxNamesPageHost;
 
 // The container types: their list in the data store's order, new and edit through the editor. Types are
 // never deleted.
@@ -16,7 +16,7 @@ class TFrameBoxNames : public TFramePage {
     Q_OBJECT
 
 public:
-    explicit TFrameBoxNames(TFMain& main, QWidget* parent = nullptr);
+    explicit TFrameBoxNames(BoxNamesPageHost& host, QWidget* parent = nullptr);
     ~TFrameBoxNames() override;
 
     // Fills the list with no row selected and gives it the focus.
@@ -33,5 +33,5 @@ private:
     bool runEditor(const TFAddConteyner::Values& start, TFAddConteyner::Values& result);
 
     std::unique_ptr<Ui::TFrameBoxNames> ui;
-    TFMain& main;
+    BoxNamesPageHost& host;
 };

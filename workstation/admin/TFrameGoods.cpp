@@ -2,11 +2,11 @@
 #include "ui_TFrameGoods.h"
 
 #include "CatalogueActions.h"
+#include "GoodsPageHost.h"
 #include "ReportList.h"
 #include "TFGoodEdit.h"
 #include "data/StringGrid.h"
 #include "data/TTSqlBD.h"
-#include "shell/TFMain.h"
 
 #include <QHeaderView>
 
@@ -16,10 +16,10 @@ const QString NewGoodCaption = QStringLiteral("Создание нового т�
 
 } // namespace
 
-TFrameGoods::TFrameGoods(TFMain& main, QWidget* parent)
+TFrameGoods::TFrameGoods(GoodsPageHost& host, QWidget* parent)
     : TFramePage(parent)
     , ui(std::make_unique<Ui::TFrameGoods>())
-    , main(main) {
+    , host(host) {
     ui->setupUi(this);
     ReportList::setUp(ui->sListView1);
     ui->sListView1->setColumnWidth(0, 35);
@@ -39,7 +39,7 @@ TFrameGoods::~TFrameGoods() = default;
 
 void TFrameGoods::RefreshGoodList(qint64 pId) {
     StringGrid goods;
-    main.SqlBD().selectGoodsToList(goods, pId);
+    host.dataStore().selectGoodsToList(goods, pId);
     ReportList::fill(ui->sListView1, goods);
 }
 
@@ -52,15 +52,17 @@ QString TFrameGoods::selectedId() const {
 }
 
 void TFrameGoods::N1_NewClick() {
-    const QString saved = TFGoodEdit::run(main, QString(), false, NewGoodCaption);
+    const QString saved = TFGoodEdit::run(host.goodCardHost(), window(), QString(), false, NewGoodCaption);
     RefreshGoodList(saved.isEmpty() ? 0 : saved.toLongLong());
 }
 
 void TFrameGoods::N2_EditClick() {
     const QString id = selectedId();
-    if (!main.user.IfPermissionWriteGoods(-1) || id.isEmpty())
+    if (!host.mayEditGoods() || id.isEmpty())
         return;
-    RefreshGoodList(TFGoodEdit::run(main, id, false, QStringLiteral("Редактирование товара")).toLongLong());
+    RefreshGoodList(
+        TFGoodEdit::run(host.goodCardHost(), window(), id, false, QStringLiteral("Редактирование товара"))
+            .toLongLong());
 }
 
 void TFrameGoods::N4_CopyClick() {
@@ -68,7 +70,7 @@ void TFrameGoods::N4_CopyClick() {
     if (id.isEmpty())
         return;
     // The new good when the copy was saved, the source good otherwise.
-    RefreshGoodList(TFGoodEdit::run(main, id, true, NewGoodCaption).toLongLong());
+    RefreshGoodList(TFGoodEdit::run(host.goodCardHost(), window(), id, true, NewGoodCaption).toLongLong());
 }
 
 void TFrameGoods::N3_DelClick() {
@@ -76,8 +78,8 @@ void TFrameGoods::N3_DelClick() {
     if (id.isEmpty())
         return;
     if (CatalogueActions::deleteAfterConfirm(
-            main.FConfirm(), QStringLiteral("Действительно хотите удалить товар?"),
+            host.confirmation(), QStringLiteral("Действительно хотите удалить товар?"),
             QStringLiteral("Удалить товар невозможно, так как существуют операции связанные с ним!"),
-            [&] { return main.SqlBD().DeleteGoods(id); }))
+            [&] { return host.dataStore().DeleteGoods(id); }))
         RefreshGoodList(0);
 }

@@ -7,14 +7,14 @@
 namespace Ui {
 class TFrameGoods;
 }
-class TFMain;
+class GoodsPageHost;
 
 // The goods catalogue: the list of goods by name, and new, edit, delete and copy through the goods card.
 class TFrameGoods : public TFramePage {
     Q_OBJECT
 
 public:
-    explicit TFrameGoods(TFMain& main, QWidget* parent = nullptr);
+    explicit TFrameGoods(GoodsPageHost& host, QWidget* parent = nullptr);
     ~TFrameGoods() override;
 
     // Selects and focuses the good pId; none for 0.
@@ -34,5 +34,5 @@ private:
     QString selectedId() const;
 
     std::unique_ptr<Ui::TFrameGoods> ui;
-    TFMain& main;
+    GoodsPageHost& host;
 };

@@ -5,9 +5,9 @@
 #include "ReportList.h"
 #include "TFChangePassword.h"
 #include "UserRoles.h"
+#include "UsersPageHost.h"
 #include "data/StringGrid.h"
 #include "data/TTSqlBD.h"
-#include "shell/TFMain.h"
 #include "widgets/HandlerGuard.h"
 #include "widgets/Messages.h"
 
@@ -15,10 +15,10 @@
 #include <QScrollArea>
 #include <QScrollBar>
 
-TFrameUsers::TFrameUsers(TFMain& main, QWidget* parent)
+TFrameUsers::TFrameUsers(UsersPageHost& host, QWidget* parent)
     : TFramePage(parent)
     , ui(std::make_unique<Ui::TFrameUsers>())
-    , main(main) {
+    , host(host) {
     ui->setupUi(this);
     ReportList::setUp(ui->sListView1);
     ui->sListView1->setColumnWidth(0, 30);
@@ -91,7 +91,7 @@ void TFrameUsers::setButtonsEnabled(bool enabled) {
 
 void TFrameUsers::RefreshUsersList(qint64 pId) {
     StringGrid users;
-    main.SqlBD().selectUsersToList(users, pId);
+    host.dataStore().selectUsersToList(users, pId);
     {
         filling = true;
         const auto done = qScopeGuard([this] { filling = false; });
@@ -111,7 +111,8 @@ void TFrameUsers::setAllRightsBoxGrayed() {
 void TFrameUsers::RefreshUserParemeters() {
     setAllRightsBoxGrayed();
     const QString id = selectedId();
-    const std::optional<UserRecord> stored = id.isEmpty() ? std::nullopt : main.SqlBD().GetUserParameters(id);
+    const std::optional<UserRecord> stored =
+        id.isEmpty() ? std::nullopt : host.dataStore().GetUserParameters(id);
     if (stored) {
         ui->sEditName->setText(stored->login);
         const qint32 mask = qint32(stored->rights.toLongLong());
@@ -123,7 +124,7 @@ void TFrameUsers::RefreshUserParemeters() {
             rb.box->setChecked(false);
     }
     // A legacy digest stays until a new password is set; it lets any password of the same short length in.
-    ui->LabelLegacyPassword->setVisible(!id.isEmpty() && main.SqlBD().hasLegacyPassword(id));
+    ui->LabelLegacyPassword->setVisible(!id.isEmpty() && host.dataStore().hasLegacyPassword(id));
     setButtonsEnabled(false);
 }
 
@@ -180,7 +181,7 @@ void TFrameUsers::sButtonOKClick() {
     for (const RightBox& rb : rightBoxes)
         if (rb.box->isChecked())
             mask |= rb.right;
-    main.SqlBD().SetUserParams(id, ui->sEditName->text(), mask);
+    host.dataStore().SetUserParams(id, ui->sEditName->text(), mask);
     setButtonsEnabled(false);
     RefreshUsersList(id.toLongLong());
 }
@@ -191,7 +192,7 @@ void TFrameUsers::sButtonCancelClick() {
 }
 
 void TFrameUsers::ToolButtonNewClick() {
-    RefreshUsersList(main.SqlBD().CreateNewUser());
+    RefreshUsersList(host.dataStore().CreateNewUser());
 }
 
 void TFrameUsers::ToolButtonDelClick() {
@@ -204,14 +205,14 @@ void TFrameUsers::ToolButtonDelClick() {
         return;
     }
     if (CatalogueActions::deleteAfterConfirm(
-            main.FConfirm(), QStringLiteral("Действительно хотите удалить оператора?"),
+            host.confirmation(), QStringLiteral("Действительно хотите удалить оператора?"),
             QStringLiteral("Удалить оператора невозможно, так как существуют операции связанные с ним!"),
-            [&] { return main.SqlBD().DeleteUser(id); }))
+            [&] { return host.dataStore().DeleteUser(id); }))
         RefreshUsersList(0);
 }
 
 void TFrameUsers::sButton3Click() {
-    TFChangePassword dialog(&main);
+    TFChangePassword dialog(window());
     if (Messages::current().execDialog(dialog) != QDialog::Accepted)
         return;
     const QString id = selectedId();
@@ -222,6 +223,6 @@ void TFrameUsers::sButton3Click() {
     });
     if (id.isEmpty())
         return;
-    main.SqlBD().SetUserPassword(id, password);
-    ui->LabelLegacyPassword->setVisible(main.SqlBD().hasLegacyPassword(id));
+    host.dataStore().SetUserPassword(id, password);
+    ui->LabelLegacyPassword->setVisible(host.dataStore().hasLegacyPassword(id));
 }

@@ -10,7 +10,7 @@ namespace Ui {
 class TFrameUsers;
 }
 class QCheckBox;
-class TFMain;
+class UsersPageHost;
 
 // The operators: list by login, name and rights of the selected operator (one box per right, all at
 // once, or from a ready role), new, delete and password. Changes count from the operator's next sign-in.
@@ -18,7 +18,7 @@ class TFrameUsers : public TFramePage {
     Q_OBJECT
 
 public:
-    explicit TFrameUsers(TFMain& main, QWidget* parent = nullptr);
+    explicit TFrameUsers(UsersPageHost& host, QWidget* parent = nullptr);
     ~TFrameUsers() override;
 
     // True while a role is being applied: the boxes it sets must not clear the role's name.
@@ -55,7 +55,7 @@ private:
     void setAllRightsBoxGrayed();
 
     std::unique_ptr<Ui::TFrameUsers> ui;
-    TFMain& main;
+    UsersPageHost& host;
     std::vector<RightBox> rightBoxes;
     bool filling = false;
 };

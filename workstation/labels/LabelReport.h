@@ -79,7 +79,7 @@ public:
     // Empties the report, so the next print reads the file again (after the designer saved it).
     void clear();
 
-    // The value request (frReport1GetValue) with the given designer flags.
+    // The value request (labelValue) with the given designer flags.
     LabelVariables variables(bool ifRunEditor, bool ifRunEditorBox, const QString& operatorLogin) const;
 
 private:

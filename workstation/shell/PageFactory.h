@@ -26,6 +26,3 @@ public:
 private:
     std::map<PageKind, PageType> types;
 };
-
-// Registers every page of the workstation; each folder that builds a page adds its line here.
-void registerWorkstationPages(PageFactory& factory);

@@ -4,8 +4,10 @@
 #include "DatabaseWaits.h"
 #include "LabelPrinting.h"
 #include "LookBar.h"
+#include "MainWindowPageHosts.h"
 #include "ProgramVersion.h"
 #include "StatusPanel.h"
+#include "WorkstationPages.h"
 #include "data/DatabaseWriteWatch.h"
 #include "data/FaultLog.h"
 #include "data/IniFile.h"
@@ -33,6 +35,7 @@
 TFMain::TFMain(QWidget* parent)
     : QMainWindow(parent)
     , ui(std::make_unique<Ui::TFMain>())
+    , hosts(std::make_unique<MainWindowPageHosts>(*this))
     , skinManager(AppPaths::skinsDir()) {
     ui->setupUi(this);
     scaleLinkPort = std::make_unique<ScaleLink>(scale, config);
@@ -74,17 +77,17 @@ void TFMain::attach(TTSqlBD& sqlBDModule, TFConfirm& confirmDialog,
 
 void TFMain::connectControls() {
     // Connected after FormCreate: loading the stored choices must not open the port.
-    connect(ui->sComboBoxVesType, &QComboBox::activated, this, &TFMain::sComboBoxCOMPortChange);
-    connect(ui->sComboBoxCOMPort, &QComboBox::activated, this, &TFMain::sComboBoxCOMPortChange);
+    connect(ui->sComboBoxVesType, &QComboBox::activated, this, &TFMain::applyScaleChoice);
+    connect(ui->sComboBoxCOMPort, &QComboBox::activated, this, &TFMain::applyScaleChoice);
     connect(ui->sComboBoxCOMPort->lineEdit(), &QLineEdit::editingFinished, this, [this] {
         if (ui->sComboBoxCOMPort->findText(ui->sComboBoxCOMPort->currentText()) < 0)
-            sComboBoxCOMPortChange();
+            applyScaleChoice();
     });
-    connect(ui->ComboBoxIsGross, &QComboBox::activated, this, &TFMain::ComboBoxIsGrossChange);
+    connect(ui->ComboBoxIsGross, &QComboBox::activated, this, &TFMain::showChosenWeightKind);
     connectScaleLink();
-    connect(ui->CheckBoxSysDate, &QCheckBox::toggled, this, &TFMain::sCheckBoxUseSystemDateClick);
+    connect(ui->CheckBoxSysDate, &QCheckBox::toggled, this, &TFMain::updatePackingDateField);
     connect(ui->sComboBoxSkins, &QComboBox::currentIndexChanged, this, &TFMain::applyChosenSkin);
-    connect(ui->sCheckBoxSkinned, &QCheckBox::toggled, this, &TFMain::ActionSkinnedExecute);
+    connect(ui->sCheckBoxSkinned, &QCheckBox::toggled, this, &TFMain::setSkinsActive);
 }
 
 void TFMain::FormCreate() {
@@ -103,12 +106,12 @@ void TFMain::FormCreate() {
     for (QLabel* line : {ui->LabelPhone, ui->LabelWeb, ui->LabelMail, ui->LabelDeveloper})
         line->setVisible(!line->text().isEmpty());
 
-    SettingsFilePath = AppPaths::settingsFile();
+    settingsFile = AppPaths::settingsFile();
     FaultLog::setFolder(AppPaths::baseDir());
-    const StoredSettings stored = StoredSettings::read(SettingsFilePath);
+    const StoredSettings stored = StoredSettings::read(settingsFile);
     // A settings file the program leaves alone is said once; the defaults are used meanwhile. So is a
     // program folder that could not be written, whose files went to the user's folder.
-    QStringList startNotes{AppPaths::fallbackNote(), IniFileProblem(SettingsFilePath)};
+    QStringList startNotes{AppPaths::fallbackNote(), IniFileProblem(settingsFile)};
     startNotes.removeAll(QString());
     statusPanels[2]->setText(startNotes.join(u'\n'));
 
@@ -132,7 +135,7 @@ void TFMain::FormCreate() {
     }
 
     ui->sComboBoxCOMPort->clear();
-    FillComPortList();
+    listSerialPorts();
     int port = ui->sComboBoxCOMPort->findText(stored.COMNAME, Qt::MatchExactly | Qt::MatchCaseSensitive);
     // A port typed as a path (a pseudo-terminal, a symlinked adapter) is not among the system's ports;
     // it is offered again while the path exists. With reconnecting on, a port that is not there yet
@@ -151,18 +154,18 @@ void TFMain::FormCreate() {
 
     config = stored.config;
     // The label queue lives beside the settings, as the station's own.
-    labels->open(QFileInfo(SettingsFilePath).dir().filePath(QStringLiteral("labelqueue.sl3")));
+    labels->open(QFileInfo(settingsFile).dir().filePath(QStringLiteral("labelqueue.sl3")));
     if (config.isEkran800480)
         arrangeForSmallScreen();
     ui->ComboBoxIsGross->setCurrentIndex(stored.ComboBoxIsGross);
-    ComboBoxIsGrossChange();
+    showChosenWeightKind();
     ui->CheckBoxSysDate->setChecked(stored.NotUseSysData);
     if (!ui->CheckBoxSysDate->isChecked() && !stored.DataForUse.isEmpty()) {
         const QDate date = DisplayFormats::parseShortDate(stored.DataForUse);
         if (date.isValid())
             ui->DateEditForUse->setDate(date);
     }
-    sCheckBoxUseSystemDateClick();
+    updatePackingDateField();
     if (config.AvtomatON)
         scale.VesIsNull = false;
 
@@ -195,7 +198,7 @@ void TFMain::FormShow() {
     if (formShown)
         return;
     formShown = true;
-    FillSkinsList();
+    listSkins();
     runHandler([this] {
         if (startArguments.kind == StartArguments::Kind::Database)
             openGivenDatabase(startArguments.file);
@@ -210,7 +213,7 @@ void TFMain::FormShow() {
         if (!user.signedIn())
             return;
         if (!ui->sComboBoxCOMPort->currentText().isEmpty())
-            sComboBoxCOMPortChange();
+            applyScaleChoice();
         openFirstPage();
         if (startArguments.kind == StartArguments::Kind::LabelTemplate)
             openLabelDesignerOn(startArguments.file);
@@ -238,9 +241,9 @@ void TFMain::FormClose() {
     // A settings file that cannot be written is reported, and the window still closes.
     runHandler([this] { saveSettings(); });
 
-    if (CurrentFrame) {
+    if (currentFrame) {
         // The packing page writes its column widths to the same file; a failure there is reported too.
-        runHandler([this] { SendCloseAndDestroy(CurrentFrame); });
+        runHandler([this] { notifyPageClosing(currentFrame); });
         destroyCurrentFrame();
     }
 }
@@ -260,7 +263,7 @@ void TFMain::saveSettings() {
     stored.ComboBoxIsGross = ui->ComboBoxIsGross->currentIndex();
     stored.NotUseSysData = ui->CheckBoxSysDate->isChecked();
     stored.DataForUse = DisplayFormats::shortDate(ui->DateEditForUse->date());
-    stored.write(SettingsFilePath, isMaximized());
+    stored.write(settingsFile, isMaximized());
 }
 
 QDateTime TFMain::containerClosingTime() const {
@@ -283,11 +286,11 @@ void TFMain::prepareDatabase(const PreparationWork& work) {
 }
 
 void TFMain::SaveToIni(const QString& section, const QString& param, const QString& value) {
-    IniWriteString(section, param, value, SettingsFilePath);
+    IniWriteString(section, param, value, settingsFile);
 }
 
 int TFMain::ReadFromIniInteger(const QString& section, const QString& param, int defValue) {
-    return IniReadInteger(section, param, defValue, SettingsFilePath);
+    return IniReadInteger(section, param, defValue, settingsFile);
 }
 
 void TFMain::createStatusBar() {

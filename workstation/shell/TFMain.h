@@ -33,6 +33,8 @@ class QScrollArea;
 class ScaleLink;
 struct LabelDesignerSource;
 class LookBar;
+enum class NavigationSection;
+class MainWindowPageHosts;
 class TFConfirm;
 class TFormConfirmCreateNewE;
 class TFramePage;
@@ -61,8 +63,8 @@ public:
     PackingContext packing;
     // The packing page's alert area shows these; they outlive the page, so a fault told while another
     // page is shown is still there when the operator comes back.
-    PackingAlerts packingAlerts;
-    QString SettingsFilePath;
+    const PackingAlerts& alerts() const { return packingAlerts; }
+    const QString& settingsFilePath() const { return settingsFile; }
 
     // DataStoreHost
     QString GlobalUserId() const override { return user.GlobalUserId; }
@@ -87,7 +89,8 @@ public:
 
     // Sign-in and rights
     void Login();
-    void N9LockUserClick();
+    // "Изменить оператора": the page goes, the container is let go, and the sign-in dialog opens.
+    void changeOperator();
     // The operator signed in is no longer in the database: reason goes to the status bar and the sign-in
     // dialog opens after the current handler, once however many presses asked for it meanwhile.
     void requestSignIn(const QString& reason);
@@ -105,13 +108,12 @@ public:
     QMenu* databaseMenu() const { return menuDB; }
 
     // Pages
-    TFramePage* CurrentFrame = nullptr;
-    TFramePage* PreviousFrame = nullptr;
+    TFramePage* currentPage() const { return currentFrame; }
+    // The page the one on show replaces, while the switch runs; null otherwise.
+    TFramePage* pageBeingReplaced() const { return previousFrame; }
     PageFactory& pageFactory() { return pages; }
     // The click handler of a navigation-bar button.
     void OpenPage(PageKind kind);
-    void UpdateFrame();
-    void SendCloseAndDestroy(TFramePage* pFrme);
     LookBar* navigationBar() const { return sFrameLookBar1; }
     QWidget* workArea() const;
     // Where the page on show sits, in the place the page takes beside the navigation bar.
@@ -121,21 +123,13 @@ public:
 
     // Skins
     SkinManager& skins() { return skinManager; }
-    void FillSkinsList();
-    void applyChosenSkin();
-    void ActionSkinnedExecute(bool checked);
 
     // The "Весы" tab
-    void FillComPortList();
-    void sComboBoxCOMPortChange();
     void closeScalePort();
-    void LabelVesTypeClick();
-    void ComboBoxIsGrossChange();
-    void ComboBoxIsGrossExit();
+    // The net/gross link opens its list in its place.
+    void openWeightKindList();
     // The serial link to the scale: port, polling, weight display and the automatic trigger.
     ScaleLink& scaleLink() const { return *scaleLinkPort; }
-    // The packing date source: the tab's date field shows only while the system date is not used.
-    void sCheckBoxUseSystemDateClick();
     // The day new items are packed on: today, or the tab's date while the system date is not used.
     QDate packingDate() const;
     // "брутто" chosen: the scale weighs the good with its packaging, whose tare comes off.
@@ -143,7 +137,7 @@ public:
 
     // Labels: the item label of a packed item and the summary label of a container. The report keeps
     // the label values (print fields) and the template loaded last.
-    LabelReport frReport1;
+    LabelReport& labelReport() { return report; }
     // Labels go to the label queue, printed on its own thread; a failure to queue one throws.
     void PrintEtiketka(const QString& pId, int pCopy);
     void PrintSummEtiketka(const QString& pId, int pCopy);
@@ -155,7 +149,7 @@ public:
     // Opens the label designer modally on the template named by a card's label field.
     void RunLabelDesigner(const QString& templateField, const LabelDesignerSource& source);
     // The label report's value request: print values, or the designer's while it is open.
-    QString frReport1GetValue(const QString& ParName) const;
+    QString labelValue(const QString& name) const;
     // "Редактор этикеток…" of the main menu: the designer on a chosen template, with sample values.
     void openLabelDesigner();
     // The designer on the template FILE with sample values, for an operator allowed to edit goods.
@@ -165,6 +159,8 @@ public:
     AutoPackingPage* autoPackingPage() const;
     // What the packing page may reach of this window.
     std::unique_ptr<PackingPageHost> packingPageHost();
+    // What the other pages and their dialogs may reach of this window, each through its own interface.
+    MainWindowPageHosts& pageHosts() const { return *hosts; }
     // Opens the goods card of a good for editing; returns once the card has closed.
     void EditGoodCard(const QString& goodId);
     // The station's open container in settings.ini, and at a start (sign-in, change of database) that
@@ -184,6 +180,18 @@ protected:
 
 private:
     void FormCreate();
+    void showCurrentPage();
+    // Tells the packing page it goes, so it stores what it holds.
+    void notifyPageClosing(TFramePage* page);
+    void listSkins();
+    void applyChosenSkin();
+    void setSkinsActive(bool active);
+    void listSerialPorts();
+    // The scale type and port chosen on the tab: the port is opened again with them, or closed.
+    void applyScaleChoice();
+    void showChosenWeightKind();
+    // The packing date source: the tab's date field shows only while the system date is not used.
+    void updatePackingDateField();
     void arrangeForSmallScreen();
     void connectControls();
     void connectScaleLink();
@@ -192,10 +200,8 @@ private:
     void createDatabaseMenu();
     QAction* createLabelDesignerAction();
     void createNavigationBar();
-    QWidget* sFrameLookBar1Items0CreateFrame(QWidget* parent);
-    QWidget* sFrameLookBar1Items1CreateFrame(QWidget* parent);
-    QWidget* sFrameLookBar1Items2CreateFrame(QWidget* parent);
-    void wireButton(class QPushButton* button, PageKind kind);
+    // The button panel of a navigation-bar section, each button wired to its page.
+    QWidget* createSectionPanel(NavigationSection section, QWidget* parent);
     void showPage(TFramePage* page);
     void destroyCurrentFrame();
     void endProgram();
@@ -224,7 +230,13 @@ private:
     QWidget* firstKeyReceiver() const;
 
     std::unique_ptr<Ui::TFMain> ui;
+    QString settingsFile;
+    TFramePage* currentFrame = nullptr;
+    TFramePage* previousFrame = nullptr;
+    LabelReport report;
+    PackingAlerts packingAlerts;
     std::unique_ptr<ScaleLink> scaleLinkPort;
+    std::unique_ptr<MainWindowPageHosts> hosts;
     TTSqlBD* sqlBD = nullptr;
     TFConfirm* confirm = nullptr;
     TFormConfirmCreateNewE* confirmCreateNew = nullptr;

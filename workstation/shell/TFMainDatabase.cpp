@@ -65,7 +65,7 @@ void TFMain::createDatabaseMenu() {
             [this] { runHandler([this] { createDatabaseWithCatalogue(); }); });
     connect(ui->N5ShowPath, &QAction::triggered, this,
             [this] { runHandler([this] { showDatabasePath(); }); });
-    connect(ui->N9LockUser, &QAction::triggered, this, [this] { runHandler([this] { N9LockUserClick(); }); });
+    connect(ui->N9LockUser, &QAction::triggered, this, [this] { runHandler([this] { changeOperator(); }); });
     connect(ui->N11Exit, &QAction::triggered, this, &QWidget::close);
     connect(ui->N0PopupMenu, &QAction::triggered, this, &TFMain::popupDatabaseMenu);
 
@@ -150,7 +150,7 @@ void TFMain::openDatabase() {
     if (path.isEmpty())
         return;
     if (changeDatabase([&] { sqlBD->OpenBD(path); })) {
-        DatabaseEngineIni::writeFile(SettingsFilePath);
+        DatabaseEngineIni::writeFile(settingsFile);
         afterDatabaseChange(true);
     }
 }
@@ -162,7 +162,7 @@ void TFMain::createEmptyDatabase() {
     if (name.isEmpty())
         return;
     if (changeDatabase([&] { sqlBD->CreateClearBD(withDatabaseExtension(name)); })) {
-        DatabaseEngineIni::writeFile(SettingsFilePath);
+        DatabaseEngineIni::writeFile(settingsFile);
         afterDatabaseChange(false);
     }
 }
@@ -174,7 +174,7 @@ void TFMain::createDatabaseWithCatalogue() {
     if (name.isEmpty())
         return;
     if (changeDatabase([&] { sqlBD->CreateClearBDWithNomenklatures(withDatabaseExtension(name)); })) {
-        DatabaseEngineIni::writeFile(SettingsFilePath);
+        DatabaseEngineIni::writeFile(settingsFile);
         afterDatabaseChange(false);
     }
 }
@@ -184,7 +184,7 @@ void TFMain::showDatabasePath() {
 }
 
 void TFMain::openStartDatabase() {
-    const DatabaseEngineSettings engine = DatabaseEngineIni::read(SettingsFilePath);
+    const DatabaseEngineSettings engine = DatabaseEngineIni::read(settingsFile);
     sqlBD->setEngineSettings(engine);
     if (engine.engine == DatabaseEngineSettings::Engine::Postgres) {
         for (;;) {
@@ -203,7 +203,7 @@ void TFMain::openStartDatabase() {
             }
         }
     }
-    const QString path = IniReadString(QStringLiteral("DB"), QStringLiteral("PathToDB"), SettingsFilePath);
+    const QString path = IniReadString(QStringLiteral("DB"), QStringLiteral("PathToDB"), settingsFile);
     if (!path.isEmpty())
         sqlBD->OpenBD(path);
     else
@@ -211,10 +211,10 @@ void TFMain::openStartDatabase() {
 }
 
 void TFMain::openGivenDatabase(const QString& file) {
-    const QString stored = IniReadString(QStringLiteral("DB"), QStringLiteral("PathToDB"), SettingsFilePath);
+    const QString stored = IniReadString(QStringLiteral("DB"), QStringLiteral("PathToDB"), settingsFile);
     try {
         sqlBD->OpenBD(file);
-        DatabaseEngineIni::writeFile(SettingsFilePath);
+        DatabaseEngineIni::writeFile(settingsFile);
         return;
     } catch (const DbError& e) {
         // Opening records the file before it is tried; the settings keep naming their own database.
@@ -228,7 +228,7 @@ void TFMain::openGivenDatabase(const QString& file) {
 void TFMain::connectToServer() {
     if (settingsRightRefused())
         return;
-    const DatabaseEngineSettings engine = DatabaseEngineIni::read(SettingsFilePath);
+    const DatabaseEngineSettings engine = DatabaseEngineIni::read(settingsFile);
     TFServerConnect dialog(ServerLogin::fromConnectionString(engine.server), this);
     // What was active is where a new server database can take its catalogues from.
     const QString previous = sqlBD->IsOpen() ? sqlBD->GetActivBase() : QString();
@@ -247,7 +247,7 @@ void TFMain::connectToServer() {
         if (changeDatabase([&] { sqlBD->OpenServer(login.connectionString(dialog.password())); }))
             break;
     }
-    DatabaseEngineIni::writeServer(SettingsFilePath, login.connectionString());
+    DatabaseEngineIni::writeServer(settingsFile, login.connectionString());
     if (dialog.keepPassword()) {
         // The connection stands; a password file that cannot be written costs only the next typing.
         try {
@@ -289,7 +289,7 @@ bool TFMain::serverDatabaseEmpty() {
     }
 }
 
-void TFMain::N9LockUserClick() {
+void TFMain::changeOperator() {
     destroyCurrentFrame();
     packing.resetContainer();
     if (!outdatedDatabaseRefused())
@@ -307,7 +307,7 @@ void TFMain::requestSignIn(const QString& reason) {
         this,
         [this] {
             signInRequested = false;
-            runHandler([this] { N9LockUserClick(); });
+            runHandler([this] { changeOperator(); });
         },
         Qt::QueuedConnection);
 }

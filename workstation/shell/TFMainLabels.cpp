@@ -57,11 +57,11 @@ void TFMain::queueLabel(const std::optional<LabelJob>& job) {
 }
 
 void TFMain::PrintEtiketka(const QString& pId, int pCopy) {
-    queueLabel(frReport1.itemJob(SqlBD(), pId, pCopy, labelTarget()));
+    queueLabel(report.itemJob(SqlBD(), pId, pCopy, labelTarget()));
 }
 
 qint64 TFMain::holdItemLabel(const ItemPrintFields& fields, int pCopy) {
-    const std::optional<LabelJob> job = frReport1.itemJob(fields, pCopy, labelTarget());
+    const std::optional<LabelJob> job = report.itemJob(fields, pCopy, labelTarget());
     return job ? labels->hold(*job, config.print) : 0;
 }
 
@@ -72,12 +72,11 @@ void TFMain::releaseItemLabel(qint64 job, bool itemStored, bool pressedByHand) {
 }
 
 void TFMain::PrintSummEtiketka(const QString& pId, int pCopy) {
-    queueLabel(frReport1.summaryJob(SqlBD(), pId, pCopy, labelTarget(), packing.lastInsertContID));
+    queueLabel(report.summaryJob(SqlBD(), pId, pCopy, labelTarget(), packing.lastInsertContID));
 }
 
-QString TFMain::frReport1GetValue(const QString& ParName) const {
-    return frReport1.variables(packing.ifRunEditor, packing.ifRunEditorBox, user.GlobalUserLogin)
-        .value(ParName);
+QString TFMain::labelValue(const QString& name) const {
+    return report.variables(packing.ifRunEditor, packing.ifRunEditorBox, user.GlobalUserLogin).value(name);
 }
 
 namespace {
@@ -111,9 +110,9 @@ private:
 void TFMain::RunLabelDesigner(const QString& templateField, const LabelDesignerSource& source) {
     const QString path = LabelTemplatePath::forDesigner(templateField, AppPaths::formatsDir());
     const DesignerSession session(*this, source);
-    frReport1.designerSource = source;
+    report.designerSource = source;
 
-    TFLabelDesigner designer([this](const QString& name) { return frReport1GetValue(name); }, this);
+    TFLabelDesigner designer([this](const QString& name) { return labelValue(name); }, this);
     // A test print goes where labels go, with the printer's calibration offsets; the page shows and
     // saves are checked at the resolution the settings name.
     designer.setPrinting([this] { return labelOutput(); }, config.print.offsetMm(), config.print.PrinterDpi);

@@ -7,11 +7,9 @@
 #include "TFrameBar_barpanel_nomenlat.h"
 #include "TFrameBar_barpanel_settings.h"
 #include "TFramePermissDen.h"
+#include "WorkstationPages.h"
 #include "data/DatabaseWriteWatch.h"
 #include "data/TTSqlBD.h"
-#include "ui_TFrameBarPanel_Fas.h"
-#include "ui_TFrameBar_barpanel_nomenlat.h"
-#include "ui_TFrameBar_barpanel_settings.h"
 #include "widgets/HandlerGuard.h"
 #include "widgets/WidgetScaling.h"
 
@@ -24,6 +22,7 @@
 #include <QScrollArea>
 #include <QTimer>
 
+#include <iterator>
 #include <utility>
 
 namespace {
@@ -36,32 +35,34 @@ bool opensTheLink(const QKeyEvent& key) {
 }
 
 bool rightHeld(const SignedInOperator& user, PageKind kind) {
+    if (kind == PageKind::PermissDen)
+        return true;
     // Nobody is signed in after a start-up or a change of database that failed before the sign-in; the
     // mask then still holds the rights the window starts with, which are nobody's.
-    if (!user.signedIn())
-        return kind == PageKind::PermissDen;
-    switch (kind) {
-    case PageKind::Fasovka:
-        return user.IfPermissionWriteOperations(-1);
-    case PageKind::BoxesList:
-        return user.IfPermissionReadConteynerList(-1);
-    case PageKind::Jurnal:
-        return user.IfPermissionReadReport(-1);
-    case PageKind::Overview:
-        return user.IfPermissionReadOverview(-1);
-    case PageKind::Goods:
-        return user.IfPermissionWriteGoods(-1);
-    case PageKind::BoxNames:
-        return user.IfPermissionWriteConteynersName(-1);
-    case PageKind::Users:
-        return user.IfPermissionWriteUsers(-1);
-    case PageKind::Settings:
-        return user.IfPermissionWriteSettings(-1);
-    case PageKind::PermissDen:
-        return true;
-    }
-    return false;
+    const PageEntry* page = findWorkstationPage(kind);
+    return user.signedIn() && page && user.IfPermission(page->right, -1);
 }
+
+// The sections of the navigation bar in the order of NavigationSection, each with its button panel.
+struct SectionPanel {
+    QString caption;
+    QWidget* (*create)(QWidget* parent);
+};
+
+const SectionPanel SectionPanels[] = {
+    {QStringLiteral("Фасовка"),
+     [](QWidget* parent) -> QWidget* {
+         return new TFrameBarPanel_Fas(parent);
+     }},
+    {QStringLiteral("Справочники"),
+     [](QWidget* parent) -> QWidget* {
+         return new TFrameBar_barpanel_nomenlat(parent);
+     }},
+    {QStringLiteral("Настройки"),
+     [](QWidget* parent) -> QWidget* {
+         return new TFrameBar_barpanel_settings(parent);
+     }},
+};
 
 } // namespace
 
@@ -75,41 +76,26 @@ void TFMain::createNavigationBar() {
     pageHost->hide();
     sFrameLookBar1 = new LookBar(ui->WorkArea);
     sFrameLookBar1->setObjectName(QStringLiteral("sFrameLookBar1"));
-    sFrameLookBar1->addSection(QStringLiteral("Фасовка"),
-                               [this](QWidget* parent) { return sFrameLookBar1Items0CreateFrame(parent); });
-    sFrameLookBar1->addSection(QStringLiteral("Справочники"),
-                               [this](QWidget* parent) { return sFrameLookBar1Items1CreateFrame(parent); });
-    sFrameLookBar1->addSection(QStringLiteral("Настройки"),
-                               [this](QWidget* parent) { return sFrameLookBar1Items2CreateFrame(parent); });
+    for (int index = 0; index < int(std::size(SectionPanels)); ++index) {
+        const auto section = NavigationSection(index);
+        sFrameLookBar1->addSection(SectionPanels[index].caption, [this, section](QWidget* parent) {
+            return createSectionPanel(section, parent);
+        });
+    }
     placeNavigationAndPage();
 }
 
-void TFMain::wireButton(QPushButton* button, PageKind kind) {
-    // A page this build does not have cannot be opened; its right does not matter then.
-    button->setEnabled(pages.has(kind));
-    connect(button, &QPushButton::clicked, this, [this, kind] { OpenPage(kind); });
-}
-
-QWidget* TFMain::sFrameLookBar1Items0CreateFrame(QWidget* parent) {
-    auto* panel = new TFrameBarPanel_Fas(parent);
-    wireButton(panel->form()->ButtonFasovka, PageKind::Fasovka);
-    wireButton(panel->form()->ButtonConteyners, PageKind::BoxesList);
-    wireButton(panel->form()->ButtonJurnal, PageKind::Jurnal);
-    wireButton(panel->form()->ButtonOverview, PageKind::Overview);
-    return panel;
-}
-
-QWidget* TFMain::sFrameLookBar1Items1CreateFrame(QWidget* parent) {
-    auto* panel = new TFrameBar_barpanel_nomenlat(parent);
-    wireButton(panel->form()->ButtonGoods, PageKind::Goods);
-    wireButton(panel->form()->ButtonBoxNames, PageKind::BoxNames);
-    wireButton(panel->form()->ButtonUsers, PageKind::Users);
-    return panel;
-}
-
-QWidget* TFMain::sFrameLookBar1Items2CreateFrame(QWidget* parent) {
-    auto* panel = new TFrameBar_barpanel_settings(parent);
-    wireButton(panel->form()->ButtonSettings, PageKind::Settings);
+QWidget* TFMain::createSectionPanel(NavigationSection section, QWidget* parent) {
+    QWidget* panel = SectionPanels[int(section)].create(parent);
+    for (const PageEntry& page : workstationPages()) {
+        if (page.section != section)
+            continue;
+        auto* button = panel->findChild<QPushButton*>(QLatin1String(page.button));
+        // A page this build does not have cannot be opened; its right does not matter then.
+        button->setEnabled(pages.has(page.kind));
+        const PageKind kind = page.kind;
+        connect(button, &QPushButton::clicked, this, [this, kind] { OpenPage(kind); });
+    }
     return panel;
 }
 
@@ -131,39 +117,39 @@ void TFMain::OpenPage(PageKind kind) {
         if (permitted && !type)
             return;
         const PageKind shown = permitted ? kind : PageKind::PermissDen;
-        if (permitted && kind == PageKind::Fasovka && CurrentFrame && CurrentFrame->pageKind() == kind)
+        if (permitted && kind == PageKind::Fasovka && currentFrame && currentFrame->pageKind() == kind)
             return;
-        if (CurrentFrame)
-            PreviousFrame = CurrentFrame;
+        if (currentFrame)
+            previousFrame = currentFrame;
         // Two pages of one kind never exist at once: the old one goes before the new one is made.
-        if (PreviousFrame && PreviousFrame->pageKind() == shown) {
-            delete PreviousFrame;
-            PreviousFrame = nullptr;
-            CurrentFrame = nullptr;
+        if (previousFrame && previousFrame->pageKind() == shown) {
+            delete previousFrame;
+            previousFrame = nullptr;
+            currentFrame = nullptr;
         }
         TFramePage* page = nullptr;
         try {
             page = permitted ? type->create(*this) : new TFramePermissDen(this);
             page->setPageKind(shown);
-            CurrentFrame = page;
+            currentFrame = page;
             if (permitted && type->beforePlacement)
                 type->beforePlacement(*this, *page);
         } catch (...) {
             // A page that failed to load is never shown; the page before it stays on screen.
             delete page;
-            CurrentFrame = std::exchange(PreviousFrame, nullptr);
+            currentFrame = std::exchange(previousFrame, nullptr);
             throw;
         }
-        UpdateFrame();
+        showCurrentPage();
         if (permitted && type->afterPlacement)
             type->afterPlacement(*this, *page);
     });
 }
 
-void TFMain::UpdateFrame() {
-    if (!CurrentFrame)
+void TFMain::showCurrentPage() {
+    if (!currentFrame)
         return;
-    TFramePage* page = CurrentFrame;
+    TFramePage* page = currentFrame;
     page->hide();
     if (config.isEkran800480 && !page->property("smallScreen").toBool()) {
         if (page->pageKind() == PageKind::Fasovka) {
@@ -196,19 +182,19 @@ void TFMain::UpdateFrame() {
         page->show();
         page->repaint();
     }
-    if (PreviousFrame) {
+    if (previousFrame) {
         // A close notification that fails is reported; the old page goes all the same, and the new one
         // still finishes its start-up.
-        runHandler([this] { SendCloseAndDestroy(PreviousFrame); });
-        delete PreviousFrame;
-        PreviousFrame = nullptr;
+        runHandler([this] { notifyPageClosing(previousFrame); });
+        delete previousFrame;
+        previousFrame = nullptr;
     }
 }
 
 void TFMain::placeNavigationAndPage() {
     const QRect area = ui->WorkArea->rect();
     sFrameLookBar1->setGeometry(0, 0, navigationWidth, area.height());
-    if (!CurrentFrame)
+    if (!currentFrame)
         return;
     const QRect bar = sFrameLookBar1->geometry();
     pageHost->setGeometry(bar.left() + bar.width() + 6, bar.top(),
@@ -219,14 +205,14 @@ QScrollArea* TFMain::pageArea() const {
     return pageHost;
 }
 
-void TFMain::SendCloseAndDestroy(TFramePage* pFrme) {
-    if (pFrme && pFrme->pageKind() == PageKind::Fasovka)
-        pFrme->OnCloseAndDestroy();
+void TFMain::notifyPageClosing(TFramePage* page) {
+    if (page && page->pageKind() == PageKind::Fasovka)
+        page->OnCloseAndDestroy();
 }
 
 void TFMain::destroyCurrentFrame() {
-    delete CurrentFrame;
-    CurrentFrame = nullptr;
+    delete currentFrame;
+    currentFrame = nullptr;
 }
 
 void TFMain::followDatabaseWrites() {
@@ -243,7 +229,7 @@ void TFMain::followDatabaseWrites() {
 }
 
 void TFMain::databaseWritten() {
-    if (!CurrentFrame)
+    if (!currentFrame)
         return;
     if (QApplication::activeModalWidget() || QApplication::activePopupWidget()) {
         if (!writeRefreshPending) {
@@ -255,7 +241,7 @@ void TFMain::databaseWritten() {
         }
         return;
     }
-    CurrentFrame->databaseWritten();
+    currentFrame->databaseWritten();
 }
 
 QWidget* TFMain::firstKeyReceiver() const {
@@ -273,28 +259,28 @@ bool TFMain::eventFilter(QObject* watched, QEvent* event) {
     if (watched == ui->WorkArea && event->type() == QEvent::Resize) {
         placeNavigationAndPage();
     } else if (watched == ui->LabelVesType && event->type() == QEvent::MouseButtonRelease) {
-        LabelVesTypeClick();
+        openWeightKindList();
     } else if (watched == ui->LabelVesType && event->type() == QEvent::KeyPress &&
                opensTheLink(*static_cast<QKeyEvent*>(event))) {
-        LabelVesTypeClick();
+        openWeightKindList();
         return true;
     } else if (watched == grossListView && event->type() == QEvent::Hide) {
         // The list's popup closed, chosen or not: back into the link.
-        ComboBoxIsGrossExit();
+        showChosenWeightKind();
     } else if (watched == ui->ComboBoxIsGross && event->type() == QEvent::FocusOut) {
         // Leaving for the list's own popup is not leaving the list.
         if (!ui->ComboBoxIsGross->view()->isVisible())
-            ComboBoxIsGrossExit();
+            showChosenWeightKind();
     } else if (event->type() == QEvent::KeyPress && watched == firstKeyReceiver() &&
                !ui->N1OpenDB->isEnabled() &&
                QKeySequence(static_cast<QKeyEvent*>(event)->keyCombination()) == ui->N1OpenDB->shortcut()) {
         // A switched-off entry's shortcut does nothing by itself; the operator is told why.
         settingsRightRefused();
         return true;
-    } else if (event->type() == QEvent::KeyPress && CurrentFrame &&
-               CurrentFrame->pageKind() == PageKind::Fasovka && watched == firstKeyReceiver()) {
+    } else if (event->type() == QEvent::KeyPress && currentFrame &&
+               currentFrame->pageKind() == PageKind::Fasovka && watched == firstKeyReceiver()) {
         // Keys go to the packing page first, wherever the focus is in this window.
-        return CurrentFrame->FormKeyDown(static_cast<QKeyEvent*>(event));
+        return currentFrame->FormKeyDown(static_cast<QKeyEvent*>(event));
     }
     return QMainWindow::eventFilter(watched, event);
 }

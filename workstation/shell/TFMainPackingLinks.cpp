@@ -1,6 +1,7 @@
 // What other parts of the window reach on the packing page and the goods card.
 #include "TFMain.h"
 
+#include "MainWindowPageHosts.h"
 #include "packing/PackingPageHost.h"
 #include "widgets/TFramePage.h"
 
@@ -16,8 +17,10 @@ namespace {
 
 class MainWindowPackingHost : public PackingPageHost {
 public:
-    explicit MainWindowPackingHost(TFMain& window)
-        : main(window) {}
+    // The alerts are the window's own; the page raises and clears its lines in them.
+    MainWindowPackingHost(TFMain& window, PackingAlerts& windowAlerts)
+        : main(window)
+        , packingAlerts(windowAlerts) {}
 
     TTSqlBD& dataStore() override { return main.SqlBD(); }
     PackingContext& packingContext() override { return main.packing; }
@@ -27,7 +30,7 @@ public:
     bool weighsGross() const override { return main.weighsGross(); }
     QDate packingDate() const override { return main.packingDate(); }
     void showStatus(int panel, const QString& text) override { main.statusPanel(panel)->setText(text); }
-    PackingAlerts& alerts() override { return main.packingAlerts; }
+    PackingAlerts& alerts() override { return packingAlerts; }
     TFConfirm& confirmation() override { return main.FConfirm(); }
     TFormConfirmCreateNewE& unloadedScaleConfirmation() override { return main.FormConfirmCreateNewE(); }
     qint64 holdItemLabel(const ItemPrintFields& label, int copies) override {
@@ -50,6 +53,7 @@ public:
 
 private:
     TFMain& main;
+    PackingAlerts& packingAlerts;
 };
 
 const QString Global = QStringLiteral("GLOBAL");
@@ -76,9 +80,8 @@ void TFMain::rememberOpenContainer() {
 void TFMain::reopenRememberedContainer() {
     if (config.workWithoutConteyner || packing.ConteinerID != 0 || !sqlBD->IsOpen())
         return;
-    const qint64 id = IniReadString(Global, OpenContainerKey, SettingsFilePath).toLongLong();
-    if (id <= 0 ||
-        IniReadString(Global, OpenContainerBaseKey, SettingsFilePath) != sqlBD->activeDescription())
+    const qint64 id = IniReadString(Global, OpenContainerKey, settingsFile).toLongLong();
+    if (id <= 0 || IniReadString(Global, OpenContainerBaseKey, settingsFile) != sqlBD->activeDescription())
         return;
     const ContainerState state = sqlBD->GetConteinerState(id);
     // Closed meanwhile (by another station, or from the container list) it stays closed.
@@ -91,16 +94,16 @@ void TFMain::reopenRememberedContainer() {
 }
 
 std::unique_ptr<PackingPageHost> TFMain::packingPageHost() {
-    return std::make_unique<MainWindowPackingHost>(*this);
+    return std::make_unique<MainWindowPackingHost>(*this, packingAlerts);
 }
 
 AutoPackingPage* TFMain::autoPackingPage() const {
-    return dynamic_cast<AutoPackingPage*>(CurrentFrame);
+    return dynamic_cast<AutoPackingPage*>(currentFrame);
 }
 
 void TFMain::EditGoodCard(const QString& goodId) {
     // The same rule as the goods page: only an operator who may change goods opens the card.
     if (goodId.isEmpty() || !user.IfPermissionWriteGoods(-1))
         return;
-    TFGoodEdit::run(*this, goodId, false, QStringLiteral("Редактирование товара"));
+    TFGoodEdit::run(*hosts, this, goodId, false, QStringLiteral("Редактирование товара"));
 }

@@ -33,7 +33,7 @@ QString scaleHint(int type) {
 
 } // namespace
 
-void TFMain::FillComPortList() {
+void TFMain::listSerialPorts() {
     QStringList names;
     for (const QSerialPortInfo& port : QSerialPortInfo::availablePorts())
         names << port.portName();
@@ -53,7 +53,7 @@ void TFMain::connectScaleLink() {
     link.setPageProvider([this] { return autoPackingPage(); });
 }
 
-void TFMain::sComboBoxCOMPortChange() {
+void TFMain::applyScaleChoice() {
     const QString hint = scaleHint(ui->sComboBoxVesType->currentIndex());
     ui->sComboBoxVesType->setToolTip(hint);
     ui->sComboBoxCOMPort->setToolTip(hint);
@@ -71,7 +71,7 @@ void TFMain::closeScalePort() {
     scaleLinkPort->close();
 }
 
-void TFMain::LabelVesTypeClick() {
+void TFMain::openWeightKindList() {
     if (!ui->sComboBoxVesType->isEnabled())
         return;
     // The list opens in place of the link, so the row keeps its width.
@@ -80,7 +80,8 @@ void TFMain::LabelVesTypeClick() {
     ui->ComboBoxIsGross->showPopup();
 }
 
-void TFMain::ComboBoxIsGrossChange() {
+// The list closes back into the link, which shows the kind chosen; leaving the list closes it the same way.
+void TFMain::showChosenWeightKind() {
     ui->LabelVesType->setText(ui->ComboBoxIsGross->currentText());
     // Closed back into the link; a keyboard user stays on it.
     const bool listHadFocus = ui->ComboBoxIsGross->hasFocus();
@@ -89,11 +90,7 @@ void TFMain::ComboBoxIsGrossChange() {
         ui->LabelVesType->setFocus();
 }
 
-void TFMain::ComboBoxIsGrossExit() {
-    ComboBoxIsGrossChange();
-}
-
-void TFMain::sCheckBoxUseSystemDateClick() {
+void TFMain::updatePackingDateField() {
     ui->DateEditForUse->setVisible(!ui->CheckBoxSysDate->isChecked());
 }
 

@@ -1,9 +1,9 @@
-// The skin list and the "Оформление" switch (sCheckBoxSkinned).
+// The skin list and the "Оформление" switch.
 #include "TFMain.h"
 #include "ui_TFMain.h"
 
 // Each entry shows the skin's Russian name and carries the name the settings keep.
-void TFMain::FillSkinsList() {
+void TFMain::listSkins() {
     const QStringList names = skinManager.skinNames();
     skinListUpdating = true;
     ui->sComboBoxSkins->clear();
@@ -29,7 +29,7 @@ void TFMain::applyChosenSkin() {
     }
 }
 
-void TFMain::ActionSkinnedExecute(bool checked) {
-    ui->sComboBoxSkins->setEnabled(checked);
-    skinManager.setActive(checked);
+void TFMain::setSkinsActive(bool active) {
+    ui->sComboBoxSkins->setEnabled(active);
+    skinManager.setActive(active);
 }

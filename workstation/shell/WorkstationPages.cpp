@@ -1,5 +1,6 @@
-#include "PageFactory.h"
+#include "WorkstationPages.h"
 
+#include "MainWindowPageHosts.h"
 #include "TFMain.h"
 #include "admin/TFrameBoxNames.h"
 #include "admin/TFrameGoods.h"
@@ -11,56 +12,98 @@
 #include "views/TFrameOverview.h"
 #include "widgets/HandlerGuard.h"
 
+#include <algorithm>
+
+namespace {
+
+// The start-up step of a page, given on the page's own class.
+template <class Page> std::function<void(TFMain&, TFramePage&)> step(void (Page::*start)()) {
+    return [start](TFMain&, TFramePage& page) {
+        (static_cast<Page&>(page).*start)();
+    };
+}
+
+std::vector<PageEntry> makeTable() {
+    using S = NavigationSection;
+    namespace R = UserRights;
+    return {
+        {PageKind::Fasovka,
+         R::WriteOperations,
+         S::Packing,
+         "ButtonFasovka",
+         {[](TFMain& main) { return new TFrameFasovkaGood(main.packingPageHost(), &main); },
+          step(&TFrameFasovkaGood::OnBeforeCreateForm), step(&TFrameFasovkaGood::OnCreateForm)}},
+        {PageKind::BoxesList,
+         R::ReadConteynerList,
+         S::Packing,
+         "ButtonConteyners",
+         {[](TFMain& main) { return new TFrameBoxesList(main.pageHosts(), &main); },
+          {},
+          step(&TFrameBoxesList::OnCreated)}},
+        // Opened, the journal shows today's operations at once, as "Обновить" would.
+        {PageKind::Jurnal,
+         R::ReadReport,
+         S::Packing,
+         "ButtonJurnal",
+         {[](TFMain& main) { return new TFrameJurnal(main.SqlBD(), &main); }, step(&TFrameJurnal::OnCreated),
+          step(&TFrameJurnal::sBitBtn2Click)}},
+        // Opened, the overview shows today at once.
+        {PageKind::Overview,
+         R::ReadOverview,
+         S::Packing,
+         "ButtonOverview",
+         {[](TFMain& main) { return new TFrameOverview(main.SqlBD(), &main); },
+          {},
+          step(&TFrameOverview::refresh)}},
+        {PageKind::Goods,
+         R::WriteGoods,
+         S::Catalogues,
+         "ButtonGoods",
+         {[](TFMain& main) { return new TFrameGoods(main.pageHosts(), &main); },
+          [](TFMain&, TFramePage& page) { static_cast<TFrameGoods&>(page).RefreshGoodList(0); },
+          step(&TFrameGoods::OnPlaced)}},
+        {PageKind::BoxNames,
+         R::WriteConteynersName,
+         S::Catalogues,
+         "ButtonBoxNames",
+         {[](TFMain& main) { return new TFrameBoxNames(main.pageHosts(), &main); },
+          {},
+          step(&TFrameBoxNames::OnCreated)}},
+        {PageKind::Users,
+         R::WriteUsers,
+         S::Catalogues,
+         "ButtonUsers",
+         {[](TFMain& main) { return new TFrameUsers(main.pageHosts(), &main); },
+          {},
+          step(&TFrameUsers::OnCreateForm)}},
+        {PageKind::Settings,
+         R::WriteSettings,
+         S::Settings,
+         "ButtonSettings",
+         {[](TFMain& main) {
+              return new TFrameSettings(
+                  main.config, [&main] { return runHandler([&main] { main.saveSettings(); }); }, &main);
+          },
+          step(&TFrameSettings::OnCreated),
+          {}}},
+    };
+}
+
+} // namespace
+
+const std::vector<PageEntry>& workstationPages() {
+    static const std::vector<PageEntry> table = makeTable();
+    return table;
+}
+
+const PageEntry* findWorkstationPage(PageKind kind) {
+    const std::vector<PageEntry>& table = workstationPages();
+    const auto it =
+        std::find_if(table.begin(), table.end(), [kind](const PageEntry& e) { return e.kind == kind; });
+    return it == table.end() ? nullptr : &*it;
+}
+
 void registerWorkstationPages(PageFactory& factory) {
-    factory.registerPage(
-        PageKind::Fasovka,
-        {[](TFMain& main) { return new TFrameFasovkaGood(main.packingPageHost(), &main); },
-         [](TFMain&, TFramePage& page) { static_cast<TFrameFasovkaGood&>(page).OnBeforeCreateForm(); },
-         [](TFMain&, TFramePage& page) {
-             static_cast<TFrameFasovkaGood&>(page).OnCreateForm();
-         }});
-    factory.registerPage(PageKind::Settings,
-                         {[](TFMain& main) {
-                              return new TFrameSettings(
-                                  main.config,
-                                  [&main] { return runHandler([&main] { main.saveSettings(); }); }, &main);
-                          },
-                          [](TFMain&, TFramePage& page) { static_cast<TFrameSettings&>(page).OnCreated(); },
-                          {}});
-    factory.registerPage(PageKind::Goods, {[](TFMain& main) { return new TFrameGoods(main, &main); },
-                                           [](TFMain&, TFramePage& page) {
-                                               static_cast<TFrameGoods&>(page).RefreshGoodList(0);
-                                           },
-                                           [](TFMain&, TFramePage& page) {
-                                               static_cast<TFrameGoods&>(page).OnPlaced();
-                                           }});
-    factory.registerPage(PageKind::Users, {[](TFMain& main) { return new TFrameUsers(main, &main); },
-                                           {},
-                                           [](TFMain&, TFramePage& page) {
-                                               static_cast<TFrameUsers&>(page).OnCreateForm();
-                                           }});
-    factory.registerPage(PageKind::BoxNames, {[](TFMain& main) { return new TFrameBoxNames(main, &main); },
-                                              {},
-                                              [](TFMain&, TFramePage& page) {
-                                                  static_cast<TFrameBoxNames&>(page).OnCreated();
-                                              }});
-    factory.registerPage(PageKind::BoxesList, {[](TFMain& main) { return new TFrameBoxesList(main, &main); },
-                                               {},
-                                               [](TFMain&, TFramePage& page) {
-                                                   static_cast<TFrameBoxesList&>(page).OnCreated();
-                                               }});
-    factory.registerPage(PageKind::Jurnal,
-                         {[](TFMain& main) { return new TFrameJurnal(main.SqlBD(), &main); },
-                          [](TFMain&, TFramePage& page) { static_cast<TFrameJurnal&>(page).OnCreated(); },
-                          // Opened, it shows today's operations at once, as "Обновить" would.
-                          [](TFMain&, TFramePage& page) {
-                              static_cast<TFrameJurnal&>(page).sBitBtn2Click();
-                          }});
-    factory.registerPage(PageKind::Overview,
-                         {[](TFMain& main) { return new TFrameOverview(main.SqlBD(), &main); },
-                          {},
-                          // Opened, it shows today at once.
-                          [](TFMain&, TFramePage& page) {
-                              static_cast<TFrameOverview&>(page).refresh();
-                          }});
+    for (const PageEntry& page : workstationPages())
+        factory.registerPage(page.kind, page.type);
 }

@@ -2,11 +2,12 @@
 #include "ui_TFormConteynerEdit.h"
 
 #include "BoxRowColours.h"
+#include "ContainerCardHost.h"
 #include "GridCsvExport.h"
 #include "GridTable.h"
 #include "StringGridModel.h"
 #include "data/TTSqlBD.h"
-#include "shell/TFMain.h"
+#include "station/SignedInOperator.h"
 #include "widgets/HandlerGuard.h"
 #include "widgets/Messages.h"
 #include "widgets/ScreenFit.h"
@@ -32,9 +33,9 @@ const QStringList Headers = {QStringLiteral("№"),
 
 } // namespace
 
-TFormConteynerEdit::TFormConteynerEdit(TFMain& main, QWidget* parent)
+TFormConteynerEdit::TFormConteynerEdit(ContainerCardHost& host, QWidget* parent)
     : QDialog(parent)
-    , main(main)
+    , host(host)
     , ui(std::make_unique<Ui::TFormConteynerEdit>())
     , model(new StringGridModel(this)) {
     ui->setupUi(this);
@@ -81,13 +82,13 @@ void TFormConteynerEdit::FormShow() {
 
 void TFormConteynerEdit::fillGrid() {
     StringGrid grid = model->grid();
-    const int row = main.SqlBD().RefreshGoodList(grid, fIdConteyner, 0);
+    const int row = host.dataStore().RefreshGoodList(grid, fIdConteyner, 0);
     model->setGrid(std::move(grid));
     GridTable::selectRow(*ui->GridTovar, row > 0 ? row - 1 : 0);
 }
 
 void TFormConteynerEdit::RefreshConteinerState() {
-    const ContainerState state = main.SqlBD().GetConteinerState(fIdConteyner);
+    const ContainerState state = host.dataStore().GetConteinerState(fIdConteyner);
     ui->sLabelCount->setText(state.sCount);
     ui->sLabelGross->setText(state.sVesGross);
     ui->sLabelNetto->setText(state.sVesNetto);
@@ -103,17 +104,17 @@ void TFormConteynerEdit::ToolButtonDelClick() {
         Messages::current().error(QStringLiteral("Контейнер закрыт, удалять товар запрещено!"));
         return;
     }
-    if (!main.user.IfPermissionWriteDeleteFromOpenCont(-1)) {
+    if (!host.signedInOperator().IfPermissionWriteDeleteFromOpenCont(-1)) {
         Messages::current().error(QStringLiteral("У вас нет прав для редактирования контейнера."));
         return;
     }
     const QString id = selectedId();
     if (id.isEmpty())
         return;
-    main.FConfirm().setQuestion(QStringLiteral("Действительно хотите удалить товар?"));
-    if (!main.FConfirm().ask())
+    host.confirmation().setQuestion(QStringLiteral("Действительно хотите удалить товар?"));
+    if (!host.confirmation().ask())
         return;
-    main.SqlBD().DeleteEtiketka(id);
+    host.dataStore().DeleteEtiketka(id);
     ui->GridTovar->setFocus();
     fillGrid();
     RefreshConteinerState();
@@ -122,11 +123,11 @@ void TFormConteynerEdit::ToolButtonDelClick() {
 void TFormConteynerEdit::ToolButtonEPrintClick() {
     const QString id = selectedId();
     if (!id.isEmpty())
-        main.PrintEtiketka(id, 1);
+        host.printItemLabel(id, 1);
 }
 
 void TFormConteynerEdit::sButton1Click() {
-    main.SqlBD().CloseConteyner(fIdConteyner, QString());
+    host.dataStore().CloseConteyner(fIdConteyner, QString());
     accept();
 }
 

@@ -9,7 +9,7 @@ class TFormConteynerEdit;
 }
 class QKeyEvent;
 class StringGridModel;
-class TFMain;
+class ContainerCardHost;
 
 // The items of one container with its totals (modal). An item's label can be printed again, an item
 // of an open container deleted, the container closed, and the list exported.
@@ -17,7 +17,7 @@ class TFormConteynerEdit : public QDialog {
     Q_OBJECT
 
 public:
-    explicit TFormConteynerEdit(TFMain& main, QWidget* parent = nullptr);
+    explicit TFormConteynerEdit(ContainerCardHost& host, QWidget* parent = nullptr);
     ~TFormConteynerEdit() override;
 
     // Set by the opener before showing.
@@ -46,7 +46,7 @@ private:
     // Del and Ctrl+P act wherever the focus is; true when the key was one of them.
     bool FormKeyDown(QKeyEvent* event);
 
-    TFMain& main;
+    ContainerCardHost& host;
     std::unique_ptr<Ui::TFormConteynerEdit> ui;
     StringGridModel* model = nullptr;
 };

@@ -2,6 +2,7 @@
 #include "ui_TFrameBoxesList.h"
 
 #include "BoxRowDelegate.h"
+#include "ContainersPageHost.h"
 #include "GridCsvExport.h"
 #include "GridTable.h"
 #include "StringGridModel.h"
@@ -10,7 +11,7 @@
 #include "data/DbError.h"
 #include "data/DisplayText.h"
 #include "data/TTSqlBD.h"
-#include "shell/TFMain.h"
+#include "station/SignedInOperator.h"
 #include "widgets/HandlerGuard.h"
 #include "widgets/Messages.h"
 
@@ -29,9 +30,9 @@ const QStringList Headers = {QStringLiteral("№п/п"),    QStringLiteral("Да
 
 } // namespace
 
-TFrameBoxesList::TFrameBoxesList(TFMain& main, QWidget* parent)
+TFrameBoxesList::TFrameBoxesList(ContainersPageHost& host, QWidget* parent)
     : TFramePage(parent)
-    , main(main)
+    , host(host)
     , ui(std::make_unique<Ui::TFrameBoxesList>())
     , model(new StringGridModel(this)) {
     ui->setupUi(this);
@@ -106,12 +107,13 @@ void TFrameBoxesList::RefreshConteyner() {
     if (fromDay > toDay)
         Messages::current().attention(QStringLiteral("Дата конца периода меньше за дату начала!"));
     // Without the right to every container an operator sees only their own.
-    const QString userId = main.user.IfPermissionWriteAllConteyners(-1) ? QString() : main.user.GlobalUserId;
+    const SignedInOperator& user = host.signedInOperator();
+    const QString userId = user.IfPermissionWriteAllConteyners(-1) ? QString() : user.GlobalUserId;
     StringGrid grid = model->grid();
     // The container selected before stays selected when it is still listed.
     const qint64 keep = selectedId().toLongLong();
-    const int row = main.SqlBD().refreshConteyner(grid, ViewPeriod::from(fromDay), ViewPeriod::to(toDay),
-                                                  keep, ui->sCheckBox1->isChecked(), userId);
+    const int row = host.dataStore().refreshConteyner(grid, ViewPeriod::from(fromDay), ViewPeriod::to(toDay),
+                                                      keep, ui->sCheckBox1->isChecked(), userId);
     model->setGrid(std::move(grid));
     GridTable::selectRow(*ui->GridBox, row > 0 ? row - 1 : 0);
 }
@@ -134,17 +136,17 @@ void TFrameBoxesList::N1Click() {
     const QString id = selectedId();
     if (id.isEmpty())
         return;
-    if (!main.user.IfPermissionReadConteyner(-1)) {
+    if (!host.signedInOperator().IfPermissionReadConteyner(-1)) {
         Messages::current().beep();
         Messages::current().error(QStringLiteral("У вас нет прав для просмотра содержимого контейнера."));
         return;
     }
     const int row = GridTable::selectedRow(*ui->GridBox);
-    TFormConteynerEdit window(main, this);
+    TFormConteynerEdit window(host.containerCardHost(), this);
     window.setWindowTitle(QStringLiteral("Контейнер №") + id + QStringLiteral("  \"") +
                           model->text(row, Name) + QStringLiteral("\" от ") + model->text(row, Created));
     window.fIdConteyner = id.toLongLong();
-    window.fConteynerClosed = main.SqlBD().ifConteynerClosed(window.fIdConteyner);
+    window.fConteynerClosed = host.dataStore().ifConteynerClosed(window.fIdConteyner);
     Messages::current().execDialog(window);
     ui->sBitBtnUpdate->click();
 }
@@ -152,18 +154,18 @@ void TFrameBoxesList::N1Click() {
 void TFrameBoxesList::N2Click() {
     const QString id = selectedId();
     if (!id.isEmpty())
-        main.PrintSummEtiketka(id, 1);
+        host.printSummaryLabel(id);
 }
 
 void TFrameBoxesList::N4Click() {
     const QString id = selectedId();
     if (id.isEmpty())
         return;
-    if (!main.user.IfPermissionWriteDoOpenedCont(-1)) {
+    if (!host.signedInOperator().IfPermissionWriteDoOpenedCont(-1)) {
         Messages::current().error(QStringLiteral("У вас нет прав для редактирования закрытого контейнера."));
         return;
     }
-    main.SqlBD().OpenConteyner(id.toLongLong());
+    host.dataStore().OpenConteyner(id.toLongLong());
     RefreshConteyner();
     ui->GridBox->setFocus();
 }
@@ -175,7 +177,7 @@ void TFrameBoxesList::sBitBtn1Click() {
 void TFrameBoxesList::sBitBtn2Click() {
     const QString id = selectedId();
     if (!id.isEmpty())
-        main.packing.ConteinerID = id.toLongLong();
+        host.makeContainerCurrent(id.toLongLong());
 }
 
 bool TFrameBoxesList::eventFilter(QObject* watched, QEvent* event) {

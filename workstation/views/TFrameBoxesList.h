@@ -9,7 +9,7 @@ class TFrameBoxesList;
 }
 class QMenu;
 class StringGridModel;
-class TFMain;
+class ContainersPageHost;
 
 // The containers created in a period, or all of them, red while open and green once closed. From here
 // the operator opens a container's contents, prints its summary label, opens a closed container again,
@@ -18,7 +18,7 @@ class TFrameBoxesList : public TFramePage {
     Q_OBJECT
 
 public:
-    explicit TFrameBoxesList(TFMain& main, QWidget* parent = nullptr);
+    explicit TFrameBoxesList(ContainersPageHost& host, QWidget* parent = nullptr);
     ~TFrameBoxesList() override;
 
     // Headers, today in both dates, "Показать все" off; fills the list.
@@ -48,7 +48,7 @@ private:
     QString selectedId() const;
     void createPopupMenu();
 
-    TFMain& main;
+    ContainersPageHost& host;
     std::unique_ptr<Ui::TFrameBoxesList> ui;
     StringGridModel* model = nullptr;
     QMenu* PopupMenu1 = nullptr;

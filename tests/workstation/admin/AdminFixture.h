@@ -2,6 +2,7 @@
 
 #include "ScriptedMessages.h"
 #include "data/TTSqlBD.h"
+#include "shell/MainWindowPageHosts.h"
 #include "shell/TFMain.h"
 #include "shell/Workstation.h"
 

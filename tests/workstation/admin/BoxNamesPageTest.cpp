@@ -15,7 +15,7 @@ namespace {
 class BoxNamesPageTest : public AdminFixture {
 protected:
     BoxNamesPageTest() {
-        page = std::make_unique<TFrameBoxNames>(main());
+        page = std::make_unique<TFrameBoxNames>(main().pageHosts());
         page->OnCreated();
     }
 
@@ -140,7 +140,7 @@ TEST_F(BoxNamesPageTest, Ean13TemplateRulesWithCopyAndEmptyAccepted) {
 }
 
 TEST_F(BoxNamesPageTest, CopyComesOnlyFromTheListAndTheTypeCutsTheTemplate) {
-    TFAddConteyner editor(main());
+    TFAddConteyner editor(main().pageHosts(), &main());
     editor.load({});
     editor.FormShow();
     Ui::TFAddConteyner& ui = *editor.form();
@@ -179,7 +179,7 @@ TEST_F(BoxNamesPageTest, LabelTemplateFromFormatsAndClearing) {
 // A template path too long for its field shows both ends, the folder's start and the file's name, with
 // the whole path in the tooltip; the field keeps the whole path.
 TEST_F(BoxNamesPageTest, ALongLabelPathShowsBothEndsAndTheWholeOfItInTheTooltip) {
-    TFAddConteyner editor(main());
+    TFAddConteyner editor(main().pageHosts(), &main());
     const QString path =
         QStringLiteral("C:\\Program Files (x86)\\Quorvel\\Formats\\Молочные продукты\\box-format-60x40.fr3");
     TFAddConteyner::Values values;

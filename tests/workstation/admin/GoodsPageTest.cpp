@@ -24,7 +24,7 @@ namespace {
 class GoodsPageTest : public AdminFixture {
 protected:
     GoodsPageTest() {
-        page = std::make_unique<TFrameGoods>(main());
+        page = std::make_unique<TFrameGoods>(main().pageHosts());
         page->RefreshGoodList(0);
     }
 
@@ -478,9 +478,9 @@ TEST_F(GoodsPageTest, MalformedNumbersAreRefusedByNameAndNothingIsStored) {
 // Three quarters of the designed 769 by 527, widened or heightened only where the controls need it to
 // show their texts whole; always within an 800x480 screen with its title bar.
 TEST_F(GoodsPageTest, SmallScreenShowsTheCardAtThreeQuarters) {
-    TFGoodEdit normal(main());
+    TFGoodEdit normal(main().pageHosts(), &main());
     main().config.isEkran800480 = true;
-    TFGoodEdit small(main());
+    TFGoodEdit small(main().pageHosts(), &main());
     EXPECT_GE(normal.width(), 769);
     EXPECT_GE(normal.height(), 527);
     EXPECT_GE(small.width(), 769 * 3 / 4);
@@ -501,7 +501,7 @@ TEST_F(GoodsPageTest, OpenedFromTheNavigationBarTheListTakesTheKeys) {
     auto* books = qobject_cast<TFrameBar_barpanel_nomenlat*>(main().navigationBar()->sectionFrame(1));
     ASSERT_NE(books, nullptr);
     QTest::mouseClick(books->form()->ButtonGoods, Qt::LeftButton);
-    auto* goods = qobject_cast<TFrameGoods*>(main().CurrentFrame);
+    auto* goods = qobject_cast<TFrameGoods*>(main().currentPage());
     ASSERT_NE(goods, nullptr);
     EXPECT_EQ(QApplication::focusWidget(), goods->form()->sListView1);
 

@@ -17,7 +17,7 @@ namespace {
 class UsersPageTest : public AdminFixture {
 protected:
     UsersPageTest() {
-        page = std::make_unique<TFrameUsers>(main());
+        page = std::make_unique<TFrameUsers>(main().pageHosts());
         page->OnCreateForm();
     }
 

@@ -51,7 +51,7 @@ TFrameFasovkaGood& PackingPageFixture::restart() {
     workstation.reset();
     workstation = std::make_unique<Workstation>();
     main().FormShow();
-    page = dynamic_cast<TFrameFasovkaGood*>(main().CurrentFrame);
+    page = dynamic_cast<TFrameFasovkaGood*>(main().currentPage());
     EXPECT_NE(page, nullptr) << "the packing page did not open";
     return *page;
 }

@@ -171,7 +171,7 @@ bool readUntil(TFrameFasovkaGood& page, TFMain& main, const std::function<bool()
 
 QStringList alertLines(TFMain& main) {
     QStringList lines;
-    for (const PackingAlerts::Alert& alert : main.packingAlerts.current())
+    for (const PackingAlerts::Alert& alert : main.alerts().current())
         lines << alert.source + QStringLiteral(": ") + alert.text;
     return lines;
 }
@@ -231,7 +231,7 @@ TEST_F(PackingScaleTest, AutomaticPackingComesBackByItselfOnceTheFileIsBack) {
     ASSERT_TRUE(QFile::rename(away, dbPath));
     EXPECT_TRUE(readUntil(
         *page, main(), [this] { return itemCount() == 1; }, 10000));
-    EXPECT_TRUE(main().packingAlerts.current().isEmpty()) << alertLines(main()).join(" | ").toStdString();
+    EXPECT_TRUE(main().alerts().current().isEmpty()) << alertLines(main()).join(" | ").toStdString();
     EXPECT_TRUE(page->findChild<QListWidget*>(QStringLiteral("alertArea"))->isHidden());
     EXPECT_TRUE(messages.kinds.isEmpty());
     EXPECT_EQ(labelFiles().size(), 1);

@@ -546,7 +546,7 @@ TEST_F(PackingPageTest, TheChosenGoodStaysChosenAcrossPages) {
     selectGood(pear);
     main().OpenPage(PageKind::Settings);
     main().OpenPage(PageKind::Fasovka);
-    page = dynamic_cast<TFrameFasovkaGood*>(main().CurrentFrame);
+    page = dynamic_cast<TFrameFasovkaGood*>(main().currentPage());
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(main().packing.sGoodId, pear);
     ASSERT_NE(ui().sListView1->currentItem(), nullptr);

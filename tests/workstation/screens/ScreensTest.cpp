@@ -7,6 +7,7 @@
 #include "labels/designer/LabelPageDialog.h"
 #include "labels/designer/TFLabelDesigner.h"
 #include "shell/LookBar.h"
+#include "shell/MainWindowPageHosts.h"
 #include "shell/TFMain.h"
 #include "shell/TFPasw.h"
 #include "views/TFormConteynerEdit.h"
@@ -82,12 +83,12 @@ TEST_P(EveryPage, FitsTheScreen) {
     main.OpenPage(page.kind);
     if (page.withContainers)
         main.packing.ConteinerID = openBox;
-    ASSERT_NE(main.CurrentFrame, nullptr);
+    ASSERT_NE(main.currentPage(), nullptr);
     // The journal lists nothing until asked.
     if (page.kind == PageKind::Jurnal)
-        main.CurrentFrame->findChild<QPushButton*>(QStringLiteral("sBitBtn2"))->click();
+        main.currentPage()->findChild<QPushButton*>(QStringLiteral("sBitBtn2"))->click();
     // The overview draws its charts once its sums are in.
-    if (auto* overview = qobject_cast<TFrameOverview*>(main.CurrentFrame)) {
+    if (auto* overview = qobject_cast<TFrameOverview*>(main.currentPage())) {
         ASSERT_TRUE(QTest::qWaitFor([overview] { return !overview->computing(); }, 20000));
     }
     EXPECT_EQ(look(main, QString::fromLatin1(page.name)), QStringList());
@@ -109,7 +110,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(ScreensTest, TheGoodsCardFits) {
     TFMain& main = start();
-    TFGoodEdit card(main);
+    TFGoodEdit card(main.pageHosts(), &main);
     card.GoodID = goodId;
     card.setWindowTitle(QStringLiteral("Редактирование товара"));
     card.FormShow();
@@ -118,7 +119,7 @@ TEST_F(ScreensTest, TheGoodsCardFits) {
 
 TEST_F(ScreensTest, TheContainerTypeEditorFits) {
     TFMain& main = start();
-    TFAddConteyner editor(main);
+    TFAddConteyner editor(main.pageHosts(), &main);
     TFAddConteyner::Values values;
     values.name = QStringLiteral("Ящик пластиковый большой (40 кг)");
     values.description = QStringLiteral("Многооборотная тара");
@@ -131,7 +132,7 @@ TEST_F(ScreensTest, TheContainerTypeEditorFits) {
 
 TEST_F(ScreensTest, TheContentsWindowFits) {
     TFMain& main = start();
-    TFormConteynerEdit window(main, main.CurrentFrame);
+    TFormConteynerEdit window(main.pageHosts(), main.currentPage());
     window.setWindowTitle(QStringLiteral("Контейнер №%1").arg(closedBox));
     window.fIdConteyner = closedBox;
     window.fConteynerClosed = true;

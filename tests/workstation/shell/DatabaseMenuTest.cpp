@@ -41,11 +41,11 @@ TEST_F(DatabaseMenuTest, NewDatabaseNamesGetTheExtensionAndSignInAgain) {
         const QString created = path(QString::fromUtf8(c.created));
         EXPECT_TRUE(QFile::exists(created)) << c.typed;
         EXPECT_EQ(main.SqlBD().GetActivBase(), created) << c.typed;
-        EXPECT_EQ(IniReadString(QStringLiteral("DB"), QStringLiteral("PathToDB"), main.SettingsFilePath),
+        EXPECT_EQ(IniReadString(QStringLiteral("DB"), QStringLiteral("PathToDB"), main.settingsFilePath()),
                   created);
         EXPECT_EQ(main.packing.ConteinerID, 0);
         EXPECT_EQ(main.user.GlobalUserLogin, QStringLiteral("Admin"));
-        ASSERT_NE(main.CurrentFrame, nullptr);
+        ASSERT_NE(main.currentPage(), nullptr);
     }
     EXPECT_EQ(fileDialogs.filters.first(), QStringLiteral("База данных Quorvel (*.sl3)"));
     EXPECT_TRUE(messages.texts.isEmpty());
@@ -74,12 +74,12 @@ TEST_F(DatabaseMenuTest, TheLastActionsStatusGoesWithTheDatabase) {
 
 TEST_F(DatabaseMenuTest, CancelledDialogChangesNothing) {
     TFMain& main = start();
-    TFramePage* page = main.CurrentFrame;
+    TFramePage* page = main.currentPage();
     const QString before = main.SqlBD().GetActivBase();
     main.form()->N1OpenDB->trigger();
     main.form()->N4NewDBWithNomenklatures->trigger();
     EXPECT_EQ(main.SqlBD().GetActivBase(), before);
-    EXPECT_EQ(main.CurrentFrame, page);
+    EXPECT_EQ(main.currentPage(), page);
 }
 
 TEST_F(DatabaseMenuTest, OpeningAnOutdatedDatabaseLeavesNobodySignedInAndNoPage) {
@@ -100,7 +100,7 @@ TEST_F(DatabaseMenuTest, OpeningAnOutdatedDatabaseLeavesNobodySignedInAndNoPage)
     EXPECT_EQ(messages.kinds, QStringList{"warning"});
     EXPECT_FALSE(main.user.signedIn());
     EXPECT_TRUE(main.statusPanel(3)->text().isEmpty());
-    EXPECT_EQ(main.CurrentFrame, nullptr);
+    EXPECT_EQ(main.currentPage(), nullptr);
 
     // The way on: a new database with the catalogues of the old one, signed in again.
     fileDialogs.names.push_back(path(QStringLiteral("fresh")));
@@ -108,13 +108,13 @@ TEST_F(DatabaseMenuTest, OpeningAnOutdatedDatabaseLeavesNobodySignedInAndNoPage)
     EXPECT_EQ(main.SqlBD().GetActivBase(), path(QStringLiteral("fresh.sl3")));
     EXPECT_EQ(main.SqlBD().getVersionDB(), 7);
     EXPECT_TRUE(main.user.signedIn());
-    ASSERT_NE(main.CurrentFrame, nullptr);
+    ASSERT_NE(main.currentPage(), nullptr);
 }
 
 TEST_F(DatabaseMenuTest, AFailedNewOrOpenKeepsWorkingOnThePreviousDatabase) {
     TFMain& main = start();
     const QString before = main.SqlBD().GetActivBase();
-    TFramePage* page = main.CurrentFrame;
+    TFramePage* page = main.currentPage();
     ASSERT_NE(page, nullptr);
     QFile notADatabase(path(QStringLiteral("notes.sl3")));
     ASSERT_TRUE(notADatabase.open(QIODevice::WriteOnly));
@@ -142,10 +142,10 @@ TEST_F(DatabaseMenuTest, AFailedNewOrOpenKeepsWorkingOnThePreviousDatabase) {
         EXPECT_TRUE(text.endsWith(QStringLiteral("Работа продолжается с прежней базой данных:\n") + before))
             << text.toStdString();
         EXPECT_EQ(main.SqlBD().GetActivBase(), before) << c.what;
-        EXPECT_EQ(IniReadString(QStringLiteral("DB"), QStringLiteral("PathToDB"), main.SettingsFilePath),
+        EXPECT_EQ(IniReadString(QStringLiteral("DB"), QStringLiteral("PathToDB"), main.settingsFilePath()),
                   before);
         EXPECT_EQ(main.user.GlobalUserLogin, QStringLiteral("Admin")) << c.what;
-        EXPECT_EQ(main.CurrentFrame, page) << c.what;
+        EXPECT_EQ(main.currentPage(), page) << c.what;
     }
     EXPECT_FALSE(QFile::exists(path(QStringLiteral("no/such/folder/new.sl3"))));
     EXPECT_EQ(notADatabase.size(), 4096);
@@ -169,7 +169,7 @@ TEST_F(DatabaseMenuTest, AFailedNewDatabaseWithNoneOpenBeforeLeavesNoDatabaseAnd
     EXPECT_FALSE(main.user.signedIn());
     EXPECT_EQ(main.user.GlobalMask, 0);
     EXPECT_TRUE(main.statusPanel(3)->text().isEmpty());
-    EXPECT_EQ(main.CurrentFrame, nullptr);
+    EXPECT_EQ(main.currentPage(), nullptr);
     messages.texts.clear();
     main.form()->N5ShowPath->trigger();
     EXPECT_EQ(messages.texts,

@@ -129,10 +129,10 @@ TEST_F(LabelPrintingTest, UnknownPrinterIsTheReasonAndTheItemStays) {
     EXPECT_TRUE(QDir(path(QStringLiteral("Labels"))).entryList({QStringLiteral("*.pdf")}).isEmpty());
     EXPECT_TRUE(messages.texts.isEmpty());
     // The packing page's alert area tells it too, until a label goes out whole.
-    ASSERT_TRUE(main.packingAlerts.has(PackingAlerts::Labels));
-    EXPECT_TRUE(main.packingAlerts.current().first().text.startsWith(reason));
+    ASSERT_TRUE(main.alerts().has(PackingAlerts::Labels));
+    EXPECT_TRUE(main.alerts().current().first().text.startsWith(reason));
     main.config.print.PrinterName.clear();
     main.config.print.PdfFolder = path(QStringLiteral("out"));
     main.PrintEtiketka(itemId, 1);
-    EXPECT_TRUE(eventually([&] { return !main.packingAlerts.has(PackingAlerts::Labels); }));
+    EXPECT_TRUE(eventually([&] { return !main.alerts().has(PackingAlerts::Labels); }));
 }

@@ -9,6 +9,7 @@
 #include "shell/TFrameBarPanel_Fas.h"
 #include "shell/TFrameBar_barpanel_nomenlat.h"
 #include "shell/TFramePermissDen.h"
+#include "shell/WorkstationPages.h"
 #include "ui_TFMain.h"
 #include "ui_TFrameBarPanel_Fas.h"
 #include "ui_TFrameBar_barpanel_nomenlat.h"
@@ -49,7 +50,7 @@ TEST_F(NavigationTest, MissingRightShowsTheAccessDeniedPageAndAPermittedPageRepl
     TFMain& main = startAs(PackingAndSettings);
     pageLog.clear();
     main.OpenPage(PageKind::Goods);
-    auto* denied = qobject_cast<TFramePermissDen*>(main.CurrentFrame);
+    auto* denied = qobject_cast<TFramePermissDen*>(main.currentPage());
     ASSERT_NE(denied, nullptr);
     EXPECT_EQ(denied->form()->Label1->text(), QStringLiteral("Отказано в доступе"));
     EXPECT_EQ(
@@ -57,34 +58,34 @@ TEST_F(NavigationTest, MissingRightShowsTheAccessDeniedPageAndAPermittedPageRepl
         QStringLiteral("Если нужно открыть данную страницу \nобратитесь к Вашему системному администратору"));
     // No goods page was made; the packing page heard it was going, after its successor was placed.
     EXPECT_EQ(pageLog, QStringList({"close packing1 after successor shown", "destroy packing1"}));
-    EXPECT_EQ(main.PreviousFrame, nullptr);
+    EXPECT_EQ(main.pageBeingReplaced(), nullptr);
     EXPECT_TRUE(messages.texts.isEmpty());
 
     pageLog.clear();
     main.OpenPage(PageKind::Fasovka);
-    EXPECT_EQ(main.CurrentFrame->pageKind(), PageKind::Fasovka);
+    EXPECT_EQ(main.currentPage()->pageKind(), PageKind::Fasovka);
     EXPECT_EQ(pageLog,
               QStringList({"create packing2", "before placement packing2", "after placement packing2"}));
 }
 
 TEST_F(NavigationTest, SamePageRules) {
     TFMain& main = startAs(PackingAndSettings);
-    TFramePage* packing = main.CurrentFrame;
+    TFramePage* packing = main.currentPage();
     pageLog.clear();
     // Pressing "Фасовка" on the packing page does nothing at all.
     main.OpenPage(PageKind::Fasovka);
-    EXPECT_EQ(main.CurrentFrame, packing);
+    EXPECT_EQ(main.currentPage(), packing);
     EXPECT_TRUE(pageLog.isEmpty());
 
     main.OpenPage(PageKind::Settings);
-    QPointer<TFramePage> firstSettings = main.CurrentFrame;
+    QPointer<TFramePage> firstSettings = main.currentPage();
     ASSERT_EQ(firstSettings->pageKind(), PageKind::Settings);
     // Any other page is replaced by a fresh instance of itself; the old one goes first.
     main.OpenPage(PageKind::Settings);
     EXPECT_TRUE(firstSettings.isNull());
-    ASSERT_NE(main.CurrentFrame, nullptr);
-    EXPECT_EQ(main.CurrentFrame->pageKind(), PageKind::Settings);
-    EXPECT_EQ(main.pageArea()->widget(), main.CurrentFrame);
+    ASSERT_NE(main.currentPage(), nullptr);
+    EXPECT_EQ(main.currentPage()->pageKind(), PageKind::Settings);
+    EXPECT_EQ(main.pageArea()->widget(), main.currentPage());
     EXPECT_EQ(main.pageArea()->parentWidget(), main.workArea());
 }
 
@@ -98,9 +99,9 @@ TEST_F(NavigationTest, PagePlacementBesideTheNavigationBar) {
     const QRect bar = main.navigationBar()->geometry();
     // The page fills the place beside the bar; one higher than the place scrolls there.
     const QRect page = main.pageArea()->geometry();
-    EXPECT_EQ(main.CurrentFrame->width(), main.pageArea()->viewport()->width());
-    EXPECT_EQ(main.CurrentFrame->height(),
-              std::max(main.pageArea()->viewport()->height(), main.CurrentFrame->minimumSizeHint().height()));
+    EXPECT_EQ(main.currentPage()->width(), main.pageArea()->viewport()->width());
+    EXPECT_EQ(main.currentPage()->height(), std::max(main.pageArea()->viewport()->height(),
+                                                     main.currentPage()->minimumSizeHint().height()));
     EXPECT_EQ(page.left(), bar.left() + bar.width() + 6);
     EXPECT_EQ(page.top(), bar.top());
     EXPECT_EQ(page.width(), main.frameGeometry().width() - bar.width() - bar.left() - 24);
@@ -109,7 +110,7 @@ TEST_F(NavigationTest, PagePlacementBesideTheNavigationBar) {
     main.resize(1200, 700);
     QApplication::processEvents();
     EXPECT_EQ(main.pageArea()->width(), main.frameGeometry().width() - bar.width() - bar.left() - 24);
-    EXPECT_EQ(main.CurrentFrame->width(), main.pageArea()->viewport()->width());
+    EXPECT_EQ(main.currentPage()->width(), main.pageArea()->viewport()->width());
 }
 
 // Which database the station packs into, and on which day, are settings: an operator without the right
@@ -157,7 +158,7 @@ TEST_F(NavigationTest, TheJournalOpensWithTodaysOperations) {
     const qint64 id = main.SqlBD().InsertPackedItem(item).id;
 
     main.OpenPage(PageKind::Jurnal);
-    auto* journal = dynamic_cast<TFrameJurnal*>(main.CurrentFrame);
+    auto* journal = dynamic_cast<TFrameJurnal*>(main.currentPage());
     ASSERT_NE(journal, nullptr);
     while (journal->loading())
         QApplication::processEvents();
@@ -167,8 +168,8 @@ TEST_F(NavigationTest, TheJournalOpensWithTodaysOperations) {
 
 TEST_F(NavigationTest, NoRightsMeansAccessDeniedInPlaceOfPacking) {
     TFMain& main = startAs(0);
-    ASSERT_NE(main.CurrentFrame, nullptr);
-    EXPECT_EQ(main.CurrentFrame->pageKind(), PageKind::PermissDen);
+    ASSERT_NE(main.currentPage(), nullptr);
+    EXPECT_EQ(main.currentPage()->pageKind(), PageKind::PermissDen);
     EXPECT_TRUE(pageLog.isEmpty());
 }
 
@@ -189,9 +190,32 @@ TEST_F(NavigationTest, ButtonsOfPagesThisBuildLacksAreDisabled) {
     EXPECT_TRUE(books->form()->ButtonUsers->isEnabled());
     // A press goes through the same rights test as any other way of opening.
     books->form()->ButtonGoods->click();
-    EXPECT_EQ(main.CurrentFrame->pageKind(), PageKind::PermissDen);
+    EXPECT_EQ(main.currentPage()->pageKind(), PageKind::PermissDen);
     main.navigationBar()->closeSection(1);
     EXPECT_EQ(main.navigationBar()->sectionFrame(1), nullptr);
+}
+
+TEST_F(NavigationTest, EveryPageOpensFromItsButtonAndOnlyWithItsRight) {
+    TFMain& main = startAs(UserRights::AllRights);
+    for (const PageEntry& page : workstationPages())
+        main.pageFactory().registerPage(
+            page.kind,
+            {[this](TFMain& m) { return new FakePage(QStringLiteral("page"), pageLog, m); }, {}, {}});
+    for (const PageEntry& page : workstationPages()) {
+        SCOPED_TRACE(page.button);
+        const int section = int(page.section);
+        main.navigationBar()->openSection(section);
+        QWidget* panel = main.navigationBar()->sectionFrame(section);
+        ASSERT_NE(panel, nullptr);
+        auto* button = panel->findChild<QPushButton*>(QLatin1String(page.button));
+        ASSERT_NE(button, nullptr);
+        for (const bool granted : {true, false}) {
+            main.user.GlobalMask = granted ? UserRights::AllRights : UserRights::AllRights & ~page.right;
+            button->click();
+            ASSERT_NE(main.currentPage(), nullptr);
+            EXPECT_EQ(main.currentPage()->pageKind(), granted ? page.kind : PageKind::PermissDen);
+        }
+    }
 }
 
 TEST_F(NavigationTest, ChangeOfOperatorOnAnOutdatedDatabaseWarnsAndDeniesPacking) {
@@ -202,18 +226,18 @@ TEST_F(NavigationTest, ChangeOfOperatorOnAnOutdatedDatabaseWarnsAndDeniesPacking
         raw.exec(QStringLiteral("UPDATE tblSettings SET fParamValue='6' WHERE fParamName='VersionDB'"));
     }
     messages.texts.clear();
-    main.N9LockUserClick();
+    main.changeOperator();
     EXPECT_EQ(messages.kinds.last(), QStringLiteral("warning"));
     EXPECT_EQ(messages.dialogsRun.size(), 1); // no second sign-in
     EXPECT_EQ(main.user.GlobalUserLogin, QStringLiteral("Olga"));
     EXPECT_EQ(main.user.GlobalMask, 0);
-    ASSERT_NE(main.CurrentFrame, nullptr);
-    EXPECT_EQ(main.CurrentFrame->pageKind(), PageKind::PermissDen);
+    ASSERT_NE(main.currentPage(), nullptr);
+    EXPECT_EQ(main.currentPage()->pageKind(), PageKind::PermissDen);
 }
 
 TEST_F(NavigationTest, APageThatFailsToStartLeavesThePageBeforeItOnShow) {
     TFMain& main = startAs(PackingAndSettings);
-    TFramePage* packing = main.CurrentFrame;
+    TFramePage* packing = main.currentPage();
     main.pageFactory().registerPage(
         PageKind::Settings,
         {[this](TFMain& m) { return new FakePage(QStringLiteral("settings"), pageLog, m); },
@@ -224,8 +248,8 @@ TEST_F(NavigationTest, APageThatFailsToStartLeavesThePageBeforeItOnShow) {
     EXPECT_EQ(messages.texts, QStringList{"settings failed to load"});
     // The half-made page is gone; the packing page stays, never told it was going.
     EXPECT_EQ(pageLog, QStringList({"create settings", "destroy settings"}));
-    EXPECT_EQ(main.CurrentFrame, packing);
-    EXPECT_EQ(main.PreviousFrame, nullptr);
+    EXPECT_EQ(main.currentPage(), packing);
+    EXPECT_EQ(main.pageBeingReplaced(), nullptr);
     EXPECT_TRUE(packing->isVisibleTo(&main));
 
     // A page of the kind on show goes before its successor is made; when making that fails, no page is
@@ -234,24 +258,24 @@ TEST_F(NavigationTest, APageThatFailsToStartLeavesThePageBeforeItOnShow) {
         PageKind::Settings,
         {[this](TFMain& m) { return new FakePage(QStringLiteral("settings"), pageLog, m); }, {}, {}});
     main.OpenPage(PageKind::Settings);
-    QPointer<TFramePage> settings = main.CurrentFrame;
+    QPointer<TFramePage> settings = main.currentPage();
     main.pageFactory().registerPage(
         PageKind::Settings,
         {[](TFMain&) -> TFramePage* { throw std::runtime_error("no settings page"); }, {}, {}});
     main.OpenPage(PageKind::Settings);
     EXPECT_EQ(messages.texts.last(), QStringLiteral("no settings page"));
     EXPECT_TRUE(settings.isNull());
-    EXPECT_EQ(main.CurrentFrame, nullptr);
-    EXPECT_EQ(main.PreviousFrame, nullptr);
+    EXPECT_EQ(main.currentPage(), nullptr);
+    EXPECT_EQ(main.pageBeingReplaced(), nullptr);
 
     main.OpenPage(PageKind::Fasovka);
-    ASSERT_NE(main.CurrentFrame, nullptr);
-    EXPECT_EQ(main.CurrentFrame->pageKind(), PageKind::Fasovka);
+    ASSERT_NE(main.currentPage(), nullptr);
+    EXPECT_EQ(main.currentPage()->pageKind(), PageKind::Fasovka);
 }
 
 TEST_F(NavigationTest, AFailingCloseNotificationIsReportedAndThePageStillGoes) {
     TFMain& main = startAs(PackingAndSettings | 512);
-    static_cast<FakePage*>(main.CurrentFrame)->failOnClose = true;
+    static_cast<FakePage*>(main.currentPage())->failOnClose = true;
     pageLog.clear();
     main.OpenPage(PageKind::Goods);
     EXPECT_EQ(messages.texts, QStringList{"close of packing1 failed"});
@@ -259,16 +283,16 @@ TEST_F(NavigationTest, AFailingCloseNotificationIsReportedAndThePageStillGoes) {
     EXPECT_EQ(pageLog,
               QStringList({"create goods1", "before placement goods1", "close packing1 after successor shown",
                            "destroy packing1", "after placement goods1"}));
-    EXPECT_EQ(main.PreviousFrame, nullptr);
-    ASSERT_NE(main.CurrentFrame, nullptr);
-    EXPECT_EQ(main.CurrentFrame->pageKind(), PageKind::Goods);
+    EXPECT_EQ(main.pageBeingReplaced(), nullptr);
+    ASSERT_NE(main.currentPage(), nullptr);
+    EXPECT_EQ(main.currentPage()->pageKind(), PageKind::Goods);
 
     // Closing the window reports the same failure and still destroys the page.
     main.OpenPage(PageKind::Fasovka);
-    static_cast<FakePage*>(main.CurrentFrame)->failOnClose = true;
+    static_cast<FakePage*>(main.currentPage())->failOnClose = true;
     main.close();
     EXPECT_EQ(messages.texts.last(), QStringLiteral("close of packing2 failed"));
-    EXPECT_EQ(main.CurrentFrame, nullptr);
+    EXPECT_EQ(main.currentPage(), nullptr);
     EXPECT_EQ(pageLog.last(), QStringLiteral("destroy packing2"));
 }
 

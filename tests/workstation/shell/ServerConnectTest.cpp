@@ -84,7 +84,7 @@ TEST_F(ServerConnectTest, ConnectingCreatesTheTablesAndRecordsTheServerWithoutTh
     EXPECT_TRUE(messages.texts[1].contains(local)) << messages.texts[1].toStdString();
     EXPECT_TRUE(main.SqlBD().IsServer());
     EXPECT_EQ(main.user.GlobalUserLogin, QStringLiteral("Admin"));
-    EXPECT_NE(main.CurrentFrame, nullptr);
+    EXPECT_NE(main.currentPage(), nullptr);
 
     // The file keeps its own line ends and the station's file for a switch back; no password anywhere.
     EXPECT_EQ(setting("Engine"), QStringLiteral("postgresql"));

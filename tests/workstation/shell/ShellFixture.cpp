@@ -26,7 +26,7 @@ FakePage::~FakePage() {
 void FakePage::OnCloseAndDestroy() {
     // The successor must already be on screen when a page is told it is going.
     const bool successorShown =
-        main.CurrentFrame && main.CurrentFrame != this && main.CurrentFrame->isVisibleTo(&main);
+        main.currentPage() && main.currentPage() != this && main.currentPage()->isVisibleTo(&main);
     log << QStringLiteral("close ") + name +
                (successorShown ? QStringLiteral(" after successor shown") : QString());
     if (failOnClose)

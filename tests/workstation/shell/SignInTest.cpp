@@ -70,8 +70,8 @@ TEST_F(SignInTest, FourWrongPasswordsThenTheRightOneSignIn) {
     EXPECT_TRUE(main.statusPanel(3)->text().startsWith(QStringLiteral("Ivan (")));
     EXPECT_TRUE(main.statusPanel(3)->text().endsWith(QLatin1Char(')')));
     EXPECT_TRUE(main.form()->sComboBoxCOMPort->isEnabled());
-    ASSERT_NE(main.CurrentFrame, nullptr);
-    EXPECT_EQ(main.CurrentFrame->pageKind(), PageKind::Fasovka);
+    ASSERT_NE(main.currentPage(), nullptr);
+    EXPECT_EQ(main.currentPage()->pageKind(), PageKind::Fasovka);
 }
 
 TEST_F(SignInTest, TypingAfterAWrongPasswordReplacesIt) {
@@ -141,7 +141,7 @@ TEST_F(SignInTest, FiveWrongPasswordsOrCancelEndTheProgram) {
         TFMain& main = start();
         EXPECT_TRUE(main.programEnded()) << c.name;
         EXPECT_FALSE(main.user.signedIn()) << c.name;
-        EXPECT_EQ(main.CurrentFrame, nullptr) << c.name;
+        EXPECT_EQ(main.currentPage(), nullptr) << c.name;
         EXPECT_EQ(messages.texts.size(), c.errors) << c.name;
         workstation.reset();
     }
@@ -191,7 +191,7 @@ TEST_F(SignInTest, OperatorWithoutScaleRightCannotChangeTheScale) {
     EXPECT_FALSE(main.form()->sComboBoxVesType->isEnabled());
     EXPECT_FALSE(main.form()->sComboBoxCOMPort->isEnabled());
     // The gross/net list opens only while the scale type may be changed.
-    main.LabelVesTypeClick();
+    main.openWeightKindList();
     EXPECT_FALSE(main.form()->ComboBoxIsGross->isVisibleTo(&main));
 }
 
@@ -215,8 +215,8 @@ TEST_F(SignInTest, ChangeOfOperatorSignsTheNewOneInAndStartsAfresh) {
     // The goods page went without a close notification; the packing page came back.
     EXPECT_TRUE(pageLog.contains(QStringLiteral("destroy goods1")));
     EXPECT_FALSE(pageLog.contains(QStringLiteral("close goods1")));
-    ASSERT_NE(main.CurrentFrame, nullptr);
-    EXPECT_EQ(main.CurrentFrame->pageKind(), PageKind::Fasovka);
+    ASSERT_NE(main.currentPage(), nullptr);
+    EXPECT_EQ(main.currentPage()->pageKind(), PageKind::Fasovka);
 }
 
 } // namespace

@@ -58,7 +58,7 @@ TEST_F(StartUpTest, FirstStartCreatesTheDatabaseSignsAdminInAndOpensPacking) {
     main.FormShow();
     const QString database = path(QStringLiteral("sqldbquorvel.sl3"));
     EXPECT_TRUE(QFile::exists(database));
-    EXPECT_EQ(IniReadString(QStringLiteral("DB"), QStringLiteral("PathToDB"), main.SettingsFilePath),
+    EXPECT_EQ(IniReadString(QStringLiteral("DB"), QStringLiteral("PathToDB"), main.settingsFilePath()),
               database);
     EXPECT_EQ(main.SqlBD().getVersionDB(), 7);
     EXPECT_TRUE(messages.dialogsRun.isEmpty()); // signed in without a dialog
@@ -68,8 +68,8 @@ TEST_F(StartUpTest, FirstStartCreatesTheDatabaseSignsAdminInAndOpensPacking) {
     EXPECT_TRUE(ui->sComboBoxVesType->isEnabled());
     EXPECT_TRUE(main.navigationBar()->isOpen(0));
     EXPECT_FALSE(main.navigationBar()->isOpen(1));
-    ASSERT_NE(main.CurrentFrame, nullptr);
-    EXPECT_EQ(main.CurrentFrame->pageKind(), PageKind::Fasovka);
+    ASSERT_NE(main.currentPage(), nullptr);
+    EXPECT_EQ(main.currentPage()->pageKind(), PageKind::Fasovka);
     EXPECT_EQ(pageLog,
               QStringList({"create packing1", "before placement packing1", "after placement packing1"}));
     EXPECT_TRUE(messages.texts.isEmpty());
@@ -90,7 +90,7 @@ TEST_F(StartUpTest, OutdatedDatabaseWarnsAndSignsNobodyIn) {
     EXPECT_EQ(messages.beeps, 1);
     EXPECT_FALSE(main.user.signedIn());
     EXPECT_EQ(main.user.GlobalMask, 0);
-    EXPECT_EQ(main.CurrentFrame, nullptr);
+    EXPECT_EQ(main.currentPage(), nullptr);
     EXPECT_TRUE(pageLog.isEmpty());
     EXPECT_FALSE(main.programEnded());
 
@@ -115,7 +115,7 @@ TEST_F(StartUpTest, DatabaseWithoutTablesShowsTheErrorAndStops) {
         << messages.texts.first().toStdString();
     EXPECT_TRUE(messages.details.value(0).contains(QStringLiteral("tblSettings")));
     EXPECT_FALSE(main.user.signedIn());
-    EXPECT_EQ(main.CurrentFrame, nullptr);
+    EXPECT_EQ(main.currentPage(), nullptr);
 }
 
 // A stored path that is not there (the file moved away, or a share not mounted: its mount point is an
@@ -134,7 +134,7 @@ TEST_F(StartUpTest, MissingDatabaseIsSaidAndNotCreated) {
             << messages.texts.first().toStdString();
         EXPECT_TRUE(messages.texts.first().contains(database));
         EXPECT_FALSE(main.user.signedIn());
-        EXPECT_EQ(main.CurrentFrame, nullptr);
+        EXPECT_EQ(main.currentPage(), nullptr);
         main.close();
         EXPECT_FALSE(QFileInfo::exists(database));
         // The settings keep the path, so the next start finds the database once the share is back.
@@ -159,7 +159,7 @@ TEST_F(StartUpTest, EmptyDatabaseFileSaysSoAndWhatToDoAndStaysEmpty) {
         QStringLiteral("Файл базы данных пуст. Создайте новую базу через «Меню» или выберите другой файл."));
     EXPECT_TRUE(messages.details.value(0).contains(QStringLiteral("tblSettings")));
     EXPECT_FALSE(main.user.signedIn());
-    EXPECT_EQ(main.CurrentFrame, nullptr);
+    EXPECT_EQ(main.currentPage(), nullptr);
     main.close();
     EXPECT_EQ(QFileInfo(database).size(), 0) << "nothing is written into the file";
 
@@ -189,7 +189,8 @@ TEST_F(StartUpTest, ADatabaseGivenAtStartTakesThePlaceOfTheSettingsOneAndIsRecor
     EXPECT_TRUE(messages.texts.isEmpty()) << messages.texts.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(main.SqlBD().activeDescription(), given);
     EXPECT_TRUE(main.user.signedIn());
-    EXPECT_EQ(IniReadString(QStringLiteral("DB"), QStringLiteral("PathToDB"), main.SettingsFilePath), given);
+    EXPECT_EQ(IniReadString(QStringLiteral("DB"), QStringLiteral("PathToDB"), main.settingsFilePath()),
+              given);
 }
 
 TEST_F(StartUpTest, SupportTabKeepsTheKnownVersionAndNamesThePackageBesideIt) {
@@ -225,7 +226,8 @@ TEST_F(StartUpTest, AGivenFileThatIsNoDatabaseIsSaidAndTheSettingsOneOpensUntouc
         << messages.texts.first().toStdString();
     EXPECT_EQ(main.SqlBD().activeDescription(), usual);
     EXPECT_TRUE(main.user.signedIn());
-    EXPECT_EQ(IniReadString(QStringLiteral("DB"), QStringLiteral("PathToDB"), main.SettingsFilePath), usual);
+    EXPECT_EQ(IniReadString(QStringLiteral("DB"), QStringLiteral("PathToDB"), main.settingsFilePath()),
+              usual);
     QFile file(given);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), "not a database, only named like one\n");
@@ -314,11 +316,11 @@ TEST_F(StartUpTest, UnreadableVersionSignsNobodyInAndNoPageOpensOnTheStartingRig
     TFMain& main = start();
     ASSERT_EQ(messages.kinds, QStringList{"error"});
     EXPECT_FALSE(main.user.signedIn());
-    EXPECT_EQ(main.CurrentFrame, nullptr);
+    EXPECT_EQ(main.currentPage(), nullptr);
     // The rest of the database works, and the mask still holds every right, yet nobody has signed in.
     main.OpenPage(PageKind::Goods);
-    ASSERT_NE(main.CurrentFrame, nullptr);
-    EXPECT_EQ(main.CurrentFrame->pageKind(), PageKind::PermissDen);
+    ASSERT_NE(main.currentPage(), nullptr);
+    EXPECT_EQ(main.currentPage()->pageKind(), PageKind::PermissDen);
     EXPECT_TRUE(pageLog.isEmpty());
 }
 
@@ -342,7 +344,7 @@ TEST_F(StartUpTest, TheSkinSwitchAndListShowRussianNamesAndStoreTheStylesOwn) {
     ui->sComboBoxSkins->setCurrentIndex(classic);
     EXPECT_EQ(main.skins().skinName(), QStringLiteral("Windows"));
     main.close();
-    EXPECT_EQ(IniReadString(QStringLiteral("SKIN"), QStringLiteral("SkinName"), main.SettingsFilePath),
+    EXPECT_EQ(IniReadString(QStringLiteral("SKIN"), QStringLiteral("SkinName"), main.settingsFilePath()),
               QStringLiteral("Windows"));
 }
 
@@ -387,10 +389,10 @@ TEST_F(StartUpTest, CloseWritesEveryKeyAndAMaximisedCloseKeepsTheBounds) {
     main.form()->CheckBoxSysDate->setChecked(false);
     main.form()->DateEditForUse->setDate(QDate(2025, 1, 2));
     main.close();
-    EXPECT_EQ(main.CurrentFrame, nullptr);
+    EXPECT_EQ(main.currentPage(), nullptr);
     EXPECT_EQ(pageLog.mid(pageLog.size() - 2), QStringList({"close packing1", "destroy packing1"}));
 
-    const QString ini = main.SettingsFilePath;
+    const QString ini = main.settingsFilePath();
     const auto value = [&](const char* section, const char* key) {
         return IniReadString(QString::fromLatin1(section), QString::fromLatin1(key), ini);
     };

@@ -36,7 +36,7 @@ protected:
 TEST_F(StationLifeTest, SaveOnTheSettingsPageWritesTheFileAtOnce) {
     TFMain& main = startOnFile();
     main.OpenPage(PageKind::Settings);
-    auto* settings = dynamic_cast<TFrameSettings*>(main.CurrentFrame);
+    auto* settings = dynamic_cast<TFrameSettings*>(main.currentPage());
     ASSERT_NE(settings, nullptr);
     settings->form()->sSpinEdit1->setValue(3);
     settings->form()->sButtonSave->click();

@@ -53,7 +53,7 @@ TEST_F(WindowFitTest, EveryControlFitsTheScreensOfThePackingLine) {
     for (const auto& c : cases) {
         writeSettings(QByteArray("[GLOBAL]\nisEkran800480=") + (c.smallScreen ? "1" : "0") + "\n");
         TFMain& main = start();
-        ASSERT_NE(main.CurrentFrame, nullptr) << c.what;
+        ASSERT_NE(main.currentPage(), nullptr) << c.what;
         main.form()->sPageControl1->setCurrentWidget(main.form()->sTabSheetVes);
         main.resize(c.screen);
         main.show();

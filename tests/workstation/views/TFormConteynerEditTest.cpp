@@ -2,6 +2,7 @@
 #include "ViewsFixture.h"
 #include "data/TTSqlBD.h"
 #include "data/UserRights.h"
+#include "shell/MainWindowPageHosts.h"
 #include "shell/TFMain.h"
 #include "ui_TFormConteynerEdit.h"
 #include "views/BoxRowColours.h"
@@ -19,7 +20,7 @@ protected:
         box = addBox();
     }
     TFormConteynerEdit& open() {
-        window = std::make_unique<TFormConteynerEdit>(main());
+        window = std::make_unique<TFormConteynerEdit>(main().pageHosts());
         window->fIdConteyner = box;
         window->fConteynerClosed = bd().ifConteynerClosed(box);
         window->show();

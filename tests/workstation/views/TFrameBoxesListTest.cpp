@@ -2,6 +2,7 @@
 #include "ViewsFixture.h"
 #include "data/TTSqlBD.h"
 #include "data/UserRights.h"
+#include "shell/MainWindowPageHosts.h"
 #include "shell/TFMain.h"
 #include "ui_TFormConteynerEdit.h"
 #include "ui_TFrameBoxesList.h"
@@ -20,7 +21,7 @@ enum Column { Id, Created, Name, Weight, Count, Closed, Operator };
 class TFrameBoxesListTest : public ViewsFixture {
 protected:
     TFrameBoxesList& open() {
-        page = std::make_unique<TFrameBoxesList>(main());
+        page = std::make_unique<TFrameBoxesList>(main().pageHosts());
         page->resize(900, 400);
         page->OnCreated();
         return *page;

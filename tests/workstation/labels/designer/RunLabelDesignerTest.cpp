@@ -68,8 +68,8 @@ LabelDesignerSource card(LabelDesignerSource::Kind kind) {
 TEST_F(RunLabelDesignerTest, TheCardsValuesShowWhileItIsOpenAndPrintValuesAfter) {
     TFMain& main = start(false);
     main.skins().setActive(true);
-    main.frReport1.item.sPrintName = QStringLiteral("Последний напечатанный");
-    main.frReport1.container.sContName = QStringLiteral("Ящик 1");
+    main.labelReport().item.sPrintName = QStringLiteral("Последний напечатанный");
+    main.labelReport().container.sContName = QStringLiteral("Ящик 1");
 
     watch(main);
     main.RunLabelDesigner(QStringLiteral("good-format-60x40.fr3"),
@@ -83,8 +83,8 @@ TEST_F(RunLabelDesignerTest, TheCardsValuesShowWhileItIsOpenAndPrintValuesAfter)
 
     EXPECT_FALSE(main.packing.ifRunEditor);
     EXPECT_TRUE(main.skins().active());
-    EXPECT_EQ(main.frReport1GetValue("Имя"), "Последний напечатанный");
-    EXPECT_EQ(main.frReport1GetValue("gName"), "Последний напечатанный");
+    EXPECT_EQ(main.labelValue("Имя"), "Последний напечатанный");
+    EXPECT_EQ(main.labelValue("gName"), "Последний напечатанный");
 
     main.skins().setActive(false);
     watch(main);
@@ -128,7 +128,7 @@ TEST_F(RunLabelDesignerTest, FlagsAndSkinsComeBackWhenTheDesignerFails) {
     EXPECT_FALSE(main.packing.ifRunEditor);
     EXPECT_FALSE(main.packing.ifRunEditorBox);
     EXPECT_TRUE(main.skins().active());
-    EXPECT_EQ(main.frReport1GetValue("Имя"), "");
+    EXPECT_EQ(main.labelValue("Имя"), "");
 }
 
 TEST_F(RunLabelDesignerTest, TheMenuEntryNeedsTheGoodsRightAndOpensTheChosenFileWithSamples) {
