@@ -151,7 +151,7 @@ int main(int argc, char** argv) {
     main.user.GlobalUserLogin = QStringLiteral("Admin");
     main.packing.ConteinerID = openContainer;
     main.openFirstPage();
-    auto* page = dynamic_cast<TFrameFasovkaGood*>(main.CurrentFrame);
+    auto* page = dynamic_cast<TFrameFasovkaGood*>(main.currentPage());
     if (!page) {
         std::fprintf(stderr, "bench_packing: the packing page did not open\n");
         return 1;

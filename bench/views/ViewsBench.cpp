@@ -14,6 +14,7 @@
 #include "data/OperationsData.h"
 #include "data/TTSqlBD.h"
 #include "data/UserRights.h"
+#include "shell/MainWindowPageHosts.h"
 #include "shell/TFMain.h"
 #include "shell/Workstation.h"
 #include "station/AppPaths.h"
@@ -515,7 +516,7 @@ int main(int argc, char** argv) {
                  s.note == f.note ? f.note : QStringLiteral("%1; server: %2").arg(f.note, s.note)});
         }
 
-        TFrameBoxesList boxes(main);
+        TFrameBoxesList boxes(main.pageHosts());
         showPage(boxes);
         Ui::TFrameBoxesList& bui = *boxes.form();
         const QDate boxesEnd = day.addDays(29);
