@@ -36,8 +36,8 @@ void checkLength(const QString& shablon, const QString& kind, const QString& res
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     FuzzInput input(data, size);
-    const std::string rawShablon = input.text(20);
-    const QString shablon = QString::fromUtf8(rawShablon.data(), static_cast<qsizetype>(rawShablon.size()));
+    const std::string rawTemplate = input.text(20);
+    const QString shablon = QString::fromUtf8(rawTemplate.data(), static_cast<qsizetype>(rawTemplate.size()));
     const QString kind = input.byte() % 2 ? BarCodeTemplate::Ean13Kind : QStringLiteral("1");
     const std::string rawCode = input.text(12);
     const QString code = QString::fromUtf8(rawCode.data(), static_cast<qsizetype>(rawCode.size()));

@@ -12,7 +12,7 @@
 namespace {
 
 // The columns of the list after the caption, as selectBoxNameToList fills them.
-enum Column { Name = 1, Description, LabelFile, BarcodeType, BarcodeTemplate, Tara };
+enum Column { Name = 1, Description, LabelFile, BarcodeType, BarcodeTemplate, Tare };
 
 } // namespace
 
@@ -80,7 +80,7 @@ void TFrameBoxNames::N2_EditClick() {
     if (!runEditor({ReportList::selectedText(list, Name), ReportList::selectedText(list, Description),
                     ReportList::selectedText(list, LabelFile),
                     ReportList::selectedText(list, BarcodeType).toInt(),
-                    ReportList::selectedText(list, BarcodeTemplate), ReportList::selectedText(list, Tara)},
+                    ReportList::selectedText(list, BarcodeTemplate), ReportList::selectedText(list, Tare)},
                    v))
         return;
     host.dataStore().updateBoxName(id, v.name, v.description, v.labelTemplate, QString::number(v.barcodeType),

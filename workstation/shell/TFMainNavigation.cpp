@@ -35,7 +35,7 @@ bool opensTheLink(const QKeyEvent& key) {
 }
 
 bool rightHeld(const SignedInOperator& user, PageKind kind) {
-    if (kind == PageKind::PermissDen)
+    if (kind == PageKind::AccessDenied)
         return true;
     // Nobody is signed in after a start-up or a change of database that failed before the sign-in; the
     // mask then still holds the rights the window starts with, which are nobody's.
@@ -107,7 +107,7 @@ void TFMain::openFirstPage() {
     runHandler([this] { reopenRememberedContainer(); });
     followDatabaseWrites();
     sFrameLookBar1->openSection(0);
-    OpenPage(PageKind::Fasovka);
+    OpenPage(PageKind::Packing);
 }
 
 void TFMain::OpenPage(PageKind kind) {
@@ -116,8 +116,8 @@ void TFMain::OpenPage(PageKind kind) {
         const bool permitted = rightHeld(user, kind);
         if (permitted && !type)
             return;
-        const PageKind shown = permitted ? kind : PageKind::PermissDen;
-        if (permitted && kind == PageKind::Fasovka && currentFrame && currentFrame->pageKind() == kind)
+        const PageKind shown = permitted ? kind : PageKind::AccessDenied;
+        if (permitted && kind == PageKind::Packing && currentFrame && currentFrame->pageKind() == kind)
             return;
         if (currentFrame)
             previousFrame = currentFrame;
@@ -152,7 +152,7 @@ void TFMain::showCurrentPage() {
     TFramePage* page = currentFrame;
     page->hide();
     if (config.isEkran800480 && !page->property("smallScreen").toBool()) {
-        if (page->pageKind() == PageKind::Fasovka) {
+        if (page->pageKind() == PageKind::Packing) {
             scaleWidgetBy(page, 3, 4);
             // The big packing buttons keep the height of their texts, so the whole page fits the panel.
             lowerButtonsToTheirText(page);
@@ -206,7 +206,7 @@ QScrollArea* TFMain::pageArea() const {
 }
 
 void TFMain::notifyPageClosing(TFramePage* page) {
-    if (page && page->pageKind() == PageKind::Fasovka)
+    if (page && page->pageKind() == PageKind::Packing)
         page->OnCloseAndDestroy();
 }
 
@@ -278,7 +278,7 @@ bool TFMain::eventFilter(QObject* watched, QEvent* event) {
         settingsRightRefused();
         return true;
     } else if (event->type() == QEvent::KeyPress && currentFrame &&
-               currentFrame->pageKind() == PageKind::Fasovka && watched == firstKeyReceiver()) {
+               currentFrame->pageKind() == PageKind::Packing && watched == firstKeyReceiver()) {
         // Keys go to the packing page first, wherever the focus is in this window.
         return currentFrame->FormKeyDown(static_cast<QKeyEvent*>(event));
     }

@@ -27,13 +27,13 @@ std::vector<PageEntry> makeTable() {
     using S = NavigationSection;
     namespace R = UserRights;
     return {
-        {PageKind::Fasovka,
+        {PageKind::Packing,
          R::WriteOperations,
          S::Packing,
          "ButtonFasovka",
          {[](TFMain& main) { return new TFrameFasovkaGood(main.packingPageHost(), &main); },
           step(&TFrameFasovkaGood::OnBeforeCreateForm), step(&TFrameFasovkaGood::OnCreateForm)}},
-        {PageKind::BoxesList,
+        {PageKind::ContainerList,
          R::ReadConteynerList,
          S::Packing,
          "ButtonConteyners",
@@ -41,7 +41,7 @@ std::vector<PageEntry> makeTable() {
           {},
           step(&TFrameBoxesList::OnCreated)}},
         // Opened, the journal shows today's operations at once, as "Обновить" would.
-        {PageKind::Jurnal,
+        {PageKind::Journal,
          R::ReadReport,
          S::Packing,
          "ButtonJurnal",
@@ -62,7 +62,7 @@ std::vector<PageEntry> makeTable() {
          {[](TFMain& main) { return new TFrameGoods(main.pageHosts(), &main); },
           [](TFMain&, TFramePage& page) { static_cast<TFrameGoods&>(page).RefreshGoodList(0); },
           step(&TFrameGoods::OnPlaced)}},
-        {PageKind::BoxNames,
+        {PageKind::ContainerTypes,
          R::WriteConteynersName,
          S::Catalogues,
          "ButtonBoxNames",

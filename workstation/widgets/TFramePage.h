@@ -30,5 +30,5 @@ public:
     virtual void databaseWritten() {}
 
 private:
-    PageKind kind = PageKind::PermissDen;
+    PageKind kind = PageKind::AccessDenied;
 };

@@ -19,7 +19,7 @@ TEST_F(CataloguePagesTest, NavigationOpensEachPageLoadedOrDeniesItWithoutTheRigh
     EXPECT_GT(goods->form()->sListView1->rowCount(), 0);
     EXPECT_EQ(ReportList::selectedCaption(goods->form()->sListView1), QString());
 
-    main().OpenPage(PageKind::BoxNames);
+    main().OpenPage(PageKind::ContainerTypes);
     auto* boxes = dynamic_cast<TFrameBoxNames*>(main().currentPage());
     ASSERT_NE(boxes, nullptr);
     EXPECT_GT(boxes->form()->ListViewBoxName->rowCount(), 0);
@@ -35,12 +35,12 @@ TEST_F(CataloguePagesTest, NavigationOpensEachPageLoadedOrDeniesItWithoutTheRigh
         PageKind kind;
         UserRights::Right right;
     } guarded[] = {{PageKind::Goods, UserRights::WriteGoods},
-                   {PageKind::BoxNames, UserRights::WriteConteynersName},
+                   {PageKind::ContainerTypes, UserRights::WriteConteynersName},
                    {PageKind::Users, UserRights::WriteUsers}};
     for (const auto& g : guarded) {
         main().user.GlobalMask = UserRights::AllRights & ~g.right;
         main().OpenPage(g.kind);
-        EXPECT_EQ(main().currentPage()->pageKind(), PageKind::PermissDen);
+        EXPECT_EQ(main().currentPage()->pageKind(), PageKind::AccessDenied);
     }
 }
 

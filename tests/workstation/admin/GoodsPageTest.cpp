@@ -28,7 +28,7 @@ protected:
         page->RefreshGoodList(0);
     }
 
-    QString addGood(const QString& name, const QString& vesCode = QStringLiteral("17")) {
+    QString addGood(const QString& name, const QString& weightCode = QStringLiteral("17")) {
         GoodParameters good;
         good.sName = name;
         good.sCode = QStringLiteral("15");
@@ -36,7 +36,7 @@ protected:
         good.sDate = QStringLiteral("0");
         good.sEan13 = QStringLiteral("0");
         good.sShablonBarCode = QStringLiteral("23CCCCCWWWWW");
-        good.sVesCode = vesCode;
+        good.sVesCode = weightCode;
         good.sEtiketka2 = QStringLiteral("sum.fr3");
         good.sEan132 = QStringLiteral("1");
         good.sShablonBarCode2 = QStringLiteral("*AAAA*");

@@ -73,15 +73,16 @@ TFMain& PackingPageFixture::main() const {
     return workstation->main();
 }
 
-QString PackingPageFixture::addGood(const QString& name, const QString& vesCode, const QString& price,
-                                    const QString& tara, const QString& shablon, const QString& expire) {
+QString PackingPageFixture::addGood(const QString& name, const QString& weightCode, const QString& price,
+                                    const QString& tare, const QString& barcodeTemplate,
+                                    const QString& expire) {
     GoodParameters good = testGood(name);
     good.sPrice = price;
-    good.sTara = tara;
+    good.sTara = tare;
     good.sExpire = expire;
     good.sEtiketka = QStringLiteral("good-format-60x40.fr3");
-    good.sShablonBarCode = shablon;
-    good.sVesCode = vesCode;
+    good.sShablonBarCode = barcodeTemplate;
+    good.sVesCode = weightCode;
     TTSqlBD db;
     db.OpenBD(dbPath);
     return QString::number(db.NewGoodParameters(good));
@@ -93,10 +94,10 @@ void PackingPageFixture::selectGood(const QString& id) {
     ui().sListView1->setCurrentItem(found.first());
 }
 
-void PackingPageFixture::typeManualValues(const QString& weight, const QString& tara, const QString& price) {
+void PackingPageFixture::typeManualValues(const QString& weight, const QString& tare, const QString& price) {
     ui().CheckBoxAcess->click();
     TypedTextFilter::load(ui().EVes, weight);
-    TypedTextFilter::load(ui().ETara, tara);
+    TypedTextFilter::load(ui().ETara, tare);
     TypedTextFilter::load(ui().EPrice, price);
 }
 

@@ -74,15 +74,15 @@ protected:
     Ui::TFrameFasovkaGood& ui() const { return *page->form(); }
 
     // A good as the goods card would store it; returns its number.
-    QString addGood(const QString& name, const QString& vesCode, const QString& price = QStringLiteral("25"),
-                    const QString& tara = QStringLiteral("0"),
-                    const QString& shablon = QStringLiteral("23CCCCCWWWWW"),
+    QString addGood(const QString& name, const QString& weightCode,
+                    const QString& price = QStringLiteral("25"), const QString& tare = QStringLiteral("0"),
+                    const QString& barcodeTemplate = QStringLiteral("23CCCCCWWWWW"),
                     const QString& expire = QString());
     // Selects the good by its number in the list, as a click would.
     void selectGood(const QString& id);
     // Switches manual values on and puts the texts into the fields as they are; the fields' own
     // filters are tested apart.
-    void typeManualValues(const QString& weight, const QString& tara, const QString& price);
+    void typeManualValues(const QString& weight, const QString& tare, const QString& price);
     // A load put on a scale that was unloaded before.
     void load(int grams);
     // Presses "Создать и печать" (through the handler guard, as a click).

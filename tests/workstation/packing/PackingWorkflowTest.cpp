@@ -147,20 +147,20 @@ public:
         host.stored = &raw;
     }
 
-    QString addGood(const QString& shablon, const QString& tara, const QString& shelfLife) {
+    QString addGood(const QString& barcodeTemplate, const QString& tare, const QString& shelfLife) {
         GoodParameters good = testGood(QStringLiteral("Сыр"));
-        good.sTara = tara;
+        good.sTara = tare;
         good.sExpire = shelfLife;
         good.sEtiketka = QStringLiteral("good.fr3");
-        good.sShablonBarCode = shablon;
+        good.sShablonBarCode = barcodeTemplate;
         return QString::number(bd.NewGoodParameters(good));
     }
 
     // A good chosen, a container of type 1 open and a load on a scale unloaded before; the log empty.
-    void readyToPack(const QString& shablon = QStringLiteral("23CCCCCWWWWW"),
-                     const QString& tara = QStringLiteral("0"),
+    void readyToPack(const QString& barcodeTemplate = QStringLiteral("23CCCCCWWWWW"),
+                     const QString& tare = QStringLiteral("0"),
                      const QString& shelfLife = QStringLiteral("5")) {
-        workflow.selectGood(addGood(shablon, tara, shelfLife));
+        workflow.selectGood(addGood(barcodeTemplate, tare, shelfLife));
         if (!host.noContainers)
             workflow.openContainerOfType(1);
         load(1234);
@@ -173,11 +173,11 @@ public:
         return values;
     }
     // Typed values on, with the fields as given.
-    static ItemEntry typed(const char* weight, const char* tara = "", const char* price = "") {
+    static ItemEntry typed(const char* weight, const char* tare = "", const char* price = "") {
         ItemEntry values = entry();
         values.manual = true;
         values.weight = QString::fromUtf8(weight);
-        values.tara = QString::fromUtf8(tara);
+        values.tara = QString::fromUtf8(tare);
         values.price = QString::fromUtf8(price);
         return values;
     }
@@ -272,7 +272,7 @@ TEST_F(PackingWorkflowTest, StoredWeightTareAndPriceFollowTheScaleOrTheTypedValu
         const char* name;
         int grams;
         bool gross;
-        const char* goodTara;
+        const char* goodTare;
         const char* shelfLife;
         ItemEntry entry;
         QStringList stored; // fQtty, fTara, fPriceOut, fDate, fDateExpire (packed on 15.03.2024, 45366)
@@ -301,7 +301,7 @@ TEST_F(PackingWorkflowTest, StoredWeightTareAndPriceFollowTheScaleOrTheTypedValu
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         host.gross = c.gross;
-        readyToPack(QStringLiteral("23CCCCCWWWWW"), QString::fromLatin1(c.goodTara),
+        readyToPack(QStringLiteral("23CCCCCWWWWW"), QString::fromLatin1(c.goodTare),
                     QString::fromLatin1(c.shelfLife));
         host.scale.weight = Weight::fromGrams(c.grams);
         ASSERT_EQ(workflow.createAndPrint(c.entry, host.scale), PackingWorkflow::Created::Yes)

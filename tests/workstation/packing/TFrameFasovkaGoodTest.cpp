@@ -220,7 +220,7 @@ TEST_F(PackingPageTest, RefusedItemsStoreNothing) {
         bool gross;
         int grams;
         QString typedWeight; // manual values on when set
-        QString typedTara;
+        QString typedTare;
         QString typedPrice;
         QString kind;
         QString text;
@@ -254,8 +254,8 @@ TEST_F(PackingPageTest, RefusedItemsStoreNothing) {
             addGood(QString::fromUtf8(c.name), QString(), QStringLiteral("25"), QStringLiteral("0.2"));
         start(Options().grossWeight(c.gross));
         selectGood(good);
-        if (!c.typedTara.isNull())
-            typeManualValues(c.typedWeight, c.typedTara, c.typedPrice);
+        if (!c.typedTare.isNull())
+            typeManualValues(c.typedWeight, c.typedTare, c.typedPrice);
         messages.kinds.clear();
         messages.texts.clear();
         load(c.grams);
@@ -283,7 +283,7 @@ TEST_F(PackingPageTest, NetWeightPriceAndDatesOfTheStoredItem) {
         int grams;
         QString expire;
         QString typedWeight; // manual values on when not null
-        QString typedTara;
+        QString typedTare;
         QString typedPrice;
         QDate fixedDate;    // "дата" checked when valid
         QStringList stored; // fQtty, fTara, fPriceOut, fDate, fDateExpire; "D" = the packing day
@@ -316,7 +316,7 @@ TEST_F(PackingPageTest, NetWeightPriceAndDatesOfTheStoredItem) {
         start(Options().grossWeight(c.gross));
         selectGood(good);
         if (!c.typedWeight.isNull())
-            typeManualValues(c.typedWeight, c.typedTara, c.typedPrice);
+            typeManualValues(c.typedWeight, c.typedTare, c.typedPrice);
         if (c.fixedDate.isValid()) {
             ui().CheckBoxDate->setChecked(true);
             ui().EDate->setDate(c.fixedDate);
@@ -545,7 +545,7 @@ TEST_F(PackingPageTest, TheChosenGoodStaysChosenAcrossPages) {
     ASSERT_NE(main().packing.sGoodId, pear);
     selectGood(pear);
     main().OpenPage(PageKind::Settings);
-    main().OpenPage(PageKind::Fasovka);
+    main().OpenPage(PageKind::Packing);
     page = dynamic_cast<TFrameFasovkaGood*>(main().currentPage());
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(main().packing.sGoodId, pear);

@@ -79,13 +79,13 @@ TEST_P(EveryPage, FitsTheScreen) {
     for (int section = 0; section < main.navigationBar()->sectionCount(); ++section)
         main.navigationBar()->openSection(section);
     // The packing page is shown at start; it is opened anew so it lists what was stored since.
-    main.OpenPage(page.kind == PageKind::Fasovka ? PageKind::Settings : PageKind::Fasovka);
+    main.OpenPage(page.kind == PageKind::Packing ? PageKind::Settings : PageKind::Packing);
     main.OpenPage(page.kind);
     if (page.withContainers)
         main.packing.ConteinerID = openBox;
     ASSERT_NE(main.currentPage(), nullptr);
     // The journal lists nothing until asked.
-    if (page.kind == PageKind::Jurnal)
+    if (page.kind == PageKind::Journal)
         main.currentPage()->findChild<QPushButton*>(QStringLiteral("sBitBtn2"))->click();
     // The overview draws its charts once its sums are in.
     if (auto* overview = qobject_cast<TFrameOverview*>(main.currentPage())) {
@@ -97,13 +97,13 @@ TEST_P(EveryPage, FitsTheScreen) {
 INSTANTIATE_TEST_SUITE_P(
     Pages, EveryPage,
     ::testing::Values(
-        PageCase{"packing", PageKind::Fasovka, false},
-        PageCase{"packing-containers", PageKind::Fasovka, true},
-        PageCase{"containers", PageKind::BoxesList, false}, PageCase{"journal", PageKind::Jurnal, false},
+        PageCase{"packing", PageKind::Packing, false},
+        PageCase{"packing-containers", PageKind::Packing, true},
+        PageCase{"containers", PageKind::ContainerList, false}, PageCase{"journal", PageKind::Journal, false},
         PageCase{"overview", PageKind::Overview, false}, PageCase{"goods", PageKind::Goods, false},
-        PageCase{"container-types", PageKind::BoxNames, false}, PageCase{"operators", PageKind::Users, false},
-        PageCase{"settings", PageKind::Settings, false},
-        PageCase{"access-denied", PageKind::PermissDen, false}),
+        PageCase{"container-types", PageKind::ContainerTypes, false},
+        PageCase{"operators", PageKind::Users, false}, PageCase{"settings", PageKind::Settings, false},
+        PageCase{"access-denied", PageKind::AccessDenied, false}),
     [](const ::testing::TestParamInfo<PageCase>& info) {
         return QString::fromLatin1(info.param.name).replace(QLatin1Char('-'), QLatin1Char('_')).toStdString();
     });

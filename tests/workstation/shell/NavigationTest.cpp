@@ -62,8 +62,8 @@ TEST_F(NavigationTest, MissingRightShowsTheAccessDeniedPageAndAPermittedPageRepl
     EXPECT_TRUE(messages.texts.isEmpty());
 
     pageLog.clear();
-    main.OpenPage(PageKind::Fasovka);
-    EXPECT_EQ(main.currentPage()->pageKind(), PageKind::Fasovka);
+    main.OpenPage(PageKind::Packing);
+    EXPECT_EQ(main.currentPage()->pageKind(), PageKind::Packing);
     EXPECT_EQ(pageLog,
               QStringList({"create packing2", "before placement packing2", "after placement packing2"}));
 }
@@ -73,7 +73,7 @@ TEST_F(NavigationTest, SamePageRules) {
     TFramePage* packing = main.currentPage();
     pageLog.clear();
     // Pressing "Фасовка" on the packing page does nothing at all.
-    main.OpenPage(PageKind::Fasovka);
+    main.OpenPage(PageKind::Packing);
     EXPECT_EQ(main.currentPage(), packing);
     EXPECT_TRUE(pageLog.isEmpty());
 
@@ -157,7 +157,7 @@ TEST_F(NavigationTest, TheJournalOpensWithTodaysOperations) {
     item.barCode = QStringLiteral("2300001005000");
     const qint64 id = main.SqlBD().InsertPackedItem(item).id;
 
-    main.OpenPage(PageKind::Jurnal);
+    main.OpenPage(PageKind::Journal);
     auto* journal = dynamic_cast<TFrameJurnal*>(main.currentPage());
     ASSERT_NE(journal, nullptr);
     while (journal->loading())
@@ -169,7 +169,7 @@ TEST_F(NavigationTest, TheJournalOpensWithTodaysOperations) {
 TEST_F(NavigationTest, NoRightsMeansAccessDeniedInPlaceOfPacking) {
     TFMain& main = startAs(0);
     ASSERT_NE(main.currentPage(), nullptr);
-    EXPECT_EQ(main.currentPage()->pageKind(), PageKind::PermissDen);
+    EXPECT_EQ(main.currentPage()->pageKind(), PageKind::AccessDenied);
     EXPECT_TRUE(pageLog.isEmpty());
 }
 
@@ -190,7 +190,7 @@ TEST_F(NavigationTest, ButtonsOfPagesThisBuildLacksAreDisabled) {
     EXPECT_TRUE(books->form()->ButtonUsers->isEnabled());
     // A press goes through the same rights test as any other way of opening.
     books->form()->ButtonGoods->click();
-    EXPECT_EQ(main.currentPage()->pageKind(), PageKind::PermissDen);
+    EXPECT_EQ(main.currentPage()->pageKind(), PageKind::AccessDenied);
     main.navigationBar()->closeSection(1);
     EXPECT_EQ(main.navigationBar()->sectionFrame(1), nullptr);
 }
@@ -213,7 +213,7 @@ TEST_F(NavigationTest, EveryPageOpensFromItsButtonAndOnlyWithItsRight) {
             main.user.GlobalMask = granted ? UserRights::AllRights : UserRights::AllRights & ~page.right;
             button->click();
             ASSERT_NE(main.currentPage(), nullptr);
-            EXPECT_EQ(main.currentPage()->pageKind(), granted ? page.kind : PageKind::PermissDen);
+            EXPECT_EQ(main.currentPage()->pageKind(), granted ? page.kind : PageKind::AccessDenied);
         }
     }
 }
@@ -232,7 +232,7 @@ TEST_F(NavigationTest, ChangeOfOperatorOnAnOutdatedDatabaseWarnsAndDeniesPacking
     EXPECT_EQ(main.user.GlobalUserLogin, QStringLiteral("Olga"));
     EXPECT_EQ(main.user.GlobalMask, 0);
     ASSERT_NE(main.currentPage(), nullptr);
-    EXPECT_EQ(main.currentPage()->pageKind(), PageKind::PermissDen);
+    EXPECT_EQ(main.currentPage()->pageKind(), PageKind::AccessDenied);
 }
 
 TEST_F(NavigationTest, APageThatFailsToStartLeavesThePageBeforeItOnShow) {
@@ -268,9 +268,9 @@ TEST_F(NavigationTest, APageThatFailsToStartLeavesThePageBeforeItOnShow) {
     EXPECT_EQ(main.currentPage(), nullptr);
     EXPECT_EQ(main.pageBeingReplaced(), nullptr);
 
-    main.OpenPage(PageKind::Fasovka);
+    main.OpenPage(PageKind::Packing);
     ASSERT_NE(main.currentPage(), nullptr);
-    EXPECT_EQ(main.currentPage()->pageKind(), PageKind::Fasovka);
+    EXPECT_EQ(main.currentPage()->pageKind(), PageKind::Packing);
 }
 
 TEST_F(NavigationTest, AFailingCloseNotificationIsReportedAndThePageStillGoes) {
@@ -288,7 +288,7 @@ TEST_F(NavigationTest, AFailingCloseNotificationIsReportedAndThePageStillGoes) {
     EXPECT_EQ(main.currentPage()->pageKind(), PageKind::Goods);
 
     // Closing the window reports the same failure and still destroys the page.
-    main.OpenPage(PageKind::Fasovka);
+    main.OpenPage(PageKind::Packing);
     static_cast<FakePage*>(main.currentPage())->failOnClose = true;
     main.close();
     EXPECT_EQ(messages.texts.last(), QStringLiteral("close of packing2 failed"));

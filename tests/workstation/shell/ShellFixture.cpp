@@ -65,8 +65,8 @@ TFMain& ShellFixture::start(bool runFormShow) {
     workstation = std::make_unique<Workstation>();
     TFMain& main = workstation->main();
     int serial = 0;
-    for (PageKind kind : {PageKind::Fasovka, PageKind::Goods}) {
-        const QString name = kind == PageKind::Fasovka ? QStringLiteral("packing") : QStringLiteral("goods");
+    for (PageKind kind : {PageKind::Packing, PageKind::Goods}) {
+        const QString name = kind == PageKind::Packing ? QStringLiteral("packing") : QStringLiteral("goods");
         main.pageFactory().registerPage(
             kind, {[this, name, serial](TFMain& m) mutable {
                        return new FakePage(name + QString::number(++serial), pageLog, m);

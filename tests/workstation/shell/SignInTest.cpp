@@ -71,7 +71,7 @@ TEST_F(SignInTest, FourWrongPasswordsThenTheRightOneSignIn) {
     EXPECT_TRUE(main.statusPanel(3)->text().endsWith(QLatin1Char(')')));
     EXPECT_TRUE(main.form()->sComboBoxCOMPort->isEnabled());
     ASSERT_NE(main.currentPage(), nullptr);
-    EXPECT_EQ(main.currentPage()->pageKind(), PageKind::Fasovka);
+    EXPECT_EQ(main.currentPage()->pageKind(), PageKind::Packing);
 }
 
 TEST_F(SignInTest, TypingAfterAWrongPasswordReplacesIt) {
@@ -216,7 +216,7 @@ TEST_F(SignInTest, ChangeOfOperatorSignsTheNewOneInAndStartsAfresh) {
     EXPECT_TRUE(pageLog.contains(QStringLiteral("destroy goods1")));
     EXPECT_FALSE(pageLog.contains(QStringLiteral("close goods1")));
     ASSERT_NE(main.currentPage(), nullptr);
-    EXPECT_EQ(main.currentPage()->pageKind(), PageKind::Fasovka);
+    EXPECT_EQ(main.currentPage()->pageKind(), PageKind::Packing);
 }
 
 } // namespace

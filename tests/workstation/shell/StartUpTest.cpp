@@ -69,7 +69,7 @@ TEST_F(StartUpTest, FirstStartCreatesTheDatabaseSignsAdminInAndOpensPacking) {
     EXPECT_TRUE(main.navigationBar()->isOpen(0));
     EXPECT_FALSE(main.navigationBar()->isOpen(1));
     ASSERT_NE(main.currentPage(), nullptr);
-    EXPECT_EQ(main.currentPage()->pageKind(), PageKind::Fasovka);
+    EXPECT_EQ(main.currentPage()->pageKind(), PageKind::Packing);
     EXPECT_EQ(pageLog,
               QStringList({"create packing1", "before placement packing1", "after placement packing1"}));
     EXPECT_TRUE(messages.texts.isEmpty());
@@ -320,7 +320,7 @@ TEST_F(StartUpTest, UnreadableVersionSignsNobodyInAndNoPageOpensOnTheStartingRig
     // The rest of the database works, and the mask still holds every right, yet nobody has signed in.
     main.OpenPage(PageKind::Goods);
     ASSERT_NE(main.currentPage(), nullptr);
-    EXPECT_EQ(main.currentPage()->pageKind(), PageKind::PermissDen);
+    EXPECT_EQ(main.currentPage()->pageKind(), PageKind::AccessDenied);
     EXPECT_TRUE(pageLog.isEmpty());
 }
 

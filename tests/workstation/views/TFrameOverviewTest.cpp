@@ -300,7 +300,7 @@ TEST_F(OverviewPageTest, TheNavigationOpensItOnlyWithItsRight) {
     const qint32 without = UserRights::AllRights & ~UserRights::ReadOverview;
     signInAs(QStringLiteral("1"), without);
     main().OpenPage(PageKind::Overview);
-    EXPECT_EQ(main().currentPage()->pageKind(), PageKind::PermissDen);
+    EXPECT_EQ(main().currentPage()->pageKind(), PageKind::AccessDenied);
     signInAs(QStringLiteral("1"), UserRights::ReadOverview);
     main().OpenPage(PageKind::Overview);
     EXPECT_EQ(main().currentPage()->pageKind(), PageKind::Overview);
